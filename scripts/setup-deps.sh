@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, and only those
+# that are missing, so a second run costs a dpkg query and nothing more.
+# Usage: scripts/setup-deps.sh [--no-gui]
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+if [[ "${1:-}" != "--no-gui" ]]; then
+  packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
+             libqt6svg6 qt6-qpa-plugins
+             fonts-liberation fonts-dejavu-core
+             xvfb xauth)
+fi
+# Extra packages named by the caller (tests, fuzzers, screenshots).
+packages+=(${BUZZPANEL_EXTRA_PACKAGES:-})
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,66 @@
+#include "TeamTable.h"
+
+#include "Beeper.h"
+#include "LogSink.h"
+#include "TeamViews.h"
+
+namespace buzz {
+
+TeamTable::TeamTable(LogSink& log, Beeper& beeper) : log_(log), beeper_(beeper) {}
+
+void TeamTable::logRow(int index) { log_.appendLogLine(index, row(index)); }
+
+void TeamTable::setTeamName(int index, std::string name, bool log) {
+  TeamRecord& r = mutableRow(index);
+  if (r.name == name) return;
+  // A row named for the first time (or again after being cleared) starts with
+  // the capital; score and button are kept.
+  if (r.name.empty()) r.money = startingCapital_;
+  r.name = std::move(name);
+  if (log) logRow(index);
+}
+
+void TeamTable::setTeamButton(int index, std::int32_t button, bool log) {
+  for (int j = 0; j < teamCount_; ++j) {
+    if (j == index) continue;
+    TeamRecord& other = mutableRow(j);
+    if (button > 0 && other.button == button) {
+      other.button = 0;
+      beeper_.beep(BeepKind::Information);
+      if (log) logRow(j);
+    }
+  }
+  TeamRecord& r = mutableRow(index);
+  if (r.button != button) {
+    r.button = button;
+    if (log) logRow(index);
+  }
+}
+
+void TeamTable::setTeamScore(int index, std::int32_t score, bool log) {
+  mutableRow(index).score = score;
+  if (log) logRow(index);
+  refreshTeamViews();
+}
+
+void TeamTable::setTeamMoney(int index, std::int32_t money, bool log) {
+  mutableRow(index).money = money;
+  if (log) logRow(index);
+  refreshTeamViews();
+}
+
+void TeamTable::resetScores(std::int32_t money) {
+  for (int j = 0; j < teamCount_; ++j) {
+    TeamRecord& r = mutableRow(j);
+    r.money = money;
+    r.score = 0;
+    if (r.named()) logRow(j);
+  }
+  refreshTeamViews();
+}
+
+void TeamTable::refreshTeamViews() {
+  if (views_ != nullptr) views_->refreshTeamViews(*this);
+}
+
+}  // namespace buzz

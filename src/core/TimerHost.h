@@ -1,0 +1,15 @@
+#pragma once
+
+namespace buzz {
+
+// Timers by id on the game page, with the platform's semantics: setTimer
+// (re)starts a periodic timer, replacing one with the same id; a one-shot
+// timer is one whose handler kills it.
+class TimerHost {
+ public:
+  virtual ~TimerHost() = default;
+  virtual void setTimer(int id, int milliseconds) = 0;
+  virtual void killTimer(int id) = 0;
+};
+
+}  // namespace buzz

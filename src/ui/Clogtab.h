@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+namespace buzz {
+struct AppContext;
+class ScoreLog;
+}  // namespace buzz
+
+// The protocol page: the score log as editable text, a snapshot of every
+// active row ("Текущий счет") and the save of the edited text ("Сохранить"),
+// which replays it into the team table. The editor is rebuilt from the file
+// each time the page is shown, so unsaved edits are dropped on leaving.
+//
+// The file is Windows-1251 and the editor Unicode. A save whose text holds a
+// character Windows-1251 cannot store is refused with a message; nothing is
+// written. A score-log error is shown in the error box and ends the handler;
+// after a failed save the replay and refresh do not run.
+class Clogtab : public QWidget {
+  Q_OBJECT
+ public:
+  // ctx and log must outlive the page.
+  Clogtab(buzz::AppContext& ctx, buzz::ScoreLog& log, QWidget* parent = nullptr);
+  ~Clogtab() override;
+
+  // The page becomes the visible one: the editor shows the whole file with its
+  // end in view. Always true.
+  bool OnSetActive();
+  // The sheet's OK is accepted.
+  bool OnApply() { return true; }
+
+ private:
+  void showLog();
+  void OnCurrentScore();
+  void OnSaveLog();
+
+  buzz::AppContext& ctx_;
+  buzz::ScoreLog& log_;
+  QPlainTextEdit* editor_ = nullptr;
+  QPushButton* currentScore_ = nullptr;
+  QPushButton* save_ = nullptr;
+};

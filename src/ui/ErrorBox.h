@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+namespace buzz {
+class ScoreLogError;
+}
+
+// The file-error box of the score log: modal, caption "Error", critical icon,
+// the text names the file (as given and as an absolute path) and the cause.
+// Returns when the quiz master has closed it; timers keep firing meanwhile.
+void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e);

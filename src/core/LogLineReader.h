@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace buzz {
+
+// Reads the score log one line at a time, in chunks, without holding the file
+// whole. A line ends at LF; a CR directly before the LF belongs to the line
+// end; a last line without LF still counts. Owns its file handle, which is
+// closed on destruction, so no handle outlives one operation.
+class LogLineReader {
+ public:
+  enum class IfMissing { Create, Fail };
+  enum class Result { Line, TooLong, End };
+
+  // Opens path for reading. IfMissing::Create creates an empty file first
+  // when none exists. Throws ScoreLogError (path, cause) when it cannot.
+  // maxLineBytes: a longer line is not kept; next() reports TooLong for it.
+  LogLineReader(std::string path, IfMissing ifMissing,
+                std::size_t maxLineBytes = std::numeric_limits<std::size_t>::max());
+  ~LogLineReader();
+  LogLineReader(const LogLineReader&) = delete;
+  LogLineReader& operator=(const LogLineReader&) = delete;
+
+  // Line: `line` holds the next line without its line end, valid until the
+  // next call. TooLong: the line was longer than the limit and has been passed
+  // over. End: no more lines. Throws ScoreLogError when reading fails.
+  Result next(std::string_view& line);
+
+  // 1-based number of the line last returned (TooLong lines count).
+  std::uint64_t lineNumber() const { return lineNumber_; }
+
+ private:
+  bool refill();
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::size_t maxLine_;
+  std::size_t keepLimit_;
+  std::vector<char> chunk_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::string carry_;  // a line that runs over a chunk boundary
+  std::uint64_t lineNumber_ = 0;
+};
+
+}  // namespace buzz

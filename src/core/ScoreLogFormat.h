@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace buzz {
+
+// The score log's on-disk format, shared by the writer, the replay and the tools.
+// One line per changed row: index|name|button|money|score, then CR LF; the name
+// is Windows-1251 bytes, taken verbatim ('|' is not escaped).
+inline constexpr std::string_view kScoreLogFileName = "scores.log";
+inline constexpr char kFieldSeparator = '|';
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// The replay treats a longer line as damage instead of holding it in memory:
+// no row name comes anywhere near this, but a garbage file without line ends can.
+inline constexpr std::size_t kMaxReplayLineBytes = std::size_t{16} << 20;
+
+}  // namespace buzz

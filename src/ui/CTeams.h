@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 
+#include "Beeper.h"
 #include "PresentationHooks.h"
 
 class QComboBox;
@@ -11,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 namespace buzz {
 struct AppContext;
-class Beeper;
+class ScoreLogError;
 }  // namespace buzz
 
 // The registration page: team names, the button each team holds, the starting
@@ -64,7 +65,11 @@ class CTeams : public QWidget, public buzz::PresentationHooks {
   void OnResetScore();
   void OnCapitalChange();
   void OnCapitalKillFocus();
-  void beep(int kind);
+  void beep(buzz::BeepKind kind);
+  bool listHoldsFocus(int row) const;
+  // Shows the error box, then puts the table back on screen so no view shows
+  // a value the table no longer holds.
+  void reportLogError(const buzz::ScoreLogError& e);
 
   buzz::AppContext& ctx_;
   buzz::Beeper* beeper_ = nullptr;

@@ -12,8 +12,6 @@
 namespace buzz {
 namespace {
 
-constexpr std::size_t kChunkBytes = 256 * 1024;
-
 #ifdef _WIN32
 std::wstring widen(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -88,8 +86,8 @@ LogLineReader::Result LogLineReader::next(std::string_view& line) {
     if (begin_ == end_ && !refill()) {
       if (!pending) return Result::End;
       ++lineNumber_;
-      if (tooLong) return Result::TooLong;
       // No LF at the end of the file: a CR here is part of the line.
+      if (tooLong || carry_.size() > maxLine_) return Result::TooLong;
       line = carry_;
       return Result::Line;
     }

@@ -17,6 +17,8 @@ namespace buzz {
 class LogLineReader {
  public:
   enum class IfMissing { Create, Fail };
+  // Bytes read from the file at a time.
+  static constexpr std::size_t kChunkBytes = 256 * 1024;
   enum class Result { Line, TooLong, End };
 
   // Opens path for reading. IfMissing::Create creates an empty file first

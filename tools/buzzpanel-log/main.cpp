@@ -1,0 +1,119 @@
+// buzzpanel-log: shows what a score log replays to, or which of its lines the
+// replay passes over. Read-only: a missing file is an error, never created.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "Beeper.h"
+#include "Cp1251.h"
+#include "LogLine.h"
+#include "LogReplay.h"
+#include "LogSink.h"
+#include "ReplayReporter.h"
+#include "ScoreLogError.h"
+#include "TeamTable.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitUnreadable = 2;
+
+constexpr const char* kUsage =
+    "usage: buzzpanel-log show  [FILE] [--teams N]\n"
+    "       buzzpanel-log check [FILE] [--teams N]\n"
+    "FILE defaults to scores.log; N (1-8, default 8) is the number of active rows.\n"
+    "show prints index|name|button|money|score for each named active row (names in UTF-8).\n"
+    "check prints LINE: reason for each line the replay skips; exit 1 if any.\n";
+
+// The replay never logs or beeps; these only satisfy the table.
+struct NoLog : buzz::LogSink {
+  void appendLogLine(int, const buzz::TeamRecord&) override {}
+};
+struct NoBeep : buzz::Beeper {
+  void beep(buzz::BeepKind) override {}
+};
+
+struct PrintSkips : buzz::ReplayReporter {
+  int count = 0;
+  void skipped(std::uint64_t line, const std::string& reason) override {
+    ++count;
+    std::printf("%llu: %s\n", static_cast<unsigned long long>(line), reason.c_str());
+  }
+};
+
+int usage(const char* problem) {
+  std::fprintf(stderr, "buzzpanel-log: %s\n%s", problem, kUsage);
+  return kExitUsage;
+}
+
+bool parseTeams(std::string_view text, int& teams) {
+  const auto n = buzz::LogLine::scanInt(text);
+  // The whole argument must be the number, unlike a log field.
+  if (!n || text.empty() || std::to_string(*n) != text) return false;
+  if (*n < 1 || *n > buzz::TeamTable::kRows) return false;
+  teams = *n;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage("no command given");
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command != "show" && command != "check") return usage("unknown command");
+
+  std::string file(buzz::kScoreLogFileName);
+  bool fileGiven = false;
+  int teams = buzz::TeamTable::kRows;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--teams") {
+      if (i + 1 >= argc || !parseTeams(argv[i + 1], teams)) return usage("--teams wants 1 to 8");
+      ++i;
+    } else if (arg.rfind("--teams=", 0) == 0) {
+      if (!parseTeams(arg.substr(8), teams)) return usage("--teams wants 1 to 8");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage("unknown option");
+    } else if (!fileGiven) {
+      file = std::string(arg);
+      fileGiven = true;
+    } else {
+      return usage("more than one file given");
+    }
+  }
+
+  NoLog noLog;
+  NoBeep noBeep;
+  buzz::TeamTable table(noLog, noBeep);
+  table.setTeamCount(teams);
+  PrintSkips skips;
+  try {
+    buzz::replayLog(table, file, command == "check" ? &skips : nullptr,
+                    buzz::LogLineReader::IfMissing::Fail);
+  } catch (const buzz::ScoreLogError& e) {
+    std::fprintf(stderr, "buzzpanel-log: cannot read %s: %s\n", e.path().c_str(),
+                 e.cause().c_str());
+    return kExitUnreadable;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "buzzpanel-log: cannot read %s: out of memory\n", file.c_str());
+    return kExitUnreadable;
+  }
+
+  if (command == "check") return skips.count > 0 ? 1 : 0;
+  for (int i = 0; i < teams; ++i) {
+    const buzz::TeamRecord& r = table.row(i);
+    if (!r.named()) continue;
+    buzz::TeamRecord shown = r;
+    shown.name = buzz::cp1251ToUtf8(r.name);
+    std::printf("%s\n", buzz::LogLine::format(i, shown).c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : kExitUnreadable;
+}

@@ -283,7 +283,7 @@ struct Rig {
 
   const TeamRecord& row(int i) const { return ctx.teams.row(i); }
   EngineState& st() { return ctx.engine; }
-  std::vector<std::string> sounds() const { return snd.played; }
+  const std::vector<std::string>& sounds() const { return snd.played; }
 
   RecordingLog log;
   FakeBeeper beeper;

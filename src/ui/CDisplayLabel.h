@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+// The label of the big displays (clock digits, status, answering team, colon).
+// It keeps its own font and text colour, whatever the page gives it, and paints
+// only its text: no background, so it stands on whatever lies beneath.
+class CDisplayLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit CDisplayLabel(QWidget* parent = nullptr);
+  CDisplayLabel(const QString& text, QWidget* parent = nullptr);
+
+  // Hides the label, replaces the text, shows it and repaints before returning;
+  // a hidden label is visible afterwards.
+  void ShowText(const QString& text);
+  void SetTextColour(const QColor& colour);
+  // Weight 700 or 400; the other font fields stay.
+  void SetBold(bool bold);
+  // Character height in pixels (the em height, Qt's pixel size).
+  void SetCharHeight(int pixels);
+  void SetFace(const QString& face);
+
+  QColor textColour() const { return colour_; }
+  const QFont& displayFont() const { return font_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void init();
+  void redrawNow();
+
+  QColor colour_;
+  QFont font_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for: buzzpanel [PORT] [--game N].
+struct StartupOptions {
+  // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
+  // when the command line names none.
+  QString port = QStringLiteral("com2");
+  // 1..4 preselects that format in the dialog; 0 leaves "Брейнцион".
+  int game = 0;
+};
+
+// The first parameter that is not a switch picks the port: com1, com2 or con in
+// any case, or a device path (anything with a '/'); any other word is ignored.
+// "--game N" / "--game=N" with N 1..4 preselects the format. Other switches
+// are ignored. args excludes the program name.
+StartupOptions parseCommandLine(const QStringList& args);
+
+// True when a GUI can start: always off Linux-like systems; there, when
+// QT_QPA_PLATFORM is set or DISPLAY or WAYLAND_DISPLAY is non-empty.
+bool displayAvailable();
+
+// Start-up: the game-selection dialog, then the main window until it closes.
+// Returns the process exit code (0, also when the quiz master leaves).
+class CbuzzpanelApp {
+ public:
+  int run(const QStringList& args);
+};

@@ -9,13 +9,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <charconv>
-#include <string>
 
 #include "AppContext.h"
 #include "Cp1251.h"
 #include "DialogUnits.h"
 #include "ErrorBox.h"
+#include "LogLine.h"
 #include "NameValidator.h"
 #include "ScoreLogError.h"
 
@@ -28,27 +27,6 @@ constexpr int kRowY[CTeams::kRows] = {16, 37, 58, 79, 100, 121, 142, 163};
 
 const QString kStart = QStringLiteral("Начать");
 const QString kFinish = QStringLiteral("Закончить");
-
-// Decimal scan as the log replay does it: leading blanks, an optional sign,
-// at least one digit, anything after the digits ignored. Out of int range does
-// not scan.
-bool scanDecimal(const QString& text, int& value) {
-  const std::string s = text.toStdString();
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::size_t digits = i;
-  while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
-  if (digits == i) return false;
-  long long v = 0;
-  const auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + digits, v);
-  if (ec != std::errc() || ptr != s.data() + digits) return false;
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
 
 }  // namespace
 
@@ -285,9 +263,10 @@ void CTeams::OnResetScore() {
 }
 
 void CTeams::OnCapitalChange() {
-  int value = 0;
-  if (scanDecimal(capitalEdit_->text(), value) && value > 0 && value < 1000) {
-    ctx_.teams.setStartingCapital(value);
+  // The same scan rule as the log's numbers; an empty text does not scan.
+  const auto value = buzz::LogLine::scanInt(capitalEdit_->text().toStdString());
+  if (value && *value > 0 && *value < 1000) {
+    ctx_.teams.setStartingCapital(*value);
   } else {
     beep(buzz::BeepKind::Information);
   }

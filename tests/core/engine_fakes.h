@@ -43,7 +43,7 @@ class FakePage : public GamePage {
 
   void showDigitText(ClockDigit digit, const std::string& text) override {
     digits[idx(digit)] = text;
-    ++digitWrites;
+    digitCalls.push_back(digit);
   }
   std::string digitText(ClockDigit digit) const override { return digits[idx(digit)]; }
   void setDigitColour(ClockDigit digit, Rgb colour) override {
@@ -103,7 +103,7 @@ class FakePage : public GamePage {
   std::string digits[3] = {"60", "60", "60"};  // template texts before the first display
   std::optional<Rgb> digitColours[3];
   bool singleVisible = true;
-  int digitWrites = 0;
+  std::vector<ClockDigit> digitCalls;  // every ShowText on a digit, in order
   int colourWrites = 0;
   std::vector<std::string> items;
   int selection = -1;

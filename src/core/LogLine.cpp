@@ -1,5 +1,6 @@
 #include "LogLine.h"
 
+#include <cstring>
 #include <limits>
 
 #include "ScoreLogFormat.h"
@@ -8,41 +9,35 @@ namespace buzz {
 namespace {
 
 // The C locale's white space, as a decimal scan skips it.
-bool isScanSpace(char c) {
+inline bool isScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c) {
+inline bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-void appendNumber(std::string& out, std::int64_t v) {
-  out += std::to_string(v);
-}
-
-// Splits off the text before the first separator; false when there is none.
-bool cutField(std::string_view& rest, std::string_view& field) {
-  const auto bar = rest.find(kFieldSeparator);
-  if (bar == std::string_view::npos) return false;
-  field = rest.substr(0, bar);
-  rest.remove_prefix(bar + 1);
-  return true;
 }
 
 enum class Scan { Ok, NotANumber, OutOfRange };
 
-Scan scanField(std::string_view field, std::int32_t& out) {
-  std::size_t i = 0;
-  while (i < field.size() && isScanSpace(field[i])) ++i;
+// Scans a number at p (never past end) and leaves p after its digits. The
+// characters a scan accepts are never '|', so it cannot run into the next field.
+inline Scan scanAt(const char*& p, const char* end, std::int32_t& out) {
   bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-  if (i == field.size() || !isDigit(field[i])) return Scan::NotANumber;
-  // Accumulate as a negative magnitude so INT32_MIN is reachable; stop as soon
-  // as it cannot fit, however many digits follow.
+  // Most fields start with their first digit; only the others pay for the
+  // white-space and sign checks.
+  if (p == end || !isDigit(*p)) {
+    while (p != end && isScanSpace(*p)) ++p;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || !isDigit(*p)) return Scan::NotANumber;
+  }
+  // Nine digits always fit; past them, stop as soon as the magnitude cannot
+  // fit, however many digits follow. 64 bits make INT32_MIN reachable.
   constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   std::int64_t magnitude = 0;
-  for (; i < field.size() && isDigit(field[i]); ++i) {
-    magnitude = magnitude * 10 + (field[i] - '0');
+  const char* fast = end - p > 9 ? p + 9 : end;
+  while (p != fast && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
+  for (; p != end && isDigit(*p); ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
     if (magnitude > kLimit) return Scan::OutOfRange;
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
@@ -51,21 +46,29 @@ Scan scanField(std::string_view field, std::int32_t& out) {
   return Scan::Ok;
 }
 
-bool fail(std::string* whyNot, std::string reason) {
-  if (whyNot != nullptr) *whyNot = std::move(reason);
-  return false;
+inline const char* findBar(const char* p, const char* end) {
+  return static_cast<const char*>(
+      std::memchr(p, kFieldSeparator, static_cast<std::size_t>(end - p)));
 }
 
-bool scanNamed(std::string_view field, const char* what, std::int32_t& out, std::string* whyNot) {
-  switch (scanField(field, out)) {
-    case Scan::Ok:
-      return true;
-    case Scan::NotANumber:
-      return fail(whyNot, std::string(what) + " is not a number");
-    case Scan::OutOfRange:
-      return fail(whyNot, std::string(what) + " does not fit 32 bits");
+// One numeric field that a '|' must end. A missing separator is reported as
+// such whatever the field holds. The scan stops at the separator in the usual
+// case, which spares a search.
+inline LogLine::Fault numberField(const char*& p, const char* end, std::int32_t& out,
+                                  LogLine::Fault notANumber) {
+  const char* q = p;
+  const Scan s = scanAt(q, end, out);
+  const char* bar = (q != end && *q == kFieldSeparator) ? q : findBar(q, end);
+  if (bar == nullptr) return LogLine::Fault::TooFewFields;
+  if (s != Scan::Ok) {
+    return static_cast<LogLine::Fault>(static_cast<int>(notANumber) + (s == Scan::OutOfRange));
   }
-  return false;
+  p = bar + 1;
+  return LogLine::Fault::None;
+}
+
+void appendNumber(std::string& out, std::int64_t v) {
+  out += std::to_string(v);
 }
 
 }  // namespace
@@ -86,32 +89,73 @@ std::string LogLine::format(int index, const TeamRecord& row) {
 }
 
 std::optional<std::int32_t> LogLine::scanInt(std::string_view field) {
+  const char* p = field.data();
   std::int32_t v = 0;
-  if (scanField(field, v) != Scan::Ok) return std::nullopt;
+  if (scanAt(p, p + field.size(), v) != Scan::Ok) return std::nullopt;
   return v;
 }
 
-std::optional<LogLine> LogLine::parse(std::string_view text, std::string* whyNot) {
+LogLine::Fault LogLine::cut(std::string_view text, Fields& out, bool mayHoldNul) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
   // A zero-filled tail left by a power cut must never pass as a row.
-  if (text.find('\0') != std::string_view::npos) {
-    fail(whyNot, "contains a NUL byte");
+  if (mayHoldNul && std::memchr(p, '\0', text.size()) != nullptr) return Fault::NulByte;
+  if (Fault f = numberField(p, end, out.index, Fault::IndexNotANumber); f != Fault::None) return f;
+  const char* bar = findBar(p, end);
+  if (bar == nullptr) return Fault::TooFewFields;
+  out.name = std::string_view(p, static_cast<std::size_t>(bar - p));
+  p = bar + 1;
+  if (Fault f = numberField(p, end, out.button, Fault::ButtonNotANumber); f != Fault::None)
+    return f;
+  if (Fault f = numberField(p, end, out.money, Fault::MoneyNotANumber); f != Fault::None) return f;
+  // The score is scanned from all that is left: further fields are ignored.
+  switch (scanAt(p, end, out.score)) {
+    case Scan::Ok:
+      return Fault::None;
+    case Scan::NotANumber:
+      return Fault::ScoreNotANumber;
+    case Scan::OutOfRange:
+      return Fault::ScoreTooBig;
+  }
+  return Fault::ScoreNotANumber;
+}
+
+const char* LogLine::describe(Fault fault) {
+  switch (fault) {
+    case Fault::None:
+      return "";
+    case Fault::NulByte:
+      return "contains a NUL byte";
+    case Fault::TooFewFields:
+      return "fewer than five fields";
+    case Fault::IndexNotANumber:
+      return "index is not a number";
+    case Fault::IndexTooBig:
+      return "index does not fit 32 bits";
+    case Fault::ButtonNotANumber:
+      return "button is not a number";
+    case Fault::ButtonTooBig:
+      return "button does not fit 32 bits";
+    case Fault::MoneyNotANumber:
+      return "money is not a number";
+    case Fault::MoneyTooBig:
+      return "money does not fit 32 bits";
+    case Fault::ScoreNotANumber:
+      return "score is not a number";
+    case Fault::ScoreTooBig:
+      return "score does not fit 32 bits";
+  }
+  return "malformed";
+}
+
+std::optional<LogLine> LogLine::parse(std::string_view text, std::string* whyNot) {
+  Fields f;
+  const Fault fault = cut(text, f);
+  if (fault != Fault::None) {
+    if (whyNot != nullptr) *whyNot = describe(fault);
     return std::nullopt;
   }
-  LogLine line;
-  std::string_view rest = text;
-  std::string_view field;
-  const char* const kShort = "fewer than five fields";
-  if (!cutField(rest, field)) return fail(whyNot, kShort), std::nullopt;
-  if (!scanNamed(field, "index", line.index, whyNot)) return std::nullopt;
-  if (!cutField(rest, field)) return fail(whyNot, kShort), std::nullopt;
-  line.name.assign(field);
-  if (!cutField(rest, field)) return fail(whyNot, kShort), std::nullopt;
-  if (!scanNamed(field, "button", line.button, whyNot)) return std::nullopt;
-  if (!cutField(rest, field)) return fail(whyNot, kShort), std::nullopt;
-  if (!scanNamed(field, "money", line.money, whyNot)) return std::nullopt;
-  // The score is scanned from all that is left: further fields are ignored.
-  if (!scanNamed(rest, "score", line.score, whyNot)) return std::nullopt;
-  return line;
+  return LogLine{f.index, std::string(f.name), f.button, f.money, f.score};
 }
 
 }  // namespace buzz

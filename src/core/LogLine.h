@@ -30,6 +30,33 @@ struct LogLine {
 
   // The scan rule on its own; nullopt when no number can be read or it overflows.
   static std::optional<std::int32_t> scanInt(std::string_view field);
+
+  // Why a line was skipped, in the order the fields are cut.
+  enum class Fault {
+    None,
+    NulByte,
+    TooFewFields,
+    IndexNotANumber,
+    IndexTooBig,
+    ButtonNotANumber,
+    ButtonTooBig,
+    MoneyNotANumber,
+    MoneyTooBig,
+    ScoreNotANumber,
+    ScoreTooBig,
+  };
+  // The fields of a line without copying the name; valid while the text is.
+  struct Fields {
+    std::int32_t index = 0;
+    std::string_view name;
+    std::int32_t button = 0;
+    std::int32_t money = 0;
+    std::int32_t score = 0;
+  };
+  // The same cut as parse, allocation-free, for reading long logs. Pass
+  // mayHoldNul false only when the caller has already found no NUL in text.
+  static Fault cut(std::string_view text, Fields& out, bool mayHoldNul = true);
+  static const char* describe(Fault fault);
 };
 
 }  // namespace buzz

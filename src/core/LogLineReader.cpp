@@ -75,11 +75,13 @@ bool LogLineReader::refill() {
   }
   begin_ = 0;
   end_ = n;
+  chunkHasNul_ = std::memchr(chunk_.data(), '\0', n) != nullptr;
   return n > 0;
 }
 
 LogLineReader::Result LogLineReader::next(std::string_view& line) {
   carry_.clear();
+  mayHoldNul_ = true;    // lines pieced together from chunks are checked by the parser
   bool pending = false;  // bytes of a line seen, its end not yet
   bool tooLong = false;
   for (;;) {
@@ -105,6 +107,7 @@ LogLineReader::Result LogLineReader::next(std::string_view& line) {
       } else if (lf != nullptr && carry_.empty()) {
         // The common case: the whole line lies inside the chunk, no copy.
         line = std::string_view(start, take);
+        mayHoldNul_ = chunkHasNul_;
         begin_ += take + 1;
         ++lineNumber_;
         dropTrailingCr(line);

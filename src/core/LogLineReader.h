@@ -35,6 +35,10 @@ class LogLineReader {
   // over. End: no more lines. Throws ScoreLogError when reading fails.
   Result next(std::string_view& line);
 
+  // False when the line last returned certainly holds no NUL byte; saves the
+  // parser a search, since a whole chunk is checked at once.
+  bool lineMayHoldNul() const { return mayHoldNul_; }
+
   // 1-based number of the line last returned (TooLong lines count).
   std::uint64_t lineNumber() const { return lineNumber_; }
 
@@ -49,6 +53,8 @@ class LogLineReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
+  bool chunkHasNul_ = true;
+  bool mayHoldNul_ = true;
   std::string carry_;  // a line that runs over a chunk boundary
   std::uint64_t lineNumber_ = 0;
 };

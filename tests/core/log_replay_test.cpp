@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,44 @@ TEST_F(Replay, AppendsAfterDamagedTailReplayAsWritten) {
   replayLog(table_, path_, &reporter);
   EXPECT_EQ(dumpRows(table_), "0|A|1|200|0;2|\xD1\xEE\xE2\xE0|2|200|3");
   EXPECT_EQ(reporter.lineNumbers(), std::vector<std::uint64_t>{2});
+}
+
+// Long random logs against the rule applied the plain way, line by line: the
+// replay keeps each positive button with exactly one active row, the one that
+// was given it last, whatever the mix of rows, buttons and team counts.
+TEST_F(Replay, ButtonsEndWhereThePlainRuleLeavesThem) {
+  std::mt19937 rng(7);
+  for (const int teams : {8, 2, 5}) {
+    std::array<TeamRecord, TeamTable::kRows> model{};
+    std::string text;
+    for (int n = 0; n < 3000; ++n) {
+      const int index = static_cast<int>(rng() % 8);
+      TeamRecord r{"T" + std::to_string(rng() % 100), static_cast<int>(rng() % 16) - 1,
+                   static_cast<int>(rng() % 300), static_cast<int>(rng() % 40), true};
+      if (rng() % 50 == 0) r.button = 1000 + static_cast<int>(rng() % 2);  // no such box button
+      text += LogLine::format(index, r) + "\r\n";
+      for (int j = 0; j < teams; ++j) {
+        if (j != index && r.button > 0 && model[j].button == r.button) model[j].button = 0;
+      }
+      model[static_cast<std::size_t>(index)] = r;
+    }
+    RecordingSink sink;
+    CountingBeeper beeper;
+    TeamTable t(sink, beeper);
+    t.setTeamCount(teams);
+    writeFile(path_, text);
+    replayLog(t, path_);
+    for (int i = 0; i < TeamTable::kRows; ++i) {
+      EXPECT_EQ(LogLine::format(i, t.row(i)),
+                LogLine::format(i, model[static_cast<std::size_t>(i)]))
+          << "teams " << teams;
+      for (int j = 0; j < i && i < teams; ++j) {
+        if (t.row(i).button > 0) {
+          EXPECT_NE(t.row(i).button, t.row(j).button) << i << " " << j;
+        }
+      }
+    }
+  }
 }
 
 // Every cut of a small log, as a crash mid-write leaves it: the complete lines

@@ -1,0 +1,179 @@
+// Measures the score log beside the plainest code that does the same I/O, in
+// the same run, and prints ratios.
+//   bench-log [FOLDER] [--lines N] [--appends N]
+// FOLDER (default: the system temp folder) should be on the disk the console
+// uses: synced appends cost what that disk's flush costs.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Beeper.h"
+#include "LogLine.h"
+#include "LogLineReader.h"
+#include "LogReplay.h"
+#include "LogSink.h"
+#include "ScoreLog.h"
+#include "TeamTable.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct NoLog : buzz::LogSink {
+  void appendLogLine(int, const buzz::TeamRecord&) override {}
+};
+struct NoBeep : buzz::Beeper {
+  void beep(buzz::BeepKind) override {}
+};
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// CPU time of this thread: the replay reads a cached file, so this is its
+// cost, and it stays put while other work shares the machine.
+double cpuNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Best of the rounds: other work on the machine only ever adds time.
+double best(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
+// Lines as a game writes them: Windows-1251 names, small numbers.
+std::string makeLog(long lines) {
+  const char* names[] = {"\xD1\xEE\xE2\xE0", "\xCA\xEE\xF8\xEA\xE8", "Team Seven",
+                         "\xC7\xED\xE0\xF2\xEE\xEA\xE8 \xE8\xE7 \xD2\xE2\xE5\xF0\xE8", ""};
+  std::mt19937 rng(12345);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(lines) * 28);
+  for (long i = 0; i < lines; ++i) {
+    buzz::TeamRecord r;
+    r.name = names[rng() % 5];
+    r.button = static_cast<int>(rng() % 13);
+    r.money = static_cast<int>(rng() % 400) - 50;
+    r.score = static_cast<int>(rng() % 60);
+    text += buzz::LogLine::format(static_cast<int>(rng() % 8), r);
+    text += "\r\n";
+  }
+  return text;
+}
+
+long getlineLoop(const std::string& path, std::size_t& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  long n = 0;
+  while (std::getline(in, line)) {
+    bytes += line.size();
+    ++n;
+  }
+  return n;
+}
+
+void bareAppend(const std::string& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+      ::fsync(fd) != 0) {
+    std::perror("bare append");
+    std::exit(1);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path folder = fs::temp_directory_path();
+  long lines = 1'000'000;
+  long appends = 300;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--lines" && i + 1 < argc) {
+      lines = std::atol(argv[++i]);
+    } else if (a == "--appends" && i + 1 < argc) {
+      appends = std::atol(argv[++i]);
+    } else {
+      folder = a;
+    }
+  }
+  std::string tmpl = (folder / "bench-log-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path dir = tmpl;
+
+  // Replay against getline over the same file, warm cache, alternating rounds.
+  const std::string logPath = (dir / "scores.log").string();
+  std::ofstream(logPath, std::ios::binary) << makeLog(lines);
+  std::size_t sink = 0;
+  getlineLoop(logPath, sink);  // warm the page cache
+  std::vector<double> bare, reader, replay;
+  NoLog noLog;
+  NoBeep noBeep;
+  for (int round = 0; round < 7; ++round) {
+    double t0 = cpuNow();
+    const long n = getlineLoop(logPath, sink);
+    bare.push_back(cpuNow() - t0);
+    t0 = cpuNow();
+    {
+      buzz::LogLineReader lines(logPath, buzz::LogLineReader::IfMissing::Fail);
+      std::string_view text;
+      while (lines.next(text) == buzz::LogLineReader::Result::Line) sink += text.size();
+    }
+    reader.push_back(cpuNow() - t0);
+    buzz::TeamTable table(noLog, noBeep);
+    t0 = cpuNow();
+    buzz::replayLog(table, logPath);
+    replay.push_back(cpuNow() - t0);
+    sink += static_cast<std::size_t>(table.row(0).score) + static_cast<std::size_t>(n);
+  }
+  const double bareS = best(bare), replayS = best(replay);
+  const double readerS = best(reader);
+  std::printf(
+      "replay of %ld lines (%.1f MB): getline loop %.3f s CPU, replayLog %.3f s CPU, ratio %.2fx\n",
+      lines, static_cast<double>(fs::file_size(logPath)) / 1e6, bareS, replayS, replayS / bareS);
+  std::printf("  of which reading lines alone (LogLineReader) %.3f s, ratio %.2fx\n", readerS,
+              readerS / bareS);
+
+  // Synced appends, each its own open/write/fsync/close, alternating rounds.
+  const std::string bareLog = (dir / "bare.log").string();
+  const std::string ourLog = (dir / "ours.log").string();
+  buzz::ScoreLog log(ourLog);
+  buzz::TeamRecord row{"\xD1\xEE\xE2\xE0", 5, 200, 3, true};
+  const std::string line = buzz::LogLine::format(2, row) + "\r\n";
+  std::vector<double> bareCost, ourCost;
+  const long perRound = std::max(1L, appends / 3);
+  for (int round = 0; round < 3; ++round) {
+    auto t0 = Clock::now();
+    for (long i = 0; i < perRound; ++i) bareAppend(bareLog, line);
+    bareCost.push_back(seconds(Clock::now() - t0) / static_cast<double>(perRound));
+    t0 = Clock::now();
+    for (long i = 0; i < perRound; ++i) log.appendLogLine(2, row);
+    ourCost.push_back(seconds(Clock::now() - t0) / static_cast<double>(perRound));
+  }
+  const double bareA = best(bareCost), ourA = best(ourCost);  // seconds per append
+  std::printf("synced appends (%ld each): bare loop %.0f/s, ScoreLog %.0f/s, ratio %.2fx\n",
+              perRound * 3, 1 / bareA, 1 / ourA, bareA / ourA);
+  std::printf("(folder %s; checksum %zu)\n", folder.string().c_str(), sink);
+
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}

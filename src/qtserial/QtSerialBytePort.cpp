@@ -43,8 +43,7 @@ std::unique_ptr<QtSerialBytePort> QtSerialBytePort::open(const QString& location
   sp.setDataTerminalReady(true);
   sp.setRequestToSend(false);
   sp.clearError();
-  p->lost_ = false;
-  if (p->nodeGone()) return nullptr;
+  if (p->lost_ || p->nodeGone()) return nullptr;
   return p;
 }
 

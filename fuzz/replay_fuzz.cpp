@@ -1,0 +1,110 @@
+// Feeds arbitrary bytes to the score-log replay as a file, and checks what a
+// replayed table must satisfy whatever the file held:
+//  - positive buttons are unique among the rows;
+//  - each row written back as a log line reads as the same row;
+//  - the line cutter and the parser agree on every line.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "Beeper.h"
+#include "LogLine.h"
+#include "LogReplay.h"
+#include "LogSink.h"
+#include "ScoreLogError.h"
+#include "TeamTable.h"
+
+namespace {
+
+struct NoLog : buzz::LogSink {
+  void appendLogLine(int, const buzz::TeamRecord&) override { std::abort(); }  // replay never logs
+};
+struct NoBeep : buzz::Beeper {
+  void beep(buzz::BeepKind) override { std::abort(); }  // replay never beeps
+};
+
+const std::string& scratchPath() {
+  static const std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/replay_fuzz." +
+           std::to_string(::getpid()) + ".log";
+  }();
+  return path;
+}
+
+void writeFile(const std::string& path, const void* data, std::size_t n) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (n != 0 && std::fwrite(data, 1, n, f) != n) std::abort();
+  std::fclose(f);
+}
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void checkCutAgreesWithParse(std::string_view text) {
+  buzz::LogLine::Fields fields;
+  const auto fault = buzz::LogLine::cut(text, fields, true);
+  const auto parsed = buzz::LogLine::parse(text);
+  check((fault == buzz::LogLine::Fault::None) == parsed.has_value());
+  if (text.find('\0') == std::string_view::npos) {
+    buzz::LogLine::Fields fast;
+    check(buzz::LogLine::cut(text, fast, false) == fault);
+  }
+  if (!parsed) return;
+  check(parsed->index == fields.index && parsed->name == fields.name &&
+        parsed->button == fields.button && parsed->money == fields.money &&
+        parsed->score == fields.score);
+  // A parsed line written out again parses to the same fields.
+  buzz::TeamRecord r;
+  r.name = parsed->name;
+  r.button = parsed->button;
+  r.money = parsed->money;
+  r.score = parsed->score;
+  const auto again = buzz::LogLine::parse(buzz::LogLine::format(parsed->index, r));
+  check(again && again->index == parsed->index && again->name == parsed->name &&
+        again->button == parsed->button && again->money == parsed->money &&
+        again->score == parsed->score);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  NoLog log;
+  NoBeep beep;
+  const std::string& path = scratchPath();
+  writeFile(path, data, size);
+
+  checkCutAgreesWithParse(std::string_view(reinterpret_cast<const char*>(data), size));
+
+  buzz::TeamTable first(log, beep);
+  try {
+    buzz::replayLog(first, path);
+  } catch (const buzz::ScoreLogError&) {
+    std::abort();  // the file is there and readable: nothing to report
+  }
+
+  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
+    for (int j = i + 1; j < buzz::TeamTable::kRows; ++j) {
+      const auto b = first.row(i).button;
+      check(b <= 0 || b != first.row(j).button);
+    }
+  }
+
+  // Written back, each row's line reads as that row again: with the buttons
+  // unique, replaying these lines would give the same table.
+  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
+    const auto& a = first.row(i);
+    const auto b = buzz::LogLine::parse(buzz::LogLine::format(i, a));
+    check(b && b->index == i && b->name == a.name && b->button == a.button && b->money == a.money &&
+          b->score == a.score);
+  }
+  std::remove(path.c_str());
+  return 0;
+}

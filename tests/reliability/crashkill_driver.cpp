@@ -1,0 +1,177 @@
+// Plays an endless scripted "Своя Игра" through the real core (AppContext,
+// QuestionEngine, TeamTable, ScoreLog on a real file), resuming from the log at
+// start, so a test can kill it at any moment and look at what survived.
+//
+//   crashkill_driver game DIR SEED [STEPS]
+//     Prints "resumed <rows>" after the replay (<rows>: the eight rows as
+//     name/button/money/score separated by ';'), then "ack <log line>" for
+//     every line whose append has returned. STEPS 0 (default) plays until killed.
+//   crashkill_driver save DIR SEED [STEPS]
+//     Saves two different edited logs (crashkill_texts.h) over DIR/scores.log
+//     in turn, the first one first, and prints
+//     "saved A" or "saved B" after each save has returned.
+//
+// Everything it prints goes straight to the descriptor, unbuffered: a line on
+// stdout means the operation it reports had returned.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "AppContext.h"
+#include "LogLine.h"
+#include "LogReplay.h"
+#include "ScoreLog.h"
+#include "crashkill_texts.h"
+#include "engine_fakes.h"
+
+namespace {
+
+using namespace buzz;
+using namespace buzz::testing;
+
+void say(const std::string& text) {
+  std::string line = text + "\n";
+  const char* p = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(1, p, left);
+    if (n <= 0) std::_Exit(3);
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string rowsOf(const TeamTable& t) {
+  std::string s;
+  for (int i = 0; i < TeamTable::kRows; ++i) {
+    const TeamRecord& r = t.row(i);
+    if (i > 0) s += ';';
+    s += r.name + "/" + std::to_string(r.button) + "/" + std::to_string(r.money) + "/" +
+         std::to_string(r.score);
+  }
+  return s;
+}
+
+// The real log, reporting each line once its append has returned.
+class AckingLog : public LogSink {
+ public:
+  explicit AckingLog(const std::string& path) : log_(path) {}
+  void appendLogLine(int index, const TeamRecord& row) override {
+    log_.appendLogLine(index, row);
+    say("ack " + LogLine::format(index, row));
+  }
+
+ private:
+  ScoreLog log_;
+};
+
+const char* const kNames[] = {
+    "Anna", "Boris", "\xc2\xe5\xf0\xe0", "Gleb", "Dina", "\xc5\xe6\xe8", "Zoya", "Igor",
+    "Kira", "Lev"};
+
+int playGame(const std::string& dir, unsigned seed, long steps) {
+  const std::string path = dir + "/scores.log";
+  AckingLog log(path);
+  FakeBeeper beeper;
+  AppContext ctx(log, beeper);
+  ctx.fixGame(GameType::OwnGame, "CON");
+  replayLog(ctx.teams, path);
+  say("resumed " + rowsOf(ctx.teams));
+
+  FakePage page;
+  FakeClock clock;
+  FakeTimers timers;
+  timers.clock = &clock;
+  ScriptedRandom random;
+  FakeSounds sounds;
+  FakeLink link;
+  std::ostringstream out;
+  QuestionEngine engine(ctx, page, timers, clock, random, sounds, beeper, link, nullptr, out);
+  page.items = QuestionEngine::valueBoxItems(GameType::OwnGame);
+  page.selection = 0;
+  engine.prepareDisplays();
+  engine.OnReset();
+
+  std::mt19937 rng(seed);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto run = [&](std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms; t += QuestionEngine::kPeriodMs) {
+      clock.now += QuestionEngine::kPeriodMs;
+      for (int id : {QuestionEngine::kPauseTimer, QuestionEngine::kDelayTimer}) {
+        auto it = timers.due.find(id);
+        if (it != timers.due.end() && static_cast<std::int32_t>(clock.now - it->second) >= 0) {
+          engine.OnTimer(id);
+        }
+      }
+      engine.OnTimer(QuestionEngine::kRefreshTimer);
+      engine.OnTimer(QuestionEngine::kPollTimer);
+    }
+  };
+
+  // A fresh log: register the players first, as the quiz master would.
+  for (int i = 0; i < TeamTable::kRows; ++i) {
+    if (!ctx.teams.row(i).named()) {
+      ctx.teams.setTeamName(i, kNames[i], true);
+      ctx.teams.setTeamButton(i, i + 1, true);
+    }
+  }
+
+  for (long step = 0; steps == 0 || step < steps; ++step) {
+    const int r = pick(100);
+    if (r < 8) {
+      ctx.teams.setTeamName(pick(8), kNames[pick(10)], true);
+    } else if (r < 16) {
+      ctx.teams.setTeamButton(pick(8), pick(9), true);  // 0 takes the button away
+    } else if (r < 18) {
+      ctx.teams.resetScores(ctx.teams.startingCapital());
+    } else {
+      // A question: someone presses, the quiz master judges.
+      engine.OnStart();
+      const Verdict v = pick(3) == 0 ? Verdict::No : Verdict::Yes;
+      page.verdicts.clear();
+      page.verdicts.push_back(v);
+      link.pending.push_back({MCR_EV_KEY, buttonMask(1 + pick(8)), clock.now * 10u});
+      run(10);
+      run(9000);  // the window runs out and the pause ends
+    }
+  }
+  return 0;
+}
+
+int playSaves(const std::string& dir, long steps) {
+  ScoreLog log(dir + "/scores.log");
+  const std::string a = reliability::editedLog('A', reliability::kEditedLinesA);
+  const std::string b = reliability::editedLog('B', reliability::kEditedLinesB);
+  for (long step = 0; steps == 0 || step < steps; ++step) {
+    const bool first = step % 2 == 0;
+    log.saveText(first ? a : b);
+    say(first ? "saved A" : "saved B");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s game|save DIR SEED [STEPS]\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const std::string dir = argv[2];
+  const unsigned seed = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+  const long steps = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 0;
+  try {
+    if (mode == "game") return playGame(dir, seed, steps);
+    if (mode == "save") return playSaves(dir, steps);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "driver: %s\n", e.what());
+    return 1;
+  }
+  return 2;
+}

@@ -1,0 +1,211 @@
+// Kills the console's core with SIGKILL at random moments of a game and of a
+// protocol-page save, restarts it, and checks what the score log kept: every
+// change reported as done is in the file, in order, each line whole; a save
+// leaves either the old log or the new one.
+//
+// CRASHKILL_KILLS sets the number of kills (default 50); crashkill.sh runs more.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Beeper.h"
+#include "ChildProcess.h"
+#include "LogLine.h"
+#include "LogReplay.h"
+#include "LogSink.h"
+#include "ScoreLog.h"
+#include "TeamTable.h"
+#include "crashkill_texts.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using buzz::reliability::ChildProcess;
+
+namespace {
+
+int killCount() {
+  const char* v = std::getenv("CRASHKILL_KILLS");
+  return v != nullptr ? std::max(1, std::atoi(v)) : 50;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whole lines (ended by CR LF) and the torn rest after the last one.
+struct Split {
+  std::vector<std::string> lines;
+  std::string tail;
+};
+Split splitLines(const std::string& bytes) {
+  Split s;
+  std::size_t at = 0;
+  for (;;) {
+    const auto end = bytes.find("\r\n", at);
+    if (end == std::string::npos) break;
+    s.lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  s.tail = bytes.substr(at);
+  return s;
+}
+
+struct NullSink : buzz::LogSink {
+  void appendLogLine(int, const buzz::TeamRecord&) override {}
+};
+struct NullBeeper : buzz::Beeper {
+  void beep(buzz::BeepKind) override {}
+};
+
+// The rows as the driver prints them after its replay.
+std::string replayedRows(const fs::path& log) {
+  NullSink sink;
+  NullBeeper beeper;
+  buzz::TeamTable t(sink, beeper);
+  buzz::replayLog(t, log.string());
+  std::string s;
+  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
+    const auto& r = t.row(i);
+    if (i > 0) s += ';';
+    s += r.name + "/" + std::to_string(r.button) + "/" + std::to_string(r.money) + "/" +
+         std::to_string(r.score);
+  }
+  return s;
+}
+
+class CrashKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "crashkill.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+  std::mt19937 rng_{20240611};
+};
+
+TEST_F(CrashKill, AcknowledgedChangesSurviveEveryKill) {
+  const fs::path log = dir_ / "scores.log";
+  const int kills = killCount();
+  std::uint64_t acked = 0, unackedWhole = 0, torn = 0;
+  std::vector<std::string> knownTorn;  // earlier torn tails, now lines of their own
+
+  for (int k = 0; k < kills; ++k) {
+    const Split before = splitLines(fs::exists(log) ? readFile(log) : std::string());
+    const std::string expectedRows = fs::exists(log) ? replayedRows(log) : "";
+
+    ChildProcess driver({CRASHKILL_DRIVER, "game", dir_.string(), std::to_string(k + 1)});
+    const std::string first = driver.readLine(20s);
+    ASSERT_EQ(first.rfind("resumed ", 0), 0u) << "kill " << k << ": driver said '" << first << "'";
+    if (!expectedRows.empty()) {
+      ASSERT_EQ(first.substr(8), expectedRows) << "kill " << k << ": resumed from another state";
+    }
+    std::uniform_int_distribution<int> delay(0, 60);
+    auto lines =
+        driver.readLines(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay(rng_)));
+    driver.kill();
+    for (auto& l : driver.drain()) lines.push_back(std::move(l));
+    ASSERT_FALSE(WIFEXITED(driver.wait())) << "the driver ended by itself";
+
+    std::vector<std::string> acks;
+    for (const auto& l : lines) {
+      ASSERT_EQ(l.rfind("ack ", 0), 0u) << "unexpected output '" << l << "'";
+      acks.push_back(l.substr(4));
+    }
+    acked += acks.size();
+
+    const Split after = splitLines(readFile(log));
+    std::size_t at = 0;
+    // What was there stays as it was; a torn last line got its line end.
+    for (; at < before.lines.size(); ++at) {
+      ASSERT_LT(at, after.lines.size()) << "kill " << k << ": the log lost lines";
+      ASSERT_EQ(after.lines[at], before.lines[at]) << "kill " << k << ": line " << at << " changed";
+    }
+    if (!before.tail.empty() && (!acks.empty() || after.lines.size() > at)) {
+      ASSERT_LT(at, after.lines.size());
+      ASSERT_EQ(after.lines[at], before.tail) << "kill " << k << ": torn line not closed";
+      knownTorn.push_back(before.tail);
+      ++at;
+    }
+    // Every acknowledged line, whole and in order, each on its own.
+    for (std::size_t i = 0; i < acks.size(); ++i, ++at) {
+      ASSERT_LT(at, after.lines.size())
+          << "kill " << k << ": acknowledged line " << i << " missing: " << acks[i];
+      ASSERT_EQ(after.lines[at], acks[i]) << "kill " << k << ": acknowledged line " << i;
+    }
+    // At most one change more: its append may have finished, or been cut off.
+    const std::size_t extra = after.lines.size() - at;
+    ASSERT_LE(extra, 1u) << "kill " << k << ": lines that were never acknowledged";
+    if (extra == 1) {
+      ASSERT_TRUE(after.tail.empty()) << "kill " << k << ": two unacknowledged lines";
+      ASSERT_TRUE(buzz::LogLine::parse(after.lines[at]).has_value())
+          << "kill " << k << ": unacknowledged line is damaged: " << after.lines[at];
+      ++unackedWhole;
+    }
+    if (!after.tail.empty()) ++torn;
+  }
+
+  // The log as a whole: every line parses but the cut-off ones.
+  const Split final = splitLines(readFile(log));
+  for (const auto& l : final.lines) {
+    if (std::find(knownTorn.begin(), knownTorn.end(), l) != knownTorn.end()) continue;
+    EXPECT_TRUE(buzz::LogLine::parse(l).has_value()) << "damaged line: " << l;
+  }
+  std::cout << "crash-kill game: kills=" << kills << " acknowledged=" << acked
+            << " whole-unacknowledged=" << unackedWhole << " torn=" << torn
+            << " log-lines=" << final.lines.size() << "\n";
+  EXPECT_GT(acked, static_cast<std::uint64_t>(kills)) << "the kills came too early to test much";
+}
+
+TEST_F(CrashKill, SaveLeavesTheOldLogOrTheNewOne) {
+  const fs::path log = dir_ / "scores.log";
+  const std::string a = buzz::ScoreLog::fileBytesFromEditorText(
+      buzz::reliability::editedLog('A', buzz::reliability::kEditedLinesA));
+  const std::string b = buzz::ScoreLog::fileBytesFromEditorText(
+      buzz::reliability::editedLog('B', buzz::reliability::kEditedLinesB));
+  { std::ofstream(log, std::ios::binary) << b; }
+
+  const int kills = killCount();
+  int saves = 0, midSave = 0;
+  for (int k = 0; k < kills; ++k) {
+    ChildProcess driver({CRASHKILL_DRIVER, "save", dir_.string(), "0"});
+    std::uniform_int_distribution<int> delay(0, 200);
+    auto lines =
+        driver.readLines(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay(rng_)));
+    driver.kill();
+    for (auto& l : driver.drain()) lines.push_back(std::move(l));
+    saves += static_cast<int>(lines.size());
+
+    const std::string now = readFile(log);
+    ASSERT_TRUE(now == a || now == b) << "kill " << k << ": the log is neither the old nor the new"
+                                      << " one (" << now.size() << " bytes)";
+    // The last save reported done is the floor: the file is it, or the next one.
+    const std::string lastDone = lines.empty() ? "" : lines.back();
+    if (lastDone == "saved A" && now == b) ++midSave;
+    if (lastDone == "saved B" && now == a) ++midSave;
+  }
+  std::size_t leftovers = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) leftovers += e.path() != log;
+  std::cout << "crash-kill save: kills=" << kills << " saves=" << saves
+            << " renamed-but-unreported=" << midSave << " leftover-temp-files=" << leftovers
+            << "\n";
+}
+
+}  // namespace

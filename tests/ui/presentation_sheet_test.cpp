@@ -1,0 +1,168 @@
+// The presentation in the whole console window: presses reach the registration
+// page through the game page's poll, from keyboard emulation or from a button
+// box on a pseudo-terminal (buzzpanel-boxsim).
+
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sstream>
+
+#include "AppContext.h"
+#include "CSynthesis.h"
+#include "CbuzzpanelDlg.h"
+#include "ConsoleServices.h"
+#include "Link.h"
+#include "QtPortOpener.h"
+#include "ScoreLog.h"
+#include "SoundPlayer.h"
+#include "StdRandomSource.h"
+#include "SteadyMillisClock.h"
+#include "pages_test_support.h"
+
+using namespace pagestest;
+
+namespace {
+
+class QuietSounds : public buzz::SoundPlayer {
+ public:
+  void play(const std::string& file) override { played.push_back(file); }
+  std::vector<std::string> played;
+};
+
+// The simulated box; its first output line is the device path.
+class BoxSim {
+ public:
+  bool start() {
+    const QString tool = qEnvironmentVariable("BUZZPANEL_BOXSIM");
+    if (tool.isEmpty() || !QFile::exists(tool)) return false;
+    proc.start(tool, {"--seed", "7"});
+    if (!proc.waitForStarted(5000)) return false;
+    while (!proc.canReadLine())
+      if (!proc.waitForReadyRead(5000)) return false;
+    device = QString::fromUtf8(proc.readLine()).trimmed();
+    return !device.isEmpty();
+  }
+  void send(const QByteArray& line) { proc.write(line + "\n"); }
+  ~BoxSim() {
+    if (proc.state() != QProcess::NotRunning) {
+      send("quit");
+      if (!proc.waitForFinished(2000)) proc.kill();
+      proc.waitForFinished(2000);
+    }
+  }
+  QProcess proc;
+  QString device;
+};
+
+struct SheetRig {
+  SheetRig(const std::string& port, const QStringList& names) {
+    ctx.fixGame(buzz::GameType::MultiBrain, port);
+    // The names reach the window the way they do at start: through the log.
+    for (int i = 0; i < names.size(); ++i) {
+      ctx.teams.setTeamName(i, cp(names[i]), true);
+      ctx.teams.setTeamButton(i, 8 - i, true);
+    }
+    sheet = std::make_unique<CSynthesis>("Мультибрейн", ctx, log, services);
+  }
+  QStringList logLines() const {
+    QFile f(QString::fromStdString(log.path()));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList l = utf(f.readAll().toStdString()).split("\r\n");
+    l.removeAll(QString());
+    return l;
+  }
+  CTeams* teams() { return sheet->teamsPage(); }
+  QPushButton* presentation() { return teams()->findChild<QPushButton*>("presentation"); }
+
+  QTemporaryDir dir;
+  buzz::ScoreLog log{(dir.path() + "/scores.log").toStdString()};
+  CountingBeeper beeper;
+  buzz::AppContext ctx{log, beeper};
+  SteadyMillisClock clock;
+  buzz::StdRandomSource random{1};
+  QuietSounds sounds;
+  QtPortOpener opener;
+  std::ostringstream out;
+  ConsoleServices services{clock, random, sounds, beeper, &opener, out};
+  std::unique_ptr<CSynthesis> sheet;
+};
+
+}  // namespace
+
+class PresentationSheetTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void presentationByPresses_data();
+  void presentationByPresses();
+  void switchingTabEndsPresentation();
+};
+
+void PresentationSheetTest::presentationByPresses_data() {
+  QTest::addColumn<bool>("box");
+  QTest::newRow("keyboard emulation") << false;
+  QTest::newRow("button box") << true;
+}
+
+void PresentationSheetTest::presentationByPresses() {
+  QFETCH(bool, box);
+  BoxSim sim;
+  if (box && !sim.start()) QSKIP("buzzpanel-boxsim is not available (BUZZPANEL_BOXSIM)");
+  SheetRig rig(box ? sim.device.toStdString() : "CON", {"Сова", "Филин", "Сыч"});
+  QVERIFY(showActive(*rig.sheet));
+  if (box) QTRY_VERIFY_WITH_TIMEOUT(rig.sheet->gamePage()->link().portOpen(), 5000);
+  rig.sheet->tabs()->setCurrentIndex(1);
+  QVERIFY(rig.teams()->pageExists());
+  const int linesBefore = static_cast<int>(rig.logLines().size());
+
+  QTest::mouseClick(rig.presentation(), Qt::LeftButton);
+  QVERIFY(rig.ctx.teams.presentationMode());
+  QCOMPARE(rig.teams()->focusedButtonListRow(), 0);
+
+  const auto press = [&](int button) {
+    if (box)
+      sim.send("press " + QByteArray::number(button));
+    else
+      rig.sheet->gamePage()->link().mcrInjectPress(button - 1);
+  };
+  press(3);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ctx.teams.row(0).button, 3, 5000);
+  QCOMPARE(rig.teams()->focusedButtonListRow(), 1);
+  press(1);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ctx.teams.row(1).button, 1, 5000);
+  press(5);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ctx.teams.row(2).button, 5, 5000);
+  // Row 3 has no name: the presentation is over.
+  QVERIFY(!rig.ctx.teams.presentationMode());
+  QCOMPARE(rig.presentation()->text(), QStringLiteral("Начать"));
+
+  const QStringList added = rig.logLines().mid(linesBefore);
+  QCOMPARE(added, (QStringList{"0|Сова|0|200|0", "1|Филин|0|200|0", "2|Сыч|0|200|0",
+                               "0|Сова|3|200|0", "1|Филин|1|200|0", "2|Сыч|5|200|0"}));
+  QCOMPARE(rig.teams()->findChild<QComboBox*>("buttonList1")->currentIndex(), 1);
+  QCOMPARE(rig.sounds.played, (std::vector<std::string>{"click0.wav", "click1.wav", "click2.wav"}));
+}
+
+void PresentationSheetTest::switchingTabEndsPresentation() {
+  SheetRig rig("CON", {"Сова"});
+  QVERIFY(showActive(*rig.sheet));
+  rig.sheet->tabs()->setCurrentIndex(1);
+  QTest::mouseClick(rig.presentation(), Qt::LeftButton);
+  QVERIFY(rig.ctx.teams.presentationMode());
+  rig.sheet->tabs()->setCurrentIndex(2);
+  QVERIFY(!rig.ctx.teams.presentationMode());
+  QCOMPARE(rig.presentation()->text(), QStringLiteral("Начать"));
+  // Back on the game page a press is a game press again, not a presentation step.
+  rig.sheet->tabs()->setCurrentIndex(0);
+  rig.sheet->gamePage()->link().mcrInjectPress(0);
+  QTRY_VERIFY(rig.ctx.events.empty());
+  QTest::qWait(50);
+  QCOMPARE(rig.beeper.count(buzz::BeepKind::Warning), 0);
+}
+
+QTEST_MAIN(PresentationSheetTest)
+#include "presentation_sheet_test.moc"

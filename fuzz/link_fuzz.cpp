@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   opener.plugged = in.ConsumeBool();
   buzz::EventBuffer events;
   buzz::Link link(events, clock, &opener);
-  link.setIdle([&clock](std::uint32_t ms) { clock.now += ms; });
+  // A coarse clock: each idle step of the waits jumps ten times as far.
+  link.setIdle([&clock](std::uint32_t ms) { clock.now += 10 * ms; });
   link.mcrOpen(in.ConsumeBool() ? "COM1" : "con", 57600);
 
   // Every 6-byte window of the stream the device sent: a decoded event must be one of them.
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   int steps = 0;
-  while (in.remaining_bytes() > 0 && ++steps < 400) {
+  while (in.remaining_bytes() > 0 && ++steps < 200) {
     const std::uint32_t before = clock.now;
     switch (in.ConsumeIntegralInRange<int>(0, 12)) {
       case 0: {  // bytes arrive

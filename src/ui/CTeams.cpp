@@ -9,11 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "AppContext.h"
 #include "Cp1251.h"
 #include "DialogUnits.h"
 #include "ErrorBox.h"
+#include "FontUtil.h"
 #include "LogLine.h"
 #include "NameValidator.h"
 #include "ScoreLogError.h"
@@ -27,6 +29,17 @@ constexpr int kRowY[CTeams::kRows] = {16, 37, 58, 79, 100, 121, 142, 163};
 
 const QString kStart = QStringLiteral("Начать");
 const QString kFinish = QStringLiteral("Закончить");
+
+// Widens w to its text if the template's width is too small for the font in use.
+void fitWidth(QWidget* w) {
+  w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+}
+
+// Keeps w at its template place unless the control to its left now reaches it.
+void keepRightOf(QWidget* w, const QWidget* left, int gap) {
+  const int x = std::max(w->x(), left->geometry().right() + 1 + gap);
+  w->move(x, w->y());
+}
 
 }  // namespace
 
@@ -91,12 +104,6 @@ CTeams::CTeams(buzz::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
   presentation_->setObjectName(QStringLiteral("presentation"));
   presentation_->setGeometry(duRect(7, 215, 59, 14));
   connect(presentation_, &QPushButton::clicked, this, [this] { OnPresentation(); });
-
-  // The texts of the template are short labels; let them show whole.
-  for (QLabel* l : {buttonHeader_, nameHeader_, presentationCaption_, capitalLabel_})
-    l->setMinimumWidth(l->sizeHint().width());
-  for (QLabel* l : {buttonHeader_, nameHeader_, presentationCaption_, capitalLabel_})
-    l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
 }
 
 CTeams::~CTeams() = default;
@@ -118,11 +125,8 @@ void CTeams::showEvent(QShowEvent* event) {
 }
 
 bool CTeams::OnInitDialog() {
-  // A positive font height on the original platform is the cell height; Qt's
-  // pixel size is the em, which for Arial is about 7/8 of the cell.
-  QFont rowFont(QStringLiteral("Arial"));
-  rowFont.setPixelSize(21);
-  rowFont.setWeight(QFont::Normal);
+  // The same row font as the game page: Arial, 24 px from top to bottom.
+  const QFont rowFont = buzzui::cellHeightFont(QStringLiteral("Arial"), 24, QFont::Normal);
 
   if (ctx_.gameType == buzz::GameType::Brainzion) {
     capitalLabel_->show();
@@ -131,9 +135,15 @@ bool CTeams::OnInitDialog() {
   if (ctx_.gameType == buzz::GameType::OwnGame) {
     nameHeader_->setText(QStringLiteral("Имя участника"));
     presentationCaption_->setText(QStringLiteral("представление участников"));
-    for (QLabel* l : {nameHeader_, presentationCaption_})
-      l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
   }
+  // The template sized its labels for its own dialog font; let them show whole.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{buttonHeader_, nameHeader_, resetScore_, capitalLabel_,
+                                       presentation_, presentationCaption_})
+    fitWidth(w);
+  keepRightOf(capitalLabel_, resetScore_, buzzui::duX(4));
+  keepRightOf(capitalEdit_, capitalLabel_, buzzui::duX(1));
+  keepRightOf(presentationCaption_, presentation_, buzzui::duX(3));
 
   const int buttons = ctx_.gameType == buzz::GameType::BrainRing ? 2 : 8;
   for (int i = 0; i < kRows; ++i) {

@@ -38,8 +38,12 @@ class QuietSounds : public buzz::SoundPlayer {
 class BoxSim {
  public:
   bool start() {
-    const QString tool = qEnvironmentVariable("BUZZPANEL_BOXSIM");
-    if (tool.isEmpty() || !QFile::exists(tool)) return false;
+    // Given by the environment, else where the project's build puts it.
+    QString tool = qEnvironmentVariable("BUZZPANEL_BOXSIM");
+    if (tool.isEmpty())
+      tool =
+          QCoreApplication::applicationDirPath() + "/../../tools/buzzpanel-boxsim/buzzpanel-boxsim";
+    if (!QFile::exists(tool)) return false;
     proc.start(tool, {"--seed", "7"});
     if (!proc.waitForStarted(5000)) return false;
     while (!proc.canReadLine())

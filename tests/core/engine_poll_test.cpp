@@ -51,9 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         LockoutCase{"within400ms", {{1000, true}, {4999, false}, {5000, true}, {8999, false}}},
         LockoutCase{"rejectedPressesDoNotExtend",
                     {{1000, true}, {3000, false}, {4999, false}, {5000, true}}},
-        LockoutCase{
-            "acrossTheWrap",
-            {{kWrap, true}, {kWrap + 100, false}, {kWrap + 3999, false}, {kWrap + 4000, true}}},
+        LockoutCase{"acrossTheWrap",
+                    {{kWrap, true},
+                     {kWrap + 30, false},
+                     {kWrap + 100, false},
+                     {kWrap + 3999, false},
+                     {kWrap + 4000, true}}},
         // After a reset the next press counts whatever its stamp, even one that
         // a stamp of "reset minus 4000" would shut out.
         LockoutCase{"afterResetAnyStamp",

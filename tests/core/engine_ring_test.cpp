@@ -389,6 +389,7 @@ struct MultiFalseStartCase {
   const char* stateAfter;
   const char* clockAfter;
   bool balloon;
+  const char* focusAfter;  // announced afresh: "Время!" is next again
 };
 
 class MultiBrainFalseStart : public ::testing::TestWithParam<MultiFalseStartCase> {};
@@ -399,9 +400,11 @@ TEST_P(MultiBrainFalseStart, RemainingTeamsDecideHowTheQuestionGoesOn) {
   teams(rig, c.teams);
   rig.engine.OnStart();
   rig.run(3000);
+  rig.page.focus = "elsewhere";
   rig.pressNow(1);
   ASSERT_EQ(rig.page.boxes.size(), 1u);
   EXPECT_EQ(rig.page.boxes[0].caption, "Фальстарт");
+  EXPECT_EQ(rig.page.focus, c.focusAfter);
   EXPECT_EQ(rig.page.statusRaised, 0);
   EXPECT_EQ(stateName(rig), c.stateAfter);
   rig.run(10);
@@ -409,10 +412,11 @@ TEST_P(MultiBrainFalseStart, RemainingTeamsDecideHowTheQuestionGoesOn) {
   EXPECT_EQ(rig.sounds().back(), c.balloon ? "balloon.wav" : "window.wav");
 }
 
-INSTANTIATE_TEST_SUITE_P(Teams, MultiBrainFalseStart,
-                         ::testing::Values(MultiFalseStartCase{1, "Idle", "", true},
-                                           MultiFalseStartCase{2, "Announced", "60", false},
-                                           MultiFalseStartCase{3, "Announced", "60", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Teams, MultiBrainFalseStart,
+    ::testing::Values(MultiFalseStartCase{1, "Idle", "", true, "start"},
+                      MultiFalseStartCase{2, "Announced", "60", false, "restart"},
+                      MultiFalseStartCase{3, "Announced", "60", false, "elsewhere"}));
 
 }  // namespace
 }  // namespace buzz::testing

@@ -111,14 +111,16 @@ bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keep
   for (;;) {
     ButtonEvent ev;
     std::size_t got = 0;
+    const std::uint32_t before = clock_.nowMs();
     if (readPacket(ev, got)) {
       if (ev.type == replyType) {
         reply = ev;
         return true;
       }
       if (keepOthers) events_.append(ev);
-    } else if (!port_) {
-      // Nothing to read from: only the clock runs, so sleep rather than spin.
+    } else if (clock_.nowMs() == before) {
+      // The read failed at once (no port, or it just went): only the clock
+      // runs now, so sleep rather than spin.
       idle_(1);
     }
     // Unsigned difference: correct across the clock's wrap.

@@ -95,9 +95,10 @@ class Link : public LinkOps {
   // Times the port was found lost since construction.
   std::uint64_t lossCount() const { return losses_; }
 
-  // How the command waits pass time while no port is open, so that they do
-  // not spin the CPU for 200 ms. Default: sleep that many milliseconds of real
-  // time. Tests with a fake clock advance the clock instead.
+  // How a command wait passes time when a read fails at once (no port, or it
+  // was just lost), so that it does not spin the CPU for 200 ms. Default:
+  // sleep that many milliseconds of real time. Tests with a fake clock
+  // advance the clock instead.
   void setIdle(std::function<void(std::uint32_t ms)> idle);
 
  private:

@@ -119,7 +119,7 @@ class LinkSerialTest : public QObject {
       simSay("quit");
       if (!sim_->waitForFinished(3000)) sim_->kill();
       sim_->waitForFinished(1000);
-      QVERIFY(!QFileInfo::exists(linkPath_));  // the simulator removes its link
+      QVERIFY(!QFileInfo(linkPath_).isSymLink());  // the simulator removes its link
     }
     sim_.reset();
     simLines_.clear();
@@ -191,6 +191,21 @@ class LinkSerialTest : public QObject {
     const auto events = poll(1000, [](const auto& got) { return !got.empty(); });
     QCOMPARE(events.size(), std::size_t{1});
     QCOMPARE(events[0].mask, std::uint16_t{0x0008});
+  }
+
+  void portIsOpenedExclusively() {
+    QVERIFY(opener_.open(linkPath_.toStdString(), 57600) == nullptr);
+    QVERIFY(opener_.open(dir_.filePath(QStringLiteral("nothing")).toStdString(), 57600) == nullptr);
+  }
+
+  void simulatorRemovesItsLinkOnSigterm() {
+    sim_->terminate();
+    QVERIFY(sim_->waitForFinished(3000));
+    QCOMPARE(sim_->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim_->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(linkPath_));
+    QVERIFY(!QFileInfo(linkPath_).isSymLink());
+    sim_.reset();
   }
 
   void vanishingBoxIsReopenedWithoutSpinning() {

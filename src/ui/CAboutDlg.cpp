@@ -10,6 +10,7 @@ using buzzui::duRect;
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("about");
+  setFont(buzzui::dialogFont());
   setWindowTitle("About");
   setFixedSize(duRect(0, 0, 228, 68).size());
   auto* icon = new QLabel(this);

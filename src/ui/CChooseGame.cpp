@@ -19,6 +19,7 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
                          const QStringList& extraPorts, QWidget* parent)
     : QDialog(parent) {
   setObjectName("chooseGame");
+  setFont(buzzui::dialogFont());
   // A caption and no close box: the dialog ends only through its two buttons or Esc.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QStringLiteral("Выберите игру"));

@@ -15,6 +15,7 @@
 #include "CbuzzpanelDlg.h"
 #include "CbuzzpanelDlgBrain.h"
 #include "Clogtab.h"
+#include "DialogUnits.h"
 #include "ErrorBox.h"
 #include "LogReplay.h"
 #include "QuestionEngine.h"
@@ -37,6 +38,7 @@ CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::Scor
                        const ConsoleServices& services, QWidget* parent)
     : QDialog(parent), ctx_(ctx) {
   setObjectName("mainSheet");
+  setFont(buzzui::dialogFont());
   setWindowTitle(caption);
   setWindowIcon(buzzui::appIcon());
   // A main window: minimisable, no context-help button.
@@ -88,6 +90,7 @@ CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::Scor
 
 CSynthesis::~CSynthesis() {
   ctx_.teams.setViews(nullptr);
+  disconnect(tabs_, nullptr, this, nullptr);
   // The game page goes first: its timers must not fire into the other pages
   // while they are torn down.
   delete m_pGame;

@@ -229,6 +229,7 @@ bool CbuzzpanelDlg::OnInitDialog() {
   valueBoxFont_ = rowFont_;
   applyRowFont(rowFont_);
   valueBox_->setFont(valueBoxFont_);
+  valueBox_->resize(valueBox_->width(), valueBox_->sizeHint().height());
   reset_->setText(QStringLiteral("Сбросить"));
 
   // Controls of the format. The Brain-Ring template has its texts already.

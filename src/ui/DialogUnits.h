@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <cmath>
 
@@ -18,6 +19,13 @@ inline int duY(double y) {
 inline QRect duRect(int x, int y, int w, int h) {
   const int left = duX(x), top = duY(y);
   return QRect(left, top, duX(x + w) - left, duY(y + h) - top);
+}
+
+// The font the units are measured in: 8 pt of a plain sans face, 11 px.
+inline QFont dialogFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(11);
+  return f;
 }
 
 }  // namespace buzzui

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Takes screenshots of the console's game page in each format into doc/, with
+# a few teams registered. Runs the console under Xvfb (no window manager, so
+# the window stands at the top left without a frame).
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build/run, built if missing)
+# Needs xvfb-run and ImageMagick's import; with a box simulator built
+# (buzzpanel-boxsim) it also starts a question before taking the picture.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build/run}")"
+if [[ ! -x "$build/src/ui/buzzpanel" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
+  cmake --build "$build" -j2 --target buzzpanel
+fi
+exe="$build/src/ui/buzzpanel"
+boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# One score-log line per row: index|name|button|money|score, Windows-1251, CR LF.
+seed_log() {
+  local file="$1"; shift
+  printf '%s\r\n' "$@" | iconv -f UTF-8 -t WINDOWS-1251 >"$file"
+}
+
+shoot() {
+  local game="$1" out="$2"; shift 2
+  local dir="$work/game$game"
+  mkdir -p "$dir"
+  seed_log "$dir/scores.log" "$@"
+  (
+    cd "$dir"
+    export BUZZPANEL_TEST_AUTOANSWER=yes
+    xvfb-run -a -s "-screen 0 720x720x24" bash -c '
+      exe="$1"; boxsim="$2"; game="$3"; out="$4"
+      port=con
+      if [[ -x "$boxsim" && "$game" != 1 ]]; then
+        coproc SIM { "$boxsim"; }
+        read -r port <&"${SIM[0]}"
+      fi
+      "$exe" "$port" --game "$game" >/dev/null 2>&1 &
+      app=$!
+      sleep 3
+      if [[ "$port" != con ]]; then
+        # The quiz master'"'"'s button starts the question: the clock shows 60 in red
+        # ("Своя Игра": the 5-second window, caught mid-way).
+        echo "press 12" >&"${SIM[1]}"
+        sleep 1.6
+      fi
+      import -window root "$out"
+      kill "$app" 2>/dev/null || true
+      wait "$app" 2>/dev/null || true
+    ' _ "$exe" "$boxsim" "$game" "$out"
+  )
+  # Trim the empty screen around the window.
+  convert "$out" -trim +repage "$out"
+  echo "wrote $out"
+}
+
+shoot 1 "$root/doc/game-brainzion.png" \
+  "0|Эрудиты|1|200|0" "1|Знатоки|2|200|0" "2|Совы|3|200|0" "0|Эрудиты|1|163|1"
+shoot 2 "$root/doc/game-brainring.png" "0|Эрудиты|1|0|0" "1|Знатоки|2|0|0" "0|Эрудиты|1|0|2"
+shoot 3 "$root/doc/game-owngame.png" \
+  "0|Анна|1|200|0" "1|Борис|2|200|0" "2|Вера|3|200|0" "3|Глеб|4|200|0" "1|Борис|2|200|30"
+shoot 4 "$root/doc/game-multibrain.png" \
+  "0|Эрудиты|1|200|0" "1|Знатоки|2|200|0" "2|Совы|3|200|0" "3|Ежи|4|200|0" \
+  "4|Львы|5|200|0" "5|Туканы|6|200|0" "2|Совы|3|200|2"

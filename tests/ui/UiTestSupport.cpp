@@ -1,0 +1,58 @@
+#include "UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Cp1251.h"
+
+ConsoleRig::ConsoleRig(buzz::GameType type, const std::string& port)
+    : dir(std::make_unique<QTemporaryDir>()),
+      log(std::make_unique<buzz::ScoreLog>(dir->filePath("scores.log").toStdString())),
+      ctx(std::make_unique<buzz::AppContext>(*log, beeper)) {
+  ctx->fixGame(type, port);
+}
+
+ConsoleRig::~ConsoleRig() = default;
+
+void ConsoleRig::nameTeam(int row, const std::string& utf8Name) {
+  ctx->teams.setTeamName(row, *buzz::utf8ToCp1251(utf8Name), true);
+  ctx->teams.setTeamButton(row, row + 1, true);
+}
+
+QStringList ConsoleRig::logLines() const {
+  QFile f(QString::fromStdString(log->path()));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const std::string utf8 = buzz::cp1251ToUtf8(f.readAll().toStdString());
+  QStringList lines = QString::fromStdString(utf8).split("\r\n");
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+void answerNextBox(const QString& buttonText, BoxSeen* seen, std::function<void()> whileOpen) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, buttonText, seen, whileOpen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    if (seen != nullptr) {
+      seen->caption = box->windowTitle();
+      seen->text = box->text();
+      seen->seen = true;
+    }
+    if (whileOpen) whileOpen();
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == buttonText) {
+        b->click();
+        return;
+      }
+    }
+    box->reject();
+  });
+  poll->start();
+}

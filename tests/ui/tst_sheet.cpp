@@ -1,0 +1,406 @@
+// The main window as a quiz master drives it: formats, tabs, closing, the key
+// filter, a whole question through the verdict box, the row layout and the
+// picture checkbox.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "CDisplayLabel.h"
+#include "CSynthesis.h"
+#include "CTeams.h"
+#include "CbuzzpanelDlg.h"
+#include "CbuzzpanelDlgBrain.h"
+#include "Link.h"
+#include "QuestionEngine.h"
+#include "UiTestSupport.h"
+
+Q_DECLARE_METATYPE(buzz::GameType)
+
+namespace {
+
+template <typename T>
+T* child(QWidget* parent, const char* name) {
+  T* w = parent->findChild<T*>(name);
+  if (w == nullptr) qFatal("no control named %s", name);
+  return w;
+}
+
+QString digits(CbuzzpanelDlg* page) {
+  return child<CDisplayLabel>(page, "clockTens")->text() +
+         child<CDisplayLabel>(page, "clockOnes")->text() + "|" +
+         child<CDisplayLabel>(page, "clockSingle")->text();
+}
+
+}  // namespace
+
+class SheetTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void formatShowsItsCaptionTabsAndFirstPage_data();
+  void formatShowsItsCaptionTabsAndFirstPage();
+  void okClosesOnlyWhileRegistrationNeverShown_data();
+  void okClosesOnlyWhileRegistrationNeverShown();
+  void escapeIsSwallowedOnTheGamePageOnly();
+  void keysPressButtonsOnlyOnTheGamePageInKeyboardMode_data();
+  void keysPressButtonsOnlyOnTheGamePageInKeyboardMode();
+  void keyboardQuestionRunsThroughTheVerdict();
+  void timersKeepFiringWhileAVerdictBoxIsOpen();
+  void rowLayoutSharesTheBandByNamedTeams_data();
+  void rowLayoutSharesTheBandByNamedTeams();
+  void brainRingPageKeepsItsTemplatePlaces();
+  void pictureCheckboxMakesTheWindowHalfTransparent();
+  void unreadableLogIsReportedAndTheConsoleStarts();
+};
+
+void SheetTest::formatShowsItsCaptionTabsAndFirstPage_data() {
+  QTest::addColumn<buzz::GameType>("type");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("templateId");
+  QTest::addColumn<QString>("startText");
+  QTest::addColumn<bool>("moneyShown");
+  QTest::addColumn<bool>("x2Shown");
+  QTest::addColumn<QStringList>("values");
+  QTest::newRow("Брейнцион") << buzz::GameType::Brainzion << "Брейнцион" << 107 << "Старт" << true
+                             << true << QStringList{"x1", "x2", "x3", "x4"};
+  QTest::newRow("Брейн-Ринг") << buzz::GameType::BrainRing << "Брейн-Ринг" << 108 << "Вопрос"
+                              << false << false << QStringList{"1", "2", "3"};
+  QTest::newRow("Своя Игра") << buzz::GameType::OwnGame << "Своя Игра" << 107 << "Время!" << false
+                             << true << QStringList{"10", "20", "30", "40", "50"};
+  QTest::newRow("Мультибрейн") << buzz::GameType::MultiBrain << "Мультибрейн" << 107 << "Вопрос"
+                               << false << false << QStringList{"1", "2", "3"};
+}
+
+void SheetTest::formatShowsItsCaptionTabsAndFirstPage() {
+  QFETCH(buzz::GameType, type);
+  QFETCH(QString, caption);
+  QFETCH(int, templateId);
+  QFETCH(QString, startText);
+  QFETCH(bool, moneyShown);
+  QFETCH(bool, x2Shown);
+  QFETCH(QStringList, values);
+  ConsoleRig rig(type);
+  rig.nameTeam(0, "Эрудиты");
+  CSynthesis sheet(caption, *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+
+  QCOMPARE(sheet.windowTitle(), caption);
+  QTabWidget* tabs = sheet.tabs();
+  QCOMPARE(tabs->count(), 3);
+  QCOMPARE(tabs->tabText(0), QString("Игра"));
+  QCOMPARE(tabs->tabText(1), QString("Регистрация"));
+  QCOMPARE(tabs->tabText(2), QString("Протокол"));
+  QCOMPARE(tabs->currentIndex(), 0);
+  CbuzzpanelDlg* page = sheet.gamePage();
+  QCOMPARE(tabs->widget(0), static_cast<QWidget*>(page));
+  QCOMPARE(page->templateId(), templateId);
+  QCOMPARE(qobject_cast<CbuzzpanelDlgBrain*>(page) != nullptr, templateId == 108);
+  QVERIFY(QString::fromStdString(rig.out.str()).startsWith(QString::number(templateId)));
+
+  QCOMPARE(child<QPushButton>(page, "start")->text(), startText);
+  QCOMPARE(child<QPushButton>(page, "reset")->text(), QString("Сбросить"));
+  QCOMPARE(child<QLabel>(page, "row0_name")->text(), QString("Эрудиты"));
+  QCOMPARE(child<QLabel>(page, "row0_money")->isVisible(), moneyShown);
+  QCOMPARE(child<QCheckBox>(page, "x2")->isVisible(), x2Shown);
+  auto* box = child<QComboBox>(page, "valueBox");
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  QCOMPARE(items, values);
+  QCOMPARE(box->currentIndex(), 0);
+  // No Apply and no Help: exactly OK and Cancel.
+  QCOMPARE(sheet.findChildren<QDialogButtonBox*>().size(), 1);
+  QCOMPARE(sheet.findChild<QDialogButtonBox*>()->buttons().size(), 2);
+}
+
+void SheetTest::okClosesOnlyWhileRegistrationNeverShown_data() {
+  QTest::addColumn<bool>("visitRegistration");
+  QTest::addColumn<bool>("visitProtocol");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("game page only") << false << false << true;
+  QTest::newRow("protocol visited") << false << true << true;
+  QTest::newRow("registration visited") << true << false << false;
+}
+
+void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
+  QFETCH(bool, visitRegistration);
+  QFETCH(bool, visitProtocol);
+  QFETCH(bool, closes);
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  if (visitRegistration) sheet.tabs()->setCurrentIndex(1);
+  if (visitProtocol) sheet.tabs()->setCurrentIndex(2);
+  sheet.tabs()->setCurrentIndex(0);
+  QTest::mouseClick(child<QPushButton>(&sheet, "ok"), Qt::LeftButton);
+  QCOMPARE(!sheet.isVisible(), closes);
+  if (closes) QCOMPARE(sheet.result(), int(QDialog::Accepted));
+
+  // Cancel closes in every state.
+  if (!closes) {
+    QTest::mouseClick(child<QPushButton>(&sheet, "cancel"), Qt::LeftButton);
+    QVERIFY(!sheet.isVisible());
+  }
+}
+
+void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  auto* start = child<QPushButton>(sheet.gamePage(), "start");
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_Escape);
+  QVERIFY(sheet.isVisible());
+
+  sheet.tabs()->setCurrentIndex(1);
+  QLineEdit* edit = sheet.teamsPage()->findChild<QLineEdit*>();
+  QVERIFY(edit != nullptr);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Escape);
+  QVERIFY(!sheet.isVisible());
+  QCOMPARE(sheet.result(), int(QDialog::Rejected));
+}
+
+void SheetTest::keysPressButtonsOnlyOnTheGamePageInKeyboardMode_data() {
+  QTest::addColumn<QString>("port");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("onGamePage");
+  QTest::addColumn<int>("mask");  // 0: no press buffered
+  QTest::newRow("1 presses button 1") << "CON" << int(Qt::Key_1) << 0 << true << 0x0001;
+  QTest::newRow("9 presses button 9") << "CON" << int(Qt::Key_9) << 0 << true << 0x0100;
+  QTest::newRow("C presses button 12") << "CON" << int(Qt::Key_C) << 0 << true << 0x0800;
+  QTest::newRow("shift A presses button 10")
+      << "CON" << int(Qt::Key_A) << int(Qt::ShiftModifier) << true << 0x0200;
+  QTest::newRow("0 is no button") << "CON" << int(Qt::Key_0) << 0 << true << 0;
+  QTest::newRow("D is no button") << "CON" << int(Qt::Key_D) << 0 << true << 0;
+  QTest::newRow("keypad 1 is no button")
+      << "CON" << int(Qt::Key_1) << int(Qt::KeypadModifier) << true << 0;
+  QTest::newRow("box mode: keys stay keys") << "COM2" << int(Qt::Key_1) << 0 << true << 0;
+  QTest::newRow("other page") << "CON" << int(Qt::Key_1) << 0 << false << 0;
+}
+
+void SheetTest::keysPressButtonsOnlyOnTheGamePageInKeyboardMode() {
+  QFETCH(QString, port);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, onGamePage);
+  QFETCH(int, mask);
+  ConsoleRig rig(buzz::GameType::MultiBrain, port.toStdString());
+  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  if (port != "CON") {
+    // No box answers: the link's waits pass on the fake clock, and the reset
+    // reports the silent box.
+    sheet.gamePage()->link().setIdle([&rig](std::uint32_t ms) { rig.clock.now += ms; });
+    answerNextBox("OK", nullptr);
+  }
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QWidget* target = child<QPushButton>(sheet.gamePage(), "start");
+  if (!onGamePage) {
+    sheet.tabs()->setCurrentIndex(1);
+    target = sheet.teamsPage()->findChild<QLineEdit*>();
+  }
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  target->setFocus();
+  // The key events are delivered at once; the poll timer cannot drain in between.
+  rig.ctx->events.clear();
+  QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  if (mask == 0) {
+    QCOMPARE(rig.ctx->events.count(), 0);
+  } else {
+    QCOMPARE(rig.ctx->events.count(), 1);
+    QCOMPARE(int(rig.ctx->events.at(0).mask), mask);
+    QCOMPARE(int(rig.ctx->events.at(0).type), int(buzz::MCR_EV_KEY));
+    QCOMPARE(rig.ctx->events.at(0).time, rig.clock.now * 10);
+  }
+}
+
+void SheetTest::keyboardQuestionRunsThroughTheVerdict() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* value = child<QComboBox>(page, "valueBox");
+  value->setCurrentIndex(1);  // stake "2"
+
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);  // "Вопрос"
+  QTRY_COMPARE(digits(page), QString("60|"));
+  QCOMPARE(child<CDisplayLabel>(page, "clockTens")->textColour(), QColor(255, 0, 0));
+  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);  // "Время!"
+  QVERIFY(!rig.sounds.played.empty());
+  QCOMPARE(rig.sounds.played.back(), std::string("1sec.wav"));
+  // The signal's second passes, then 3 s of the answer window.
+  rig.clock.now += 1100;
+  QTest::qWait(50);
+  rig.clock.now += 3000;
+  QTRY_COMPARE(digits(page), QString("57|"));
+
+  BoxSeen box;
+  answerNextBox("Да", &box);
+  auto* start = child<QPushButton>(page, "start");
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_2);  // team "Знатоки" holds button 2
+  QTRY_VERIFY(box.seen);
+  QCOMPARE(box.text, QString("Отвечает команда \"Знатоки\" (кнопка 2). Ответ зачтен?"));
+  QVERIFY2(box.caption.startsWith("Вопрос"), qPrintable(box.caption));
+  QTRY_COMPARE(rig.ctx->teams.row(1).score, 2);
+  QCOMPARE(child<QLabel>(page, "row1_score")->text(), QString("2"));
+  QCOMPARE(rig.logLines().last(), QString("1|Знатоки|2|200|2"));
+  // The verdict reset the question: blank clock, stake back to "1".
+  QTRY_COMPARE(digits(page), QString("|"));
+  QCOMPARE(value->currentIndex(), 0);
+}
+
+void SheetTest::timersKeepFiringWhileAVerdictBoxIsOpen() {
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  rig.nameTeam(0, "Анна");
+  rig.nameTeam(1, "Борис");
+  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  QLabel* borisName = child<QLabel>(page, "row1_name");
+  QVERIFY(borisName->isEnabled());
+
+  bool drainedInside = false;
+  bool greyedInside = false;
+  BoxSeen box;
+  answerNextBox("Отмена", &box, [&] {
+    // Poll timer: a press made while the box is open is drained (and lost).
+    page->link().mcrInjectPress(1);
+    drainedInside = QTest::qWaitFor([&] { return rig.ctx->events.empty(); }, 2000);
+    // Refresh timer: the row enable rule keeps running.
+    rig.ctx->teams.mutableRow(1).canAnswer = false;
+    greyedInside = QTest::qWaitFor([&] { return !borisName->isEnabled(); }, 2000);
+  });
+  auto* start = child<QPushButton>(page, "start");
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_1);  // "Своя Игра" takes a press while the question is read
+  QTRY_VERIFY(box.seen);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  QVERIFY(drainedInside);
+  QVERIFY(greyedInside);
+  // Cancel: nobody scored, and the lost press was not judged afterwards.
+  QTest::qWait(100);
+  QCOMPARE(rig.ctx->teams.row(0).score, 0);
+  QCOMPARE(rig.ctx->teams.row(1).score, 0);
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void SheetTest::rowLayoutSharesTheBandByNamedTeams_data() {
+  // The band between the column titles and the start button is 219 px
+  // (start button top 252, title bottom 20, less 13); the title is 13 px high.
+  QTest::addColumn<QList<int>>("named");
+  QTest::addColumn<int>("height");
+  QTest::newRow("none: divisor 3, nothing moves") << QList<int>{} << 60;
+  QTest::newRow("one: divisor 3, at most 60") << QList<int>{0} << 60;
+  QTest::newRow("three") << QList<int>{0, 1, 2} << 60;
+  QTest::newRow("four") << QList<int>{0, 1, 2, 3} << 54;
+  QTest::newRow("eight") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 27;
+  QTest::newRow("gap rows close up") << QList<int>{0, 1, 5, 6} << 54;
+}
+
+void SheetTest::rowLayoutSharesTheBandByNamedTeams() {
+  QFETCH(QList<int>, named);
+  QFETCH(int, height);
+  ConsoleRig rig(buzz::GameType::Brainzion);
+  for (int r : named) rig.nameTeam(r, "Команда " + std::to_string(r));
+  CSynthesis sheet("Брейнцион", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+
+  int k = 0;
+  for (int r : named) {
+    const int y = 13 + 10 + k * (height + 2);
+    for (const char* part : {"name", "button", "score", "money"}) {
+      auto* l = child<QLabel>(page, qPrintable(QString("row%1_%2").arg(r).arg(part)));
+      QCOMPARE(l->geometry().top(), y);
+      QCOMPARE(l->height(), height);
+    }
+    ++k;
+  }
+  // Unnamed rows keep the template's place and are hidden.
+  if (named.isEmpty()) {
+    QCOMPARE(child<QLabel>(page, "row0_name")->geometry().top(), 23);   // 14 du
+    QCOMPARE(child<QLabel>(page, "row3_name")->geometry().top(), 107);  // 66 du
+    QVERIFY(!child<QLabel>(page, "row0_name")->isVisible());
+  }
+  // The row font is rebuilt to the row height less 3, as a line height.
+  QCOMPARE(page->rowFontCellHeight(), height - 3);
+  const QFont f = child<QLabel>(page, "row0_name")->font();
+  QCOMPARE(f.family(), QString("Arial"));
+  const int lineHeight = QFontMetrics(f).height();
+  QVERIFY2(lineHeight <= height - 3 && lineHeight >= height - 3 - 3,
+           qPrintable(QString::number(lineHeight)));
+}
+
+void SheetTest::brainRingPageKeepsItsTemplatePlaces() {
+  ConsoleRig rig(buzz::GameType::BrainRing);
+  rig.nameTeam(0, "Эрудиты с очень длинным названием команды");
+  rig.nameTeam(1, "Знатоки");
+  CSynthesis sheet("Брейн-Ринг", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* name0 = child<QLabel>(page, "row0_name");
+  auto* name1 = child<QLabel>(page, "row1_name");
+  const QRect before = name0->geometry();
+  QVERIFY(name0->x() < name1->x());         // row 0 left, row 1 right
+  QCOMPARE(before.size(), QSize(303, 49));  // 202 x 30 du from 7, 35
+  rig.ctx->teams.setTeamScore(0, 3, true);  // refreshes the views
+  QCOMPARE(name0->geometry(), before);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("3"));
+  QVERIFY(!child<QLabel>(page, "row0_button")->isVisible());
+  QCOMPARE(child<QLabel>(page, "row0_score")->font().weight(), int(QFont::Bold));
+  QCOMPARE(child<QLabel>(page, "row0_name")->font().weight(), int(QFont::Bold));
+  auto* colon = child<CDisplayLabel>(page, "colon");
+  QCOMPARE(colon->displayFont().pixelSize(), 144);
+  QCOMPARE(colon->displayFont().family(), QString("Arial"));
+  QVERIFY(page->findChild<QCheckBox*>("picture") == nullptr);
+}
+
+void SheetTest::pictureCheckboxMakesTheWindowHalfTransparent() {
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  auto* picture = child<QCheckBox>(sheet.gamePage(), "picture");
+  for (double expected : {0.5, 1.0, 0.5}) {
+    picture->click();
+    // Opacity is kept as an 8-bit alpha.
+    QVERIFY2(qAbs(sheet.windowOpacity() - expected) < 0.01,
+             qPrintable(QString::number(sheet.windowOpacity())));
+  }
+}
+
+void SheetTest::unreadableLogIsReportedAndTheConsoleStarts() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  // A folder where the log should be: it cannot be opened as a file.
+  QVERIFY(QDir().mkpath(QString::fromStdString(rig.log->path())));
+  BoxSeen box;
+  answerNextBox("OK", &box);
+  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QTRY_VERIFY(box.seen);
+  QVERIFY2(box.text.contains("scores.log"), qPrintable(box.text));
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  QVERIFY(sheet.isVisible());
+  QCOMPARE(child<QPushButton>(sheet.gamePage(), "start")->text(), QString("Вопрос"));
+}
+
+QTEST_MAIN(SheetTest)
+#include "tst_sheet.moc"

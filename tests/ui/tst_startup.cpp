@@ -1,0 +1,185 @@
+// Start-up: the command line, the display check and the game-selection dialog.
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "CChooseGame.h"
+#include "CbuzzpanelApp.h"
+
+class StartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void commandLinePicksPortAndGame_data();
+  void commandLinePicksPortAndGame();
+  void displayIsFoundFromTheEnvironment_data();
+  void displayIsFoundFromTheEnvironment();
+  void dialogPreselectsThePort_data();
+  void dialogPreselectsThePort();
+  void radioIdsDecideTheFormat_data();
+  void radioIdsDecideTheFormat();
+  void leavingGivesZero_data();
+  void leavingGivesZero();
+  void dialogLooksAsItShould();
+};
+
+void StartupTest::commandLinePicksPortAndGame_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("port");
+  QTest::addColumn<int>("game");
+  QTest::newRow("nothing") << QStringList{} << "com2" << 0;
+  QTest::newRow("com1 any case") << QStringList{"CoM1"} << "com1" << 0;
+  QTest::newRow("con") << QStringList{"CON"} << "con" << 0;
+  QTest::newRow("com3 is ignored") << QStringList{"com3"} << "com2" << 0;
+  QTest::newRow("device path kept as written")
+      << QStringList{"/dev/ttyUSB0"} << "/dev/ttyUSB0" << 0;
+  QTest::newRow("only the first parameter") << QStringList{"com3", "con"} << "com2" << 0;
+  QTest::newRow("switches are no port") << QStringList{"-x", "con"} << "con" << 0;
+  QTest::newRow("game") << QStringList{"con", "--game", "2"} << "con" << 2;
+  QTest::newRow("game before port") << QStringList{"--game=4", "com1"} << "com1" << 4;
+  QTest::newRow("game out of range") << QStringList{"--game", "5"} << "com2" << 0;
+}
+
+void StartupTest::commandLinePicksPortAndGame() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, port);
+  QFETCH(int, game);
+  const StartupOptions opt = parseCommandLine(args);
+  QCOMPARE(opt.port, port);
+  QCOMPARE(opt.game, game);
+}
+
+void StartupTest::displayIsFoundFromTheEnvironment_data() {
+  QTest::addColumn<QByteArray>("platform");
+  QTest::addColumn<QByteArray>("display");
+  QTest::addColumn<QByteArray>("wayland");
+  QTest::addColumn<bool>("found");
+  QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << false;
+  QTest::newRow("X11") << QByteArray() << QByteArray(":0") << QByteArray() << true;
+  QTest::newRow("Wayland") << QByteArray() << QByteArray() << QByteArray("wayland-0") << true;
+  QTest::newRow("platform named") << QByteArray("offscreen") << QByteArray() << QByteArray()
+                                  << true;
+}
+
+void StartupTest::displayIsFoundFromTheEnvironment() {
+  QFETCH(QByteArray, platform);
+  QFETCH(QByteArray, display);
+  QFETCH(QByteArray, wayland);
+  QFETCH(bool, found);
+  const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+  auto set = [](const char* name, const QByteArray& v) {
+    if (v.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, v);
+  };
+  set("QT_QPA_PLATFORM", platform);
+  set("DISPLAY", display);
+  set("WAYLAND_DISPLAY", wayland);
+  const bool result = displayAvailable();
+  qputenv("QT_QPA_PLATFORM", saved);
+  QCOMPARE(result, found);
+}
+
+void StartupTest::dialogPreselectsThePort_data() {
+  QTest::addColumn<QString>("preselected");
+  QTest::addColumn<QStringList>("systemPorts");
+  QTest::addColumn<QStringList>("items");
+  QTest::addColumn<QString>("selected");
+  const QStringList fixed{"COM1", "COM2", "CON"};
+  QTest::newRow("default com2") << "com2" << QStringList{} << fixed << "COM2";
+  QTest::newRow("com1") << "com1" << QStringList{} << fixed << "COM1";
+  QTest::newRow("con") << "con" << QStringList{} << fixed << "CON";
+  QTest::newRow("system ports after the fixed three")
+      << "com2" << QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}
+      << (fixed + QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}) << "COM2";
+  QTest::newRow("device path added and chosen")
+      << "/dev/pts/7" << QStringList{"/dev/ttyS0"}
+      << (fixed + QStringList{"/dev/ttyS0", "/dev/pts/7"}) << "/dev/pts/7";
+  QTest::newRow("device path the system lists")
+      << "/dev/ttyS0" << QStringList{"/dev/ttyS0"} << (fixed + QStringList{"/dev/ttyS0"})
+      << "/dev/ttyS0";
+}
+
+void StartupTest::dialogPreselectsThePort() {
+  QFETCH(QString, preselected);
+  QFETCH(QStringList, systemPorts);
+  QFETCH(QStringList, items);
+  QFETCH(QString, selected);
+  CChooseGame dlg(preselected, 0, systemPorts);
+  auto* list = dlg.findChild<QComboBox*>("port");
+  QStringList actual;
+  for (int i = 0; i < list->count(); ++i) actual << list->itemText(i);
+  QCOMPARE(actual, items);
+  QCOMPARE(list->currentText(), selected);
+  // Enter ends the dialog with "Брейнцион" and the chosen port.
+  QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(&dlg, Qt::Key_Return); });
+  QCOMPARE(dlg.exec(), 1);
+  QCOMPARE(dlg.portName(), selected);
+}
+
+void StartupTest::radioIdsDecideTheFormat_data() {
+  QTest::addColumn<QString>("radio");
+  QTest::addColumn<int>("preselect");
+  QTest::addColumn<int>("result");
+  QTest::newRow("Брейнцион") << "Брейнцион" << 0 << 1;
+  QTest::newRow("Брейн-Ринг") << "Брейн-Ринг" << 0 << 2;
+  QTest::newRow("Своя Игра") << "Своя Игра" << 0 << 3;
+  QTest::newRow("Мультибрейн") << "Мультибрейн" << 0 << 4;
+  QTest::newRow("--game 3 ticks Своя Игра") << QString() << 3 << 3;
+}
+
+void StartupTest::radioIdsDecideTheFormat() {
+  QFETCH(QString, radio);
+  QFETCH(int, preselect);
+  QFETCH(int, result);
+  CChooseGame dlg("con", preselect, {});
+  QTimer::singleShot(0, &dlg, [&] {
+    for (QRadioButton* b : dlg.findChildren<QRadioButton*>()) {
+      if (b->text() == radio) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QTest::mouseClick(dlg.findChild<QPushButton*>("enter"), Qt::LeftButton);
+  });
+  QCOMPARE(dlg.exec(), result);
+  QCOMPARE(dlg.portName(), QString("CON"));
+}
+
+void StartupTest::leavingGivesZero_data() {
+  QTest::addColumn<bool>("escape");
+  QTest::newRow("Покинуть") << false;
+  QTest::newRow("Esc") << true;
+}
+
+void StartupTest::leavingGivesZero() {
+  QFETCH(bool, escape);
+  CChooseGame dlg("com1", 2, {});
+  QTimer::singleShot(0, &dlg, [&] {
+    if (escape)
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+    else
+      QTest::mouseClick(dlg.findChild<QPushButton*>("leave"), Qt::LeftButton);
+  });
+  QCOMPARE(dlg.exec(), 0);
+}
+
+void StartupTest::dialogLooksAsItShould() {
+  CChooseGame dlg("com2", 0, {});
+  QCOMPARE(dlg.windowTitle(), QString("Выберите игру"));
+  QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
+  auto* enter = dlg.findChild<QPushButton*>("enter");
+  QCOMPARE(enter->text(), QString("Войти"));
+  QVERIFY(enter->isDefault());
+  QCOMPARE(dlg.findChild<QPushButton*>("leave")->text(), QString("Покинуть"));
+  // Screen order, top to bottom, differs from the ids' order.
+  QList<QRadioButton*> radios = dlg.findChildren<QRadioButton*>();
+  std::sort(radios.begin(), radios.end(),
+            [](QRadioButton* a, QRadioButton* b) { return a->y() < b->y(); });
+  QStringList order;
+  for (QRadioButton* r : radios) order << r->text();
+  QCOMPARE(order, (QStringList{"Брейнцион", "Своя Игра", "Брейн-Ринг", "Мультибрейн"}));
+  QVERIFY(radios.first()->isChecked());
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -284,6 +284,48 @@ INSTANTIATE_TEST_SUITE_P(
                     "click0.wav"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ReactionCase {
+  const char* name;
+  GameType type;
+  const char* phase;  // where the press lands
+  std::uint32_t ms;   // into that phase
+  const char* caption;
+};
+
+class Reaction : public ::testing::TestWithParam<ReactionCase> {};
+
+TEST_P(Reaction, CaptionCountsFromTheSignalAndFadesAtFiveSeconds) {
+  const ReactionCase& c = GetParam();
+  Rig rig(c.type);
+  teams(rig, 2);
+  const std::string phase = c.phase;
+  rig.engine.OnStart();
+  rig.engine.OnRestart();
+  for (int i = 0; i < 100 && stateName(rig) != "Signal60"; ++i) rig.step();
+  if (phase != "Signal60") toWindow60(rig);
+  if (phase == "Window20") {
+    rig.page.verdicts = {V::No};
+    rig.pressNow(1);
+    ASSERT_EQ(stateName(rig), "Window20");
+  }
+  rig.run(c.ms);
+  rig.page.verdicts = {V::Cancel};
+  rig.pressNow(2);
+  EXPECT_EQ(rig.page.boxes.back().caption, c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, Reaction,
+    ::testing::Values(
+        ReactionCase{"BR_Signal60", GameType::BrainRing, "Signal60", 500, "Вопрос (500 ms)"},
+        ReactionCase{"BR_Window60", GameType::BrainRing, "Window60", 3990, "Вопрос (4990 ms)"},
+        ReactionCase{"BR_Window60_late", GameType::BrainRing, "Window60", 5000, "Вопрос "},
+        ReactionCase{"BR_Window20", GameType::BrainRing, "Window20", 4990, "Вопрос (4990 ms)"},
+        ReactionCase{"MB_Signal60", GameType::MultiBrain, "Signal60", 990, "Вопрос (990 ms)"},
+        ReactionCase{"MB_Window60", GameType::MultiBrain, "Window60", 850, "Вопрос (1850 ms)"},
+        ReactionCase{"MB_Window20_late", GameType::MultiBrain, "Window20", 5000, "Вопрос "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BrainRing, CancelResumesTheClockFromWhereItStood) {
   Rig rig(GameType::BrainRing);
   teams(rig, 2);

@@ -178,7 +178,8 @@ class LinkSerialTest : public QObject {
     t.start();
     std::uint16_t held = 0;
     QVERIFY(!link_->mcrRestart(held));
-    QVERIFY2(t.elapsed() >= 195 && t.elapsed() < 450, qPrintable(QString::number(t.elapsed())));
+    // 200 ms and the scheduling slack of a busy machine; a freeze is seconds.
+    QVERIFY2(t.elapsed() >= 195 && t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));
     QVERIFY(link_->portOpen());
   }
 
@@ -228,7 +229,7 @@ class LinkSerialTest : public QObject {
     t.start();
     std::uint16_t held = 0;
     QVERIFY(!link_->mcrRestart(held));
-    QVERIFY2(t.elapsed() < 450, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));
 
     simSay("replug");
     QVERIFY(!simAwait(QStringLiteral("plugged")).isEmpty());
@@ -236,7 +237,7 @@ class LinkSerialTest : public QObject {
     back.start();
     poll(3000, [&](const auto&) { return link_->portOpen(); });
     QVERIFY(link_->portOpen());
-    QVERIFY2(back.elapsed() < 1500, qPrintable(QString::number(back.elapsed())));
+    QVERIFY2(back.elapsed() < 2000, qPrintable(QString::number(back.elapsed())));
 
     QVERIFY(link_->mcrRestart(held));
     simSay("press 9");

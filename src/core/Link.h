@@ -97,8 +97,8 @@ class Link : public LinkOps {
 
   // How a command wait passes time when a read fails at once (no port, or it
   // was just lost), so that it does not spin the CPU for 200 ms. Default:
-  // sleep that many milliseconds of real time. Tests with a fake clock
-  // advance the clock instead.
+  // sleep that many milliseconds of real time. With a fake clock, advance it
+  // here, or a wait without a port never ends.
   void setIdle(std::function<void(std::uint32_t ms)> idle);
 
  private:

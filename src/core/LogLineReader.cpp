@@ -6,6 +6,9 @@
 #include "ScoreLogError.h"
 
 #ifdef _WIN32
+// Keeps windows.h from defining min and max over the standard ones.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 

@@ -1,5 +1,6 @@
 #include "ScoreLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include "ScoreLogError.h"
 
 #ifdef _WIN32
+// Keeps windows.h from defining min and max over the standard ones.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <fcntl.h>

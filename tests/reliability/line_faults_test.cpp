@@ -1,0 +1,205 @@
+// The console's core on a real pseudo-terminal with the box simulator: random
+// bytes at the line's full rate in "Брейн-Ринг" with every box answered Cancel,
+// and the box unplugged and plugged back in the middle of a question.
+//
+// GARBAGE_SECONDS sets the length of the garbage run (default 10);
+// linegarbage.sh runs it for a minute.
+
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "ConsoleRig.h"
+
+using buzz::reliability::ConsoleRig;
+
+namespace {
+
+double cpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string rows(const buzz::TeamTable& t) {
+  std::string s;
+  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
+    const auto& r = t.row(i);
+    s += r.name + "/" + std::to_string(r.button) + "/" + std::to_string(r.money) + "/" +
+         std::to_string(r.score) + ";";
+  }
+  return s;
+}
+
+}  // namespace
+
+class LineFaultsTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString boxPath_;
+  QString logPath_;
+  std::unique_ptr<QProcess> sim_;
+  QStringList simLines_;
+
+  void simSay(const QByteArray& text) {
+    sim_->write(text);
+    sim_->waitForBytesWritten(2000);
+  }
+  // Its output is read as it comes: a full pipe would stall the simulator.
+  void collect() {
+    while (sim_->canReadLine()) {
+      const QString l = QString::fromUtf8(sim_->readLine()).trimmed();
+      // Byte traffic is dropped; an empty send ("tx garbage") marks the end.
+      const bool traffic =
+          (l.startsWith(QLatin1String("tx ")) && l != QLatin1String("tx garbage")) ||
+          l.startsWith(QLatin1String("rx "));
+      if (!traffic) simLines_ << l;
+    }
+  }
+  bool simAwait(const QString& prefix, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      collect();
+      for (int i = 0; i < simLines_.size(); ++i) {
+        if (simLines_[i].startsWith(prefix)) {
+          simLines_.removeAt(i);
+          return true;
+        }
+      }
+      buzz::reliability::nestedLoop(20);
+    }
+    return false;
+  }
+
+  // Two teams on buttons 1 and 2, as the registration page would log them.
+  void registerTeams(ConsoleRig& rig) {
+    rig.ctx.teams.setTeamName(0, "\xdd\xf0\xf3\xe4\xe8\xf2\xfb", true);
+    rig.ctx.teams.setTeamButton(0, 1, true);
+    rig.ctx.teams.setTeamName(1, "\xc7\xed\xe0\xf2\xee\xea\xe8", true);
+    rig.ctx.teams.setTeamButton(1, 2, true);
+    rig.ctx.teams.setTeamScore(1, 3, true);
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    boxPath_ = dir_.filePath(QStringLiteral("box"));
+    logPath_ = dir_.filePath(QStringLiteral("scores.log"));
+    QFile::remove(logPath_);
+    sim_ = std::make_unique<QProcess>();
+    sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(sim_.get(), &QProcess::readyReadStandardOutput, this, [this] { collect(); });
+    sim_->start(QStringLiteral(BOXSIM_PATH), {QStringLiteral("--link"), boxPath_,
+                                              QStringLiteral("--seed"), QStringLiteral("11")});
+    QVERIFY(sim_->waitForStarted(5000));
+    QVERIFY(sim_->waitForReadyRead(5000));
+    QVERIFY(QFileInfo::exists(boxPath_));
+  }
+  void cleanup() {
+    if (sim_) {
+      simSay("quit\n");
+      if (!sim_->waitForFinished(3000)) sim_->kill();
+      sim_->waitForFinished(1000);
+    }
+    sim_.reset();
+    simLines_.clear();
+  }
+
+  void garbageOnTheLineChangesNothing() {
+    const int seconds = qEnvironmentVariableIntValue("GARBAGE_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("GARBAGE_SECONDS")
+                            : 10;
+    ConsoleRig rig(logPath_.toStdString(), buzz::GameType::BrainRing, boxPath_.toStdString());
+    registerTeams(rig);
+    rig.open();
+    QVERIFY2(rig.out.str().find("Start fail mask") != std::string::npos, rig.out.str().c_str());
+    const QByteArray logBefore = readAll(logPath_);
+    const std::string rowsBefore = rows(rig.ctx.teams);
+    QVERIFY(!logBefore.isEmpty());
+
+    // 58 bytes every 10 ms: 5800 bytes a second, what 57600 baud carries.
+    // The simulator paces itself, so the rate holds while the console blocks.
+    QByteArray script;
+    for (int i = 0; i < seconds * 100; ++i) script += "garbage 58\nsleep 10\n";
+    script += "garbage 0\n";
+    rig.engine.OnStart();
+    rig.timers.resetGaps();
+    simSay(script);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    rig.run(seconds * 1000);
+    const bool finished = simAwait(QStringLiteral("tx garbage"), 5000);  // the last, empty burst
+    const double busy = (cpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) / 1000.0);
+
+    qInfo(
+        "garbage %ds: ticks=%ld longest-gap=%lldms verdicts=%d false-starts=%d errors=%d "
+        "cpu=%.0f%% losses=%llu",
+        seconds, rig.timers.ticks, static_cast<long long>(rig.timers.maxGap.count()),
+        rig.page.verdicts, rig.page.warnings, rig.page.errors, busy * 100,
+        static_cast<unsigned long long>(rig.link.lossCount()));
+    QVERIFY2(finished, qPrintable(simLines_.join(QLatin1Char('\n')).right(2000)));
+    QCOMPARE(rows(rig.ctx.teams), rowsBefore);
+    QCOMPARE(readAll(logPath_), logBefore);
+    QVERIFY2(rig.page.verdicts + rig.page.warnings > 0, "the garbage never reached judging");
+    // A reset may wait for the stop and then the restart: two documented waits
+    // of up to 400 ms each, plus slack for a loaded machine.
+    QVERIFY2(rig.timers.maxGap.count() < 1200,
+             qPrintable(QString::number(rig.timers.maxGap.count())));
+    QVERIFY(rig.link.portOpen());
+  }
+
+  void unplugInTheMiddleOfAQuestion() {
+    ConsoleRig rig(logPath_.toStdString(), buzz::GameType::BrainRing, boxPath_.toStdString());
+    registerTeams(rig);
+    rig.open();
+    rig.engine.OnStart();
+    rig.engine.OnRestart();
+    rig.run(2000);  // the random delay, the signal, the window begins
+    QCOMPARE(rig.ctx.engine.BrainRingState, buzz::BrainRingState::Window60);
+
+    simSay("unplug\n");
+    QVERIFY(simAwait(QStringLiteral("unplugged")));
+    rig.run(200);  // the poll notices
+    QVERIFY(!rig.link.portOpen());
+    rig.timers.resetGaps();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    rig.run(1000);
+    const double busy = (cpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) / 1000.0);
+    const auto gap = rig.timers.maxGap.count();
+
+    rig.out.str("");
+    simSay("replug\n");
+    QVERIFY(simAwait(QStringLiteral("plugged")));
+    QElapsedTimer back;
+    back.start();
+    while (!rig.link.portOpen() && back.elapsed() < 3000) rig.run(10);
+    rig.engine.OnReset();
+    const auto resetAfter = back.elapsed();
+    qInfo("unplugged 1s: cpu=%.1f%% longest-gap=%lldms; reset works %lldms after the return",
+          busy * 100, static_cast<long long>(gap), static_cast<long long>(resetAfter));
+    QVERIFY2(busy < 0.30, qPrintable(QString::number(busy)));
+    QVERIFY2(rig.out.str().find("Start fail mask") != std::string::npos, rig.out.str().c_str());
+    // The link retries once a second; more than that only on a loaded machine.
+    QVERIFY2(resetAfter < 1500, qPrintable(QString::number(resetAfter)));
+    QCOMPARE(rig.ctx.engine.BrainRingState, buzz::BrainRingState::Idle);
+  }
+};
+
+QTEST_GUILESS_MAIN(LineFaultsTest)
+#include "line_faults_test.moc"

@@ -56,16 +56,49 @@ double best(const std::vector<double>& v) {
   return *std::min_element(v.begin(), v.end());
 }
 
-// Lines as a game writes them: Windows-1251 names, small numbers.
-std::string makeLog(long lines) {
-  const char* names[] = {"\xD1\xEE\xE2\xE0", "\xCA\xEE\xF8\xEA\xE8", "Team Seven",
-                         "\xC7\xED\xE0\xF2\xEE\xEA\xE8 \xE8\xE7 \xD2\xE2\xE5\xF0\xE8", ""};
+const char* const kNames[] = {"\xD1\xEE\xE2\xE0",
+                              "\xCA\xEE\xF8\xEA\xE8",
+                              "Team Seven",
+                              "\xC7\xED\xE0\xF2\xEE\xEA\xE8 \xE8\xE7 \xD2\xE2\xE5\xF0\xE8",
+                              "\xC1\xE5\xE3\xE5\xEC\xEE\xF2",
+                              "A",
+                              "Omega-3",
+                              "\xD4\xE8\xE7\xF2\xE5\xF5"};
+
+// A long game as the console logs it: eight named teams holding their
+// buttons; each line one team's score or money changing, now and then a
+// button moving to another team.
+std::string makeGameLog(long lines) {
+  std::mt19937 rng(12345);
+  std::vector<buzz::TeamRecord> rows(8);
+  for (int i = 0; i < 8; ++i) rows[static_cast<std::size_t>(i)] = {kNames[i], i + 1, 200, 0, true};
+  std::string text;
+  text.reserve(static_cast<std::size_t>(lines) * 24);
+  for (long n = 0; n < lines; ++n) {
+    const int i = static_cast<int>(rng() % 8);
+    buzz::TeamRecord& r = rows[static_cast<std::size_t>(i)];
+    if (rng() % 100 == 0) {
+      r.button = static_cast<int>(rng() % 12) + 1;
+    } else if (rng() % 2 == 0) {
+      r.score += static_cast<int>(rng() % 3) - 1;
+    } else {
+      r.money = static_cast<int>(rng() % 400);
+    }
+    text += buzz::LogLine::format(i, r);
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Every field random on every line: names, buttons and number lengths change
+// from line to line, which is the hard case for a parser's branches.
+std::string makeRandomLog(long lines) {
   std::mt19937 rng(12345);
   std::string text;
   text.reserve(static_cast<std::size_t>(lines) * 28);
-  for (long i = 0; i < lines; ++i) {
+  for (long n = 0; n < lines; ++n) {
     buzz::TeamRecord r;
-    r.name = names[rng() % 5];
+    r.name = rng() % 5 == 0 ? "" : kNames[rng() % 8];
     r.button = static_cast<int>(rng() % 13);
     r.money = static_cast<int>(rng() % 400) - 50;
     r.score = static_cast<int>(rng() % 60);
@@ -84,6 +117,41 @@ long getlineLoop(const std::string& path, std::size_t& bytes) {
     ++n;
   }
   return n;
+}
+
+// Replay against getline over the same file, warm cache, alternating rounds.
+void measureReplay(const char* label, const std::string& text, const std::string& logPath,
+                   std::size_t& sink) {
+  std::ofstream(logPath, std::ios::binary | std::ios::trunc) << text;
+  long lines = 0;
+  getlineLoop(logPath, sink);  // warm the page cache
+  std::vector<double> bare, reader, replay;
+  NoLog noLog;
+  NoBeep noBeep;
+  for (int round = 0; round < 7; ++round) {
+    double t0 = cpuNow();
+    lines = getlineLoop(logPath, sink);
+    bare.push_back(cpuNow() - t0);
+    t0 = cpuNow();
+    {
+      buzz::LogLineReader in(logPath, buzz::LogLineReader::IfMissing::Fail);
+      std::string_view line;
+      while (in.next(line) == buzz::LogLineReader::Result::Line) sink += line.size();
+    }
+    reader.push_back(cpuNow() - t0);
+    buzz::TeamTable table(noLog, noBeep);
+    t0 = cpuNow();
+    buzz::replayLog(table, logPath);
+    replay.push_back(cpuNow() - t0);
+    sink += static_cast<std::size_t>(table.row(0).score);
+  }
+  const double bareS = best(bare), readerS = best(reader), replayS = best(replay);
+  std::printf(
+      "replay, %s, %ld lines (%.1f MB): getline loop %.3f s CPU, replayLog %.3f s CPU, "
+      "ratio %.2fx\n",
+      label, lines, static_cast<double>(text.size()) / 1e6, bareS, replayS, replayS / bareS);
+  std::printf("  of which reading lines alone (LogLineReader) %.3f s, ratio %.2fx\n", readerS,
+              readerS / bareS);
 }
 
 void bareAppend(const std::string& path, const std::string& line) {
@@ -119,38 +187,10 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = tmpl;
 
-  // Replay against getline over the same file, warm cache, alternating rounds.
   const std::string logPath = (dir / "scores.log").string();
-  std::ofstream(logPath, std::ios::binary) << makeLog(lines);
   std::size_t sink = 0;
-  getlineLoop(logPath, sink);  // warm the page cache
-  std::vector<double> bare, reader, replay;
-  NoLog noLog;
-  NoBeep noBeep;
-  for (int round = 0; round < 7; ++round) {
-    double t0 = cpuNow();
-    const long n = getlineLoop(logPath, sink);
-    bare.push_back(cpuNow() - t0);
-    t0 = cpuNow();
-    {
-      buzz::LogLineReader lines(logPath, buzz::LogLineReader::IfMissing::Fail);
-      std::string_view text;
-      while (lines.next(text) == buzz::LogLineReader::Result::Line) sink += text.size();
-    }
-    reader.push_back(cpuNow() - t0);
-    buzz::TeamTable table(noLog, noBeep);
-    t0 = cpuNow();
-    buzz::replayLog(table, logPath);
-    replay.push_back(cpuNow() - t0);
-    sink += static_cast<std::size_t>(table.row(0).score) + static_cast<std::size_t>(n);
-  }
-  const double bareS = best(bare), replayS = best(replay);
-  const double readerS = best(reader);
-  std::printf(
-      "replay of %ld lines (%.1f MB): getline loop %.3f s CPU, replayLog %.3f s CPU, ratio %.2fx\n",
-      lines, static_cast<double>(fs::file_size(logPath)) / 1e6, bareS, replayS, replayS / bareS);
-  std::printf("  of which reading lines alone (LogLineReader) %.3f s, ratio %.2fx\n", readerS,
-              readerS / bareS);
+  measureReplay("game-like log", makeGameLog(lines), logPath, sink);
+  measureReplay("random fields", makeRandomLog(lines), logPath, sink);
 
   // Synced appends, each its own open/write/fsync/close, alternating rounds.
   const std::string bareLog = (dir / "bare.log").string();

@@ -52,7 +52,8 @@ class Rebuild {
       if (isBoxButton(button)) holder_[at(button)] = static_cast<std::int8_t>(index);
     }
     r.button = button;
-    r.name.assign(line.name);  // reuses the row's buffer
+    // A row's lines mostly repeat its name: compare before copying.
+    if (r.name != line.name) r.name.assign(line.name);
     r.money = line.money;
     r.score = line.score;
   }

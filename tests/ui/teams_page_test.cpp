@@ -152,6 +152,7 @@ class TeamsPageTest : public QObject {
   void setUpPerFormat();
   void namingAndRenaming();
   void namesOfInactiveRows();
+  void refreshKeepsNameBeingTyped();
   void buttonChoice();
   void listMovedWithoutFocusChangesNothing();
   void capitalKeystrokes_data();
@@ -265,6 +266,19 @@ void TeamsPageTest::namesOfInactiveRows() {
   rig.leave();
   QCOMPARE(lines(rig.log), QStringList{"4|Запас|0|200|0"});
   QCOMPARE(rig.ctx.teams.row(4).name, cp("Запас"));
+}
+
+void TeamsPageTest::refreshKeepsNameBeingTyped() {
+  // A verdict on the game page refreshes every view while a name is typed here.
+  Rig rig(GameType::MultiBrain);
+  rig.seed(0, "Сова", 1);
+  QVERIFY(rig.show());
+  rig.type(rig.name(1), "Фил");
+  rig.ctx.teams.setTeamScore(0, 1, true);
+  QCOMPARE(rig.name(1)->text(), QStringLiteral("Фил"));
+  rig.type(rig.name(1), "ин");
+  rig.leave();
+  QCOMPARE(lines(rig.log), (QStringList{"0|Сова|1|200|1", "1|Филин|0|200|0"}));
 }
 
 void TeamsPageTest::buttonChoice() {

@@ -20,10 +20,15 @@ class ScoreLogError;
 // It keeps no team data: every entry goes straight into ctx.teams, which logs
 // it, and the controls are filled back by refreshFromTable.
 //
-// The controls are created the first time the page is shown (showEvent runs
-// OnInitDialog); until then pageExists() is false and refreshFromTable does
-// nothing. A score-log error raised by a handler is shown in the error box and
-// ends that handler; the page keeps working.
+// The controls are built with the page but set up the first time it is shown
+// (showEvent runs OnInitDialog); until then pageExists() is false and
+// refreshFromTable does nothing. A score-log error raised by a handler is shown
+// in the error box and ends that handler; the views are then refreshed from
+// the table so none shows a value the table no longer holds.
+//
+// Names: the edits refuse, with the information beep, any character the score
+// log could not give back ('|', control characters, characters outside
+// Windows-1251), typed or pasted.
 class CTeams : public QWidget, public buzz::PresentationHooks {
   Q_OBJECT
  public:
@@ -41,6 +46,7 @@ class CTeams : public QWidget, public buzz::PresentationHooks {
   bool pageExists() const { return initialised_; }
   // The registration half of refreshTeamViews: name edits and button list
   // selections of the active rows; an unnamed row's list shows no selection.
+  // The edit that holds the focus keeps what is being typed into it.
   void refreshFromTable();
   // The sheet's OK: always refused, so OK never closes the window once this
   // page has been shown.

@@ -14,9 +14,8 @@
 #include "StdRandomSource.h"
 #include "SteadyMillisClock.h"
 
-#if __has_include("QtPortOpener.h")
+#ifdef BUZZPANEL_HAVE_QT_PORTS
 #include "QtPortOpener.h"
-#define BUZZPANEL_HAVE_QT_PORTS 1
 #endif
 
 StartupOptions parseCommandLine(const QStringList& args) {

@@ -37,6 +37,8 @@ QLabel* makeRowLabel(QWidget* parent, const QString& name, QRect r, bool wrap = 
   l->setGeometry(r);
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   l->setLineWidth(1);
+  // A framed QLabel indents by half an x; the narrow number columns need every pixel.
+  l->setIndent(2);
   l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   l->setWordWrap(wrap);
   return l;
@@ -215,6 +217,9 @@ bool CbuzzpanelDlg::OnInitDialog() {
   setTimer(buzz::QuestionEngine::kPollTimer, buzz::QuestionEngine::kPeriodMs);
   new KeyboardEmulation(this, *link_, ctx_.keyboardMode);
 
+  // Where Tahoma is missing, fontconfig's stand-in is wider and a bold 320 px
+  // digit would not fit its half of the clock; a metric clone of Arial does.
+  QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "Arial"});
   for (CDisplayLabel* d : {clockTens_, clockOnes_, clockSingle_}) {
     d->SetBold(true);
     d->SetFace("Tahoma");

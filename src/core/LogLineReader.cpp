@@ -69,6 +69,7 @@ LogLineReader::~LogLineReader() {
 
 bool LogLineReader::refill() {
   if (eof_) return false;
+  errno = 0;  // so a failed read is not blamed on an older error
   const std::size_t n = std::fread(chunk_.data(), 1, chunk_.size(), file_);
   if (n < chunk_.size()) {
     // fread does not set errno on every platform; name the failure anyway.

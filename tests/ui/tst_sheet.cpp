@@ -57,6 +57,9 @@ class SheetTest : public QObject {
   void brainRingPageKeepsItsTemplatePlaces();
   void pictureCheckboxMakesTheWindowHalfTransparent();
   void unreadableLogIsReportedAndTheConsoleStarts();
+  void verdictBoxAnswers_data();
+  void verdictBoxAnswers();
+  void aboutBoxOpensFromF1AndTheContextMenu();
 };
 
 void SheetTest::formatShowsItsCaptionTabsAndFirstPage_data() {
@@ -400,6 +403,71 @@ void SheetTest::unreadableLogIsReportedAndTheConsoleStarts() {
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QVERIFY(sheet.isVisible());
   QCOMPARE(child<QPushButton>(sheet.gamePage(), "start")->text(), QString("Вопрос"));
+}
+
+void SheetTest::verdictBoxAnswers_data() {
+  QTest::addColumn<QString>("button");  // empty: Esc
+  QTest::addColumn<int>("verdict");
+  QTest::newRow("Да") << "Да" << int(buzz::Verdict::Yes);
+  QTest::newRow("Нет") << "Нет" << int(buzz::Verdict::No);
+  QTest::newRow("Отмена") << "Отмена" << int(buzz::Verdict::Cancel);
+  QTest::newRow("Esc") << QString() << int(buzz::Verdict::Cancel);
+}
+
+void SheetTest::verdictBoxAnswers() {
+  QFETCH(QString, button);
+  QFETCH(int, verdict);
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QStringList buttons;
+  QTimer::singleShot(50, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    if (button.isEmpty()) {
+      QTest::keyClick(box, Qt::Key_Escape);
+      return;
+    }
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == button) b->click();
+    }
+  });
+  const buzz::Verdict v = sheet.gamePage()->askVerdict("Ответ зачтен?", "Вопрос ");
+  QCOMPARE(int(v), verdict);
+  buttons.sort();
+  QCOMPARE(buttons, (QStringList{"Да", "Нет", "Отмена"}));
+}
+
+void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
+  ConsoleRig rig(buzz::GameType::Brainzion);
+  CSynthesis sheet("Брейнцион", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  auto closeAbout = [](bool* seen) {
+    QTimer::singleShot(50, [seen] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr || w->objectName() != "about") return;
+      *seen = true;
+      QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+  };
+  bool fromF1 = false;
+  closeAbout(&fromF1);
+  QTest::keyClick(child<QPushButton>(sheet.gamePage(), "start"), Qt::Key_F1);
+  QVERIFY(fromF1);
+
+  bool fromMenu = false;
+  closeAbout(&fromMenu);
+  QAction* action = sheet.findChild<QAction*>("aboutAction");
+  QVERIFY(sheet.actions().contains(action));
+  QCOMPARE(sheet.contextMenuPolicy(), Qt::ActionsContextMenu);
+  QCOMPARE(action->text(), QString("&About buzzpanel..."));
+  action->trigger();
+  QVERIFY(fromMenu);
+  QVERIFY(sheet.isVisible());
 }
 
 QTEST_MAIN(SheetTest)

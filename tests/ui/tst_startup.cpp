@@ -1,11 +1,14 @@
 // Start-up: the command line, the display check and the game-selection dialog.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
+#include "AppContext.h"
 #include "CChooseGame.h"
+#include "CSynthesis.h"
 #include "CbuzzpanelApp.h"
 
 class StartupTest : public QObject {
@@ -22,6 +25,8 @@ class StartupTest : public QObject {
   void leavingGivesZero_data();
   void leavingGivesZero();
   void dialogLooksAsItShould();
+  void leavingTheDialogEndsWithoutAWindowOrLog();
+  void chosenFormatStartsWithTheLoggedScores();
 };
 
 void StartupTest::commandLinePicksPortAndGame_data() {
@@ -179,6 +184,61 @@ void StartupTest::dialogLooksAsItShould() {
   for (QRadioButton* r : radios) order << r->text();
   QCOMPARE(order, (QStringList{"Брейнцион", "Своя Игра", "Брейн-Ринг", "Мультибрейн"}));
   QVERIFY(radios.first()->isChecked());
+}
+
+void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {
+  QTemporaryDir dir;
+  const QString oldCwd = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  bool sheetSeen = false;
+  QTimer::singleShot(50, [&] {
+    auto* dlg = qobject_cast<CChooseGame*>(QApplication::activeModalWidget());
+    QVERIFY(dlg != nullptr);
+    QTest::mouseClick(dlg->findChild<QPushButton*>("leave"), Qt::LeftButton);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      sheetSeen = sheetSeen || qobject_cast<CSynthesis*>(w) != nullptr;
+  });
+  CbuzzpanelApp app;
+  const int rc = app.run({"con"});
+  QDir::setCurrent(oldCwd);
+  QCOMPARE(rc, 0);
+  QVERIFY(!sheetSeen);
+  QVERIFY(!QFile::exists(dir.filePath("scores.log")));
+}
+
+void StartupTest::chosenFormatStartsWithTheLoggedScores() {
+  QTemporaryDir dir;
+  QFile log(dir.filePath("scores.log"));
+  QVERIFY(log.open(QIODevice::WriteOnly));
+  log.write("0|A|1|0|3\r\n1|B|2|0|1\r\n");
+  log.close();
+  const QString oldCwd = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  QString caption, left, right;
+  QTimer::singleShot(50, [&] {
+    auto* dlg = qobject_cast<CChooseGame*>(QApplication::activeModalWidget());
+    QVERIFY(dlg != nullptr);
+    QTest::mouseClick(dlg->findChild<QRadioButton*>("game2"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(dlg->findChild<QPushButton*>("enter"), Qt::LeftButton);
+  });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sheet = qobject_cast<CSynthesis*>(QApplication::activeModalWidget());
+    if (sheet == nullptr || !sheet->isVisible()) return;
+    poll.stop();
+    caption = sheet->windowTitle();
+    left = sheet->findChild<QLabel*>("row0_score")->text();
+    right = sheet->findChild<QLabel*>("row1_score")->text();
+    QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  poll.start(50);
+  CbuzzpanelApp app;
+  const int rc = app.run({"con"});
+  QDir::setCurrent(oldCwd);
+  QCOMPARE(rc, 0);
+  QCOMPARE(caption, QString("Брейн-Ринг"));
+  QCOMPARE(left, QString("3"));
+  QCOMPARE(right, QString("1"));
 }
 
 QTEST_MAIN(StartupTest)

@@ -130,27 +130,38 @@ class LineFaultsTest : public QObject {
     const std::string rowsBefore = rows(rig.ctx.teams);
     QVERIFY(!logBefore.isEmpty());
 
-    // 58 bytes every 10 ms: 5800 bytes a second, what 57600 baud carries.
-    // The simulator paces itself, so the rate holds while the console blocks.
-    QByteArray script;
-    for (int i = 0; i < seconds * 100; ++i) script += "garbage 58\nsleep 10\n";
-    script += "garbage 0\n";
+    // 5760 bytes a second, what 57600 baud carries (8N1: ten bits a byte).
+    // Sent in bursts every 20 ms that catch up by the wall clock, so the rate
+    // holds on average even when a link wait holds up this loop.
+    constexpr double kBytesPerMs = 5.76;
     rig.engine.OnStart();
     rig.timers.resetGaps();
-    simSay(script);
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    long long sent = 0;
+    QTimer feed;
+    connect(&feed, &QTimer::timeout, this, [&] {
+      const auto due = static_cast<long long>(static_cast<double>(wall.elapsed()) * kBytesPerMs);
+      if (due > sent) simSay("garbage " + QByteArray::number(due - sent) + "\n");
+      sent = std::max(sent, due);
+    });
+    feed.start(20);
     rig.run(seconds * 1000);
-    const bool finished = simAwait(QStringLiteral("tx garbage"), 5000);  // the last, empty burst
-    const double busy = (cpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) / 1000.0);
+    feed.stop();
+    const double fedSecs = static_cast<double>(wall.elapsed()) / 1000.0;
+    simSay("garbage 0\n");
+    // The empty burst marks the end of what was sent.
+    const bool finished = simAwait(QStringLiteral("tx garbage"), 10000);
+    const double secs = static_cast<double>(wall.elapsed()) / 1000.0;
+    const double busy = (cpuSeconds() - cpu0) / secs;
 
     qInfo(
-        "garbage %ds: ticks=%ld longest-gap=%lldms verdicts=%d false-starts=%d errors=%d "
-        "cpu=%.0f%% losses=%llu",
-        seconds, rig.timers.ticks, static_cast<long long>(rig.timers.maxGap.count()),
-        rig.page.verdicts, rig.page.warnings, rig.page.errors, busy * 100,
-        static_cast<unsigned long long>(rig.link.lossCount()));
+        "garbage %ds: %.0f bytes/s, ticks=%ld longest-gap=%lldms verdicts=%d false-starts=%d "
+        "errors=%d cpu=%.0f%% losses=%llu",
+        seconds, static_cast<double>(sent) / fedSecs, rig.timers.ticks,
+        static_cast<long long>(rig.timers.maxGap.count()), rig.page.verdicts, rig.page.warnings,
+        rig.page.errors, busy * 100, static_cast<unsigned long long>(rig.link.lossCount()));
     QVERIFY2(finished, qPrintable(simLines_.join(QLatin1Char('\n')).right(2000)));
     QCOMPARE(rows(rig.ctx.teams), rowsBefore);
     QCOMPARE(readAll(logPath_), logBefore);

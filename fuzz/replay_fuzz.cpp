@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* body = straddle ? data + 2 : data;
   const std::size_t n = straddle ? size - 2 : size;
   writeFile(path, body, n);
+  checkCutAgreesWithParse(std::string_view(reinterpret_cast<const char*>(body), n));
+
   buzz::TeamTable first(log, beep);
   try {
     buzz::replayLog(first, path);

@@ -1,6 +1,7 @@
 #include "CSynthesis.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -153,6 +154,10 @@ void CSynthesis::onTabChanged(int index) {
     m_log->OnSetActive();
   } else if (index == kGameTab) {
     m_pGame->OnSetActive();
+    // Keys must reach the page at once: keyboard mode presses buttons with
+    // them, and Esc has to be caught there instead of closing the window.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !m_pGame->isAncestorOf(focus)) m_pGame->focusStartButton();
   }
 }
 

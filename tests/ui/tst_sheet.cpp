@@ -158,9 +158,17 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
   auto* start = child<QPushButton>(sheet.gamePage(), "start");
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Escape);
+  QVERIFY(sheet.isVisible());
+
+  // Back from another page the keys go to the game page again.
+  sheet.tabs()->setCurrentIndex(1);
+  sheet.tabs()->setCurrentIndex(0);
+  QVERIFY(sheet.gamePage()->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QVERIFY(sheet.isVisible());
 
   sheet.tabs()->setCurrentIndex(1);

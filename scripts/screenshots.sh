@@ -6,6 +6,9 @@
 # Needs xvfb-run and ImageMagick's import; with a box simulator built
 # (buzzpanel-boxsim) it also starts a question before taking the picture.
 set -euo pipefail
+for tool in xvfb-run import convert iconv; do
+  command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (xvfb, imagemagick)"; exit 1; }
+done
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build/run}")"
 if [[ ! -x "$build/src/ui/buzzpanel" ]]; then

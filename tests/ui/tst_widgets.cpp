@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
+#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ class WidgetsTest : public QObject {
   void soundLookupPrefersTheWorkingDirectory();
   void shippedCuesAreMonoPcmWaves_data();
   void shippedCuesAreMonoPcmWaves();
+  void shippedCueLoadsInQtMultimedia();
 };
 
 void WidgetsTest::displayLabelPaintsNoBackground() {
@@ -163,6 +165,14 @@ void WidgetsTest::shippedCuesAreMonoPcmWaves() {
   for (int i = 44; i + 1 < b.size(); i += 2)
     peak = std::max(peak, std::abs(int(qint16(quint8(b[i]) | (quint8(b[i + 1]) << 8)))));
   QVERIFY(peak > 3000);
+}
+
+void WidgetsTest::shippedCueLoadsInQtMultimedia() {
+  QSoundEffect effect;
+  effect.setSource(QUrl::fromLocalFile(QString(BUZZPANEL_SOUND_DIR) + "/hammer0.wav"));
+  QTRY_VERIFY_WITH_TIMEOUT(
+      effect.status() != QSoundEffect::Loading && effect.status() != QSoundEffect::Null, 10000);
+  QCOMPARE(effect.status(), QSoundEffect::Ready);
 }
 
 QTEST_MAIN(WidgetsTest)

@@ -144,6 +144,24 @@ class QtTimers : public TimerHost {
   Clock::time_point last_{};
 };
 
+// The link as the engine sees it, counting the resets that reach the box.
+class CountingLink : public LinkOps {
+ public:
+  explicit CountingLink(Link& link) : link_(link) {}
+  bool mcrHasEvents() override { return link_.mcrHasEvents(); }
+  std::vector<ButtonEvent> mcrDrainEvents() override { return link_.mcrDrainEvents(); }
+  bool mcrStop() override { return link_.mcrStop(); }
+  bool mcrRestart(std::uint16_t& held) override {
+    ++restarts;
+    return link_.mcrRestart(held);
+  }
+  bool mcrGetTime(std::uint32_t& t) override { return link_.mcrGetTime(t); }
+  int restarts = 0;
+
+ private:
+  Link& link_;
+};
+
 struct ConsoleRig {
   ConsoleRig(const std::string& logPath, GameType type, const std::string& port)
       : log(logPath), ctx(log, beeper), link(ctx.events, clock, &opener) {
@@ -168,12 +186,13 @@ struct ConsoleRig {
   SteadyMillis clock;
   QtPortOpener opener;
   Link link;
+  CountingLink counted{link};
   CancelPage page;
   QtTimers timers;
   StdRandomSource random{7};
   QuietSounds sounds;
   std::ostringstream out;
-  QuestionEngine engine{ctx, page, timers, clock, random, sounds, beeper, link, nullptr, out};
+  QuestionEngine engine{ctx, page, timers, clock, random, sounds, beeper, counted, nullptr, out};
 };
 
 }  // namespace buzz::reliability

@@ -5,14 +5,20 @@
 // GARBAGE_SECONDS sets the length of the garbage run (default 10);
 // linegarbage.sh runs it for a minute.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "ConsoleRig.h"
 
@@ -53,9 +59,18 @@ class LineFaultsTest : public QObject {
   std::unique_ptr<QProcess> sim_;
   QStringList simLines_;
 
+  // Commands go to the simulator through a FIFO, so the feeder thread of the
+  // garbage run can write to it while this thread is blocked in the link.
+  int cmdFd_ = -1;
   void simSay(const QByteArray& text) {
-    sim_->write(text);
-    sim_->waitForBytesWritten(2000);
+    const char* p = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+      const ssize_t n = ::write(cmdFd_, p, static_cast<std::size_t>(left));
+      if (n <= 0) return;
+      p += n;
+      left -= n;
+    }
   }
   // Its output is read as it comes: a full pipe would stall the simulator.
   void collect() {
@@ -102,15 +117,23 @@ class LineFaultsTest : public QObject {
     sim_ = std::make_unique<QProcess>();
     sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(sim_.get(), &QProcess::readyReadStandardOutput, this, [this] { collect(); });
-    sim_->start(QStringLiteral(BOXSIM_PATH), {QStringLiteral("--link"), boxPath_,
-                                              QStringLiteral("--seed"), QStringLiteral("11")});
+    const QString fifo = dir_.filePath(QStringLiteral("commands"));
+    QFile::remove(fifo);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    sim_->start(QStringLiteral(BOXSIM_PATH),
+                {QStringLiteral("--link"), boxPath_, QStringLiteral("--seed"), QStringLiteral("11"),
+                 QStringLiteral("--script"), fifo});
     QVERIFY(sim_->waitForStarted(5000));
+    cmdFd_ = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(cmdFd_ >= 0);
     QVERIFY(sim_->waitForReadyRead(5000));
     QVERIFY(QFileInfo::exists(boxPath_));
   }
   void cleanup() {
     if (sim_) {
       simSay("quit\n");
+      ::close(cmdFd_);
+      cmdFd_ = -1;
       if (!sim_->waitForFinished(3000)) sim_->kill();
       sim_->waitForFinished(1000);
     }
@@ -130,26 +153,34 @@ class LineFaultsTest : public QObject {
     const std::string rowsBefore = rows(rig.ctx.teams);
     QVERIFY(!logBefore.isEmpty());
 
-    // 5760 bytes a second, what 57600 baud carries (8N1: ten bits a byte).
-    // Sent in bursts every 20 ms that catch up by the wall clock, so the rate
-    // holds on average even when a link wait holds up this loop.
+    // 5760 bytes a second, what 57600 baud carries (8N1: ten bits a byte),
+    // fed by a thread of its own in small bursts that keep up with the wall
+    // clock, so bytes go on arriving while the console blocks in a link wait.
     constexpr double kBytesPerMs = 5.76;
     rig.engine.OnStart();
     rig.timers.resetGaps();
+    const int restartsBefore = rig.counted.restarts;
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    std::atomic<bool> stop{false};
     long long sent = 0;
-    QTimer feed;
-    connect(&feed, &QTimer::timeout, this, [&] {
-      const auto due = static_cast<long long>(static_cast<double>(wall.elapsed()) * kBytesPerMs);
-      if (due > sent) simSay("garbage " + QByteArray::number(due - sent) + "\n");
-      sent = std::max(sent, due);
+    double fedSecs = 0;
+    std::thread feeder([&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      while (!stop) {
+        const std::chrono::duration<double, std::milli> since =
+            std::chrono::steady_clock::now() - t0;
+        const auto due = static_cast<long long>(since.count() * kBytesPerMs);
+        if (due > sent) simSay("garbage " + QByteArray::number(due - sent) + "\n");
+        sent = std::max(sent, due);
+        fedSecs = since.count() / 1000.0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
     });
-    feed.start(20);
     rig.run(seconds * 1000);
-    feed.stop();
-    const double fedSecs = static_cast<double>(wall.elapsed()) / 1000.0;
+    stop = true;
+    feeder.join();
     simSay("garbage 0\n");
     // The empty burst marks the end of what was sent.
     const bool finished = simAwait(QStringLiteral("tx garbage"), 10000);
@@ -158,17 +189,20 @@ class LineFaultsTest : public QObject {
 
     qInfo(
         "garbage %ds: %.0f bytes/s, ticks=%ld longest-gap=%lldms verdicts=%d false-starts=%d "
-        "errors=%d cpu=%.0f%% losses=%llu",
+        "errors=%d resets=%d cpu=%.0f%% losses=%llu",
         seconds, static_cast<double>(sent) / fedSecs, rig.timers.ticks,
         static_cast<long long>(rig.timers.maxGap.count()), rig.page.verdicts, rig.page.warnings,
-        rig.page.errors, busy * 100, static_cast<unsigned long long>(rig.link.lossCount()));
+        rig.page.errors, rig.counted.restarts - restartsBefore, busy * 100,
+        static_cast<unsigned long long>(rig.link.lossCount()));
     QVERIFY2(finished, qPrintable(simLines_.join(QLatin1Char('\n')).right(2000)));
     QCOMPARE(rows(rig.ctx.teams), rowsBefore);
     QCOMPARE(readAll(logPath_), logBefore);
     QVERIFY2(rig.page.verdicts + rig.page.warnings > 0, "the garbage never reached judging");
-    // A reset may wait for the stop and then the restart: two documented waits
-    // of up to 400 ms each, plus slack for a loaded machine.
-    QVERIFY2(rig.timers.maxGap.count() < 1200,
+    // A tick blocks at most for one link wait (up to 400 ms), or for two when
+    // it resets the box (the stop, then the restart); 200 ms more for the
+    // load of a shared machine.
+    const long long allowed = (rig.counted.restarts > restartsBefore ? 800 : 400) + 200;
+    QVERIFY2(rig.timers.maxGap.count() < allowed,
              qPrintable(QString::number(rig.timers.maxGap.count())));
     QVERIFY(rig.link.portOpen());
   }

@@ -60,6 +60,7 @@ class SheetTest : public QObject {
   void verdictBoxAnswers_data();
   void verdictBoxAnswers();
   void aboutBoxOpensFromF1AndTheContextMenu();
+  void onlyTheQuizMasterChangesSpeedAndBlitz();
 };
 
 void SheetTest::formatShowsItsCaptionTabsAndFirstPage_data() {
@@ -476,6 +477,32 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   action->trigger();
   QVERIFY(fromMenu);
   QVERIFY(sheet.isVisible());
+}
+
+void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
+  ConsoleRig rig(buzz::GameType::Brainzion);
+  CSynthesis sheet("Брейнцион", *rig.ctx, *rig.log, rig.services);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  const buzz::EngineState& st = page->engine().state();
+  auto* speed = child<QComboBox>(page, "valueBox");
+  auto* blitz = child<QCheckBox>(page, "x2");
+
+  // The engine's own writes must not come back to it as the quiz master's.
+  page->selectValue(3);
+  page->setDoubleChecked(true);
+  QCOMPARE(st.ClockSpeed, 1);
+  QVERIFY(!st.BlitzActive);
+  page->setDoubleChecked(false);
+
+  speed->setFocus();
+  QTest::keyClick(speed, Qt::Key_Up);  // "x3", chosen by hand
+  QCOMPARE(speed->currentIndex(), 2);
+  QCOMPARE(st.ClockSpeed, 3);
+  QTest::mouseClick(blitz, Qt::LeftButton, {}, QPoint(blitz->width() - 6, blitz->height() / 2));
+  QVERIFY(blitz->isChecked());
+  QVERIFY(st.BlitzActive);
 }
 
 QTEST_MAIN(SheetTest)

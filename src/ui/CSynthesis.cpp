@@ -147,6 +147,16 @@ void CSynthesis::onOk() {
 }
 
 void CSynthesis::onTabChanged(int index) {
+  // The pages report their own file errors; this only keeps one that slipped
+  // through from ending the console.
+  try {
+    switchPages(index);
+  } catch (const buzz::ScoreLogError& e) {
+    showScoreLogError(this, e);
+  }
+}
+
+void CSynthesis::switchPages(int index) {
   if (currentTab_ == kTeamsTab && index != kTeamsTab) m_teams->OnKillActive();
   currentTab_ = index;
   if (index == kLogTab) {

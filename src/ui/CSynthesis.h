@@ -54,6 +54,7 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   void OnInitDialog();
   void onOk();
   void onTabChanged(int index);
+  void switchPages(int index);
 
   buzz::AppContext& ctx_;
   CbuzzpanelDlg* m_pGame = nullptr;

@@ -119,26 +119,38 @@ class QtTimers : public TimerHost {
   }
   void resetGaps() {
     last_ = {};
-    maxGap = std::chrono::milliseconds(0);
+    maxGap = maxHandler = std::chrono::milliseconds(0);
+    gapAfter = gapBefore = -1;
     ticks = 0;
   }
 
   std::chrono::milliseconds maxGap{0};
+  std::chrono::milliseconds maxHandler{0};
+  int gapAfter = -1, gapBefore = -1;  // the timers on either side of the longest gap
   long ticks = 0;
 
  private:
   void fire(int id) {
+    const auto now = Clock::now();
     if (id == QuestionEngine::kRefreshTimer || id == QuestionEngine::kPollTimer) {
-      const auto now = Clock::now();
       if (last_ != Clock::time_point{}) {
-        maxGap =
-            std::max(maxGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - last_));
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_);
+        if (gap > maxGap) {
+          maxGap = gap;
+          gapAfter = lastId_;
+          gapBefore = id;
+        }
       }
       last_ = now;
+      lastId_ = id;
       ++ticks;
     }
     engine_->OnTimer(id);
+    // The longest handler, nested boxes included.
+    maxHandler = std::max(
+        maxHandler, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - now));
   }
+  int lastId_ = -1;
   QuestionEngine* engine_ = nullptr;
   std::map<int, std::unique_ptr<QTimer>> timers_;
   Clock::time_point last_{};
@@ -149,7 +161,17 @@ class CountingLink : public LinkOps {
  public:
   explicit CountingLink(Link& link) : link_(link) {}
   bool mcrHasEvents() override { return link_.mcrHasEvents(); }
-  std::vector<ButtonEvent> mcrDrainEvents() override { return link_.mcrDrainEvents(); }
+  std::vector<ButtonEvent> mcrDrainEvents() override {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto batch = link_.mcrDrainEvents();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - t0);
+    if (took > maxDrain) {
+      maxDrain = took;
+      maxDrainEvents = batch.size();
+    }
+    return batch;
+  }
   bool mcrStop() override { return link_.mcrStop(); }
   bool mcrRestart(std::uint16_t& held) override {
     ++restarts;
@@ -157,6 +179,8 @@ class CountingLink : public LinkOps {
   }
   bool mcrGetTime(std::uint32_t& t) override { return link_.mcrGetTime(t); }
   int restarts = 0;
+  std::chrono::milliseconds maxDrain{0};  // the longest drain, reading included
+  std::size_t maxDrainEvents = 0;         // and the events it handed out
 
  private:
   Link& link_;

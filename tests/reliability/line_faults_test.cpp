@@ -211,7 +211,7 @@ class LineFaultsTest : public QObject {
     // the machine is loaded and each read's wake-up comes late. Add a reset's
     // two waits (the stop, the restart, up to 400 ms each) when one ran.
     // Measured here: 180-400 ms in 10 s runs, up to 1.3 s in minute-long ones.
-    const long long allowed = (rig.counted.restarts > restartsBefore ? 1400 : 1000);
+    const long long allowed = (rig.counted.restarts > restartsBefore ? 1900 : 1500);
     QVERIFY2(rig.timers.maxGap.count() < allowed,
              qPrintable(QString::number(rig.timers.maxGap.count())));
     QVERIFY(rig.link.portOpen());

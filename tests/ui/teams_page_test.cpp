@@ -2,6 +2,7 @@
 // fields, choosing in lists, answering boxes, and a presentation fed by presses
 // through the question engine's poll.
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -299,6 +300,17 @@ void TeamsPageTest::buttonChoice() {
   QTest::keyClick(rig.list(3), Qt::Key_Home);
   QCOMPARE(rig.ctx.teams.row(3).button, 0);
   QCOMPARE(rig.log.lines.back(), std::string("3|Филин|0|200|0"));
+
+  // Through the dropped list: the popup holds the focus while the choice is made.
+  rig.list(3)->showPopup();
+  QAbstractItemView* view = rig.list(3)->view();
+  QTRY_VERIFY(view->isVisible());
+  QCOMPARE(rig.page->focusedButtonListRow(), 3);
+  view->setCurrentIndex(view->model()->index(4, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  QTRY_VERIFY(!view->isVisible());
+  QCOMPARE(rig.ctx.teams.row(3).button, 4);
+  QCOMPARE(rig.list(3)->currentIndex(), 4);
 
   // An unnamed row stores the button but shows no selection.
   rig.list(5)->setFocus();

@@ -59,7 +59,8 @@ class TeamTable {
   void refreshTeamViews();
 
  private:
-  void logRow(int index);
+  // Appends row index; on failure restores it to `before` and rethrows.
+  void logRow(int index, const TeamRecord& before);
 
   std::array<TeamRecord, kRows> rows_{};
   int teamCount_ = kRows;

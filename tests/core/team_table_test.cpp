@@ -134,27 +134,41 @@ TEST_F(Table, ResetLogsNamedActiveRowsThenRefreshesOnce) {
   EXPECT_EQ(table.row(4).money, 250);
 }
 
-// A failed append ends the operation where it happened; what changed stays changed.
+// A failed append ends the operation where it happened: rows already logged
+// keep their change, the row whose line failed is put back, so the table never
+// shows what the log lacks.
 TEST_F(Table, LogFailureStopsTheRestOfTheOperation) {
   name(2, "C");
   name(5, "F", 3);
   journal.failOnLine = 0;
   EXPECT_THROW(table.setTeamButton(2, 3, true), ScoreLogError);
   EXPECT_EQ(take(), Events{"beep info"});
-  EXPECT_EQ(table.row(5).button, 0);
-  EXPECT_EQ(table.row(2).button, 0);
+  EXPECT_EQ(table.row(5).button, 3);  // its line failed: still holds the button
+  EXPECT_EQ(table.row(2).button, 0);  // never reached
 
-  journal.failOnLine = journal.appends + 1;  // the second named row
+  journal.failOnLine = journal.appends + 1;  // the second of three named rows
+  table.mutableRow(5).money = 40;
+  table.mutableRow(5).score = 4;
   name(6, "G");
   EXPECT_THROW(table.resetScores(99), ScoreLogError);
   EXPECT_EQ(take(), Events{"log 2|C|0|99|0"});
-  EXPECT_EQ(table.row(5).money, 99);  // changed before its failed append
-  EXPECT_EQ(table.row(6).money, 0);   // never reached
+  EXPECT_EQ(table.row(2).money, 99);  // logged: stays reset
+  EXPECT_EQ(table.row(5).money, 40);  // its line failed: as before
+  EXPECT_EQ(table.row(5).score, 4);
+  EXPECT_EQ(table.row(6).money, 0);  // never reached
 
   journal.failOnLine = journal.appends;
   EXPECT_THROW(table.setTeamScore(2, 7, true), ScoreLogError);
   EXPECT_TRUE(take().empty());  // no refresh
-  EXPECT_EQ(table.row(2).score, 7);
+  EXPECT_EQ(table.row(2).score, 0);
+
+  journal.failOnLine = journal.appends;
+  EXPECT_THROW(table.setTeamName(7, "H", true), ScoreLogError);
+  EXPECT_EQ(table.row(7).name, "");
+  EXPECT_EQ(table.row(7).money, 0);  // the capital came with the failed naming
+  journal.failOnLine = -1;
+  table.setTeamName(7, "H", true);  // typing it again logs it now
+  EXPECT_EQ(take(), Events{"log 7|H|0|200|0"});
 }
 
 TEST(TableWithoutViews, RefreshBeforeAnyWindowIsHarmless) {

@@ -120,8 +120,8 @@ TEST_F(BadFiles, ReadOnlyFolder) {
   EXPECT_THROW(table.setTeamScore(1, 6, true), buzz::ScoreLogError);
   EXPECT_THROW(log.saveText("0|Owls|1|200|9\r\n"), buzz::ScoreLogError);
   EXPECT_EQ(readFile(log_), good);
-  // The in-memory change stays (steps already done stay done); the log does not have it.
-  EXPECT_EQ(table.row(1).score, 6);
+  // The row whose line failed is put back: the table never shows what the log lacks.
+  EXPECT_EQ(table.row(1).score, 5);
 
   // No log at all and none can be created: the start-up replay reports it and
   // leaves the table alone.

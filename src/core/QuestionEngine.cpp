@@ -581,9 +581,7 @@ void QuestionEngine::brainRingFalseStart(int i, BrainRingState s) {
   // The question goes on in the phase the false start interrupted.
   st_.BrainRingState = s;
 
-  page_.showText(PageLabel::AnsweringTeam, "");
-  page_.showText(PageLabel::Status, "");
-  repaintClock();
+  clearAnswerDisplay();
   st_.JudgingActive = false;
 }
 
@@ -591,28 +589,15 @@ void QuestionEngine::brainRingAnswer(int i, int d, BrainRingState s, std::uint32
                                      const std::string& reaction) {
   TeamTable& teams = ctx_.teams;
   st_.BrainRingState = BrainRingState::Judging;
-  showClock(-1, kBlack);
-  page_.setCharHeight(PageLabel::Status, 44);
-  page_.setTextColour(PageLabel::Status, kGreen);
-  page_.showText(PageLabel::Status, "отвечает команда");
-  page_.setTextColour(PageLabel::AnsweringTeam, kGreen);
-  page_.showText(PageLabel::AnsweringTeam, nameOf(i));
-  playTeamSound(i);
-
-  const Verdict verdict =
-      page_.askVerdict(verdictText(nameOf(i), teams.row(i).button), "Вопрос " + reaction);
+  const Verdict verdict = askAnswerVerdict(i, reaction);
   switch (verdict) {
     case Verdict::Cancel:
       st_.ClockStart = clock_.nowMs() - e;
       st_.BrainRingState = s;
       break;
-    case Verdict::Yes: {
-      const int p = page_.valueSelection();
-      teams.setTeamScore(i, teams.row(i).score + p + 1, true);
-      page_.selectValue(0);
-      OnReset();
+    case Verdict::Yes:
+      awardStake(i);
       break;
-    }
     case Verdict::No:
       showClock(20, kBlack);
       teams.mutableRow(i).canAnswer = false;
@@ -627,9 +612,7 @@ void QuestionEngine::brainRingAnswer(int i, int d, BrainRingState s, std::uint32
       }
       break;
   }
-  page_.showText(PageLabel::AnsweringTeam, "");
-  page_.showText(PageLabel::Status, "");
-  repaintClock();
+  clearAnswerDisplay();
   st_.JudgingActive = false;
 }
 
@@ -672,9 +655,7 @@ void QuestionEngine::multiBrainFalseStart(int i, int d, MultiBrainState s) {
     st_.ClockStart = clock_.nowMs();
   }
 
-  page_.showText(PageLabel::AnsweringTeam, "");
-  page_.showText(PageLabel::Status, "");
-  repaintClock();
+  clearAnswerDisplay();
   st_.JudgingActive = false;
 }
 
@@ -682,28 +663,15 @@ void QuestionEngine::multiBrainAnswer(int i, int d, MultiBrainState s, std::uint
                                       const std::string& reaction) {
   TeamTable& teams = ctx_.teams;
   st_.MultiBrainState = MultiBrainState::Judging;
-  showClock(-1, kBlack);
-  page_.setCharHeight(PageLabel::Status, 44);
-  page_.setTextColour(PageLabel::Status, kGreen);
-  page_.showText(PageLabel::Status, "отвечает команда");
-  page_.setTextColour(PageLabel::AnsweringTeam, kGreen);
-  page_.showText(PageLabel::AnsweringTeam, nameOf(i));
-  playTeamSound(i);
-
-  const Verdict verdict =
-      page_.askVerdict(verdictText(nameOf(i), teams.row(i).button), "Вопрос " + reaction);
+  const Verdict verdict = askAnswerVerdict(i, reaction);
   switch (verdict) {
     case Verdict::Cancel:
       st_.ClockStart = clock_.nowMs() - e;
       st_.MultiBrainState = s;
       break;
-    case Verdict::Yes: {
-      const int p = page_.valueSelection();
-      teams.setTeamScore(i, teams.row(i).score + p + 1, true);
-      page_.selectValue(0);
-      OnReset();
+    case Verdict::Yes:
+      awardStake(i);
       break;
-    }
     case Verdict::No:
       showClock(20, kBlack);
       teams.mutableRow(i).canAnswer = false;
@@ -717,9 +685,7 @@ void QuestionEngine::multiBrainAnswer(int i, int d, MultiBrainState s, std::uint
       }
       break;
   }
-  page_.showText(PageLabel::AnsweringTeam, "");
-  page_.showText(PageLabel::Status, "");
-  repaintClock();
+  clearAnswerDisplay();
   st_.JudgingActive = false;
 }
 
@@ -773,6 +739,29 @@ void QuestionEngine::judgeOwnGame(int i, int d, std::uint32_t e, const std::stri
       }
       break;
   }
+  clearAnswerDisplay();
+}
+
+Verdict QuestionEngine::askAnswerVerdict(int i, const std::string& reaction) {
+  showClock(-1, kBlack);
+  page_.setCharHeight(PageLabel::Status, 44);
+  page_.setTextColour(PageLabel::Status, kGreen);
+  page_.showText(PageLabel::Status, "отвечает команда");
+  page_.setTextColour(PageLabel::AnsweringTeam, kGreen);
+  page_.showText(PageLabel::AnsweringTeam, nameOf(i));
+  playTeamSound(i);
+  return page_.askVerdict(verdictText(nameOf(i), ctx_.teams.row(i).button), "Вопрос " + reaction);
+}
+
+void QuestionEngine::awardStake(int i) {
+  // The stake is the selected item "1".."3"; a won question puts it back to "1".
+  const int p = page_.valueSelection();
+  ctx_.teams.setTeamScore(i, ctx_.teams.row(i).score + p + 1, true);
+  page_.selectValue(0);
+  OnReset();
+}
+
+void QuestionEngine::clearAnswerDisplay() {
   page_.showText(PageLabel::AnsweringTeam, "");
   page_.showText(PageLabel::Status, "");
   repaintClock();
@@ -785,9 +774,7 @@ void QuestionEngine::recoverFromLogError() {
   ctx_.teams.refreshTeamViews();
   OnReset();
   st_.JudgingActive = false;
-  page_.showText(PageLabel::AnsweringTeam, "");
-  page_.showText(PageLabel::Status, "");
-  repaintClock();
+  clearAnswerDisplay();
 }
 
 void QuestionEngine::reportLogError(const std::string& path, const std::string& cause) {

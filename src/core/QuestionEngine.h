@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineState.h"
+#include "GamePage.h"
 #include "GameType.h"
 #include "Rgb.h"
 
@@ -126,7 +127,12 @@ class QuestionEngine {
                         const std::string& reaction);
   std::string reactionText(std::uint32_t e) const;
   int countMayAnswer() const;
-  void endJudging();
+  // Brain-Ring and Multibrain: the answering display, the team's sound and the verdict box.
+  Verdict askAnswerVerdict(int i, const std::string& reaction);
+  // Brain-Ring and Multibrain verdict Yes.
+  void awardStake(int i);
+  // Answering-team and status labels emptied, the clock repainted.
+  void clearAnswerDisplay();
   void recoverFromLogError();
   void reportLogError(const std::string& path, const std::string& cause);
   void play(const char* file);

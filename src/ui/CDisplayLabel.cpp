@@ -61,3 +61,13 @@ void CDisplayLabel::paintEvent(QPaintEvent*) {
   if (wordWrap()) flags |= Qt::TextWordWrap;
   painter.drawText(rect(), flags, text());
 }
+
+CDisplayLabel* CDisplayLabel::create(QWidget* parent, const char* name, const QString& text,
+                                     QRect r, bool wrap) {
+  auto* l = new CDisplayLabel(text, parent);
+  l->setObjectName(name);
+  l->setGeometry(r);
+  l->setAlignment(Qt::AlignCenter);
+  l->setWordWrap(wrap);
+  return l;
+}

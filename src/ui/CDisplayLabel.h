@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QRect>
 
 // The label of the big displays (clock digits, status, answering team, colon).
 // It keeps its own font and text colour, whatever the page gives it, and paints
@@ -12,6 +13,9 @@ class CDisplayLabel : public QLabel {
  public:
   explicit CDisplayLabel(QWidget* parent = nullptr);
   CDisplayLabel(const QString& text, QWidget* parent = nullptr);
+  // A centred label of a page template, found by tests through its objectName.
+  static CDisplayLabel* create(QWidget* parent, const char* name, const QString& text, QRect r,
+                               bool wrap);
 
   // Hides the label, replaces the text, shows it and repaints before returning;
   // a hidden label is visible afterwards.

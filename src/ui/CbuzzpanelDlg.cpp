@@ -60,16 +60,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
   return b;
 }
 
-CDisplayLabel* makeDisplay(QWidget* parent, const char* name, const QString& text, QRect r,
-                           bool wrap) {
-  auto* l = new CDisplayLabel(text, parent);
-  l->setObjectName(name);
-  l->setGeometry(r);
-  l->setAlignment(Qt::AlignCenter);
-  l->setWordWrap(wrap);
-  return l;
-}
-
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, QRect r) {
   auto* c = new QCheckBox(text, parent);
   c->setObjectName(name);
@@ -105,14 +95,15 @@ CbuzzpanelDlg::~CbuzzpanelDlg() {
 }
 
 void CbuzzpanelDlg::buildTemplate107() {
-  answering_ = makeDisplay(this, "answering", "Bidder name", duRect(163, 262, 256, 47), true);
-  status_ = makeDisplay(this, "status", "sold", duRect(161, 222, 261, 41), true);
+  answering_ =
+      CDisplayLabel::create(this, "answering", "Bidder name", duRect(163, 262, 256, 47), true);
+  status_ = CDisplayLabel::create(this, "status", "sold", duRect(161, 222, 261, 41), true);
   start_ = makeButton(this, "start", "Start", duRect(7, 155, 50, 16));
   start_->setDefault(true);
   restart_ = makeButton(this, "restart", "Restart", duRect(7, 180, 50, 16));
   sold_ = makeButton(this, "sold", "Sold", duRect(7, 235, 50, 16));
   sold_->hide();
-  clockTens_ = makeDisplay(this, "clockTens", "60", duRect(164, 159, 124, 191), false);
+  clockTens_ = CDisplayLabel::create(this, "clockTens", "60", duRect(164, 159, 124, 191), false);
 
   static constexpr int kRowY[kRows] = {14, 32, 49, 66, 84, 101, 118, 135};
   QList<QWidget*> order{answering_, status_, start_, restart_, sold_, clockTens_};
@@ -146,8 +137,9 @@ void CbuzzpanelDlg::buildTemplate107() {
   valueCaption_->setObjectName("valueCaption");
   buttonHeader_ = makeStatic(this, QStringLiteral("Кнопка"), duRect(9, 4, 25, 8));
   buttonHeader_->setObjectName("buttonHeader");
-  clockOnes_ = makeDisplay(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
-  clockSingle_ = makeDisplay(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
+  clockOnes_ = CDisplayLabel::create(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
+  clockSingle_ =
+      CDisplayLabel::create(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
   x2_ = makeCheck(this, "x2", "x 2", duRect(81, 181, 31, 10));
   x2_->hide();
   picture_ = makeCheck(this, "picture", QStringLiteral("картинка"), duRect(64, 199, 48, 10));

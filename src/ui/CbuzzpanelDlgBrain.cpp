@@ -26,16 +26,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, QRect r, Qt::Alignment a
   return l;
 }
 
-CDisplayLabel* makeDisplay(QWidget* parent, const char* name, const QString& text, QRect r,
-                           bool wrap) {
-  auto* l = new CDisplayLabel(text, parent);
-  l->setObjectName(name);
-  l->setGeometry(r);
-  l->setAlignment(Qt::AlignCenter);
-  l->setWordWrap(wrap);
-  return l;
-}
-
 }  // namespace
 
 CbuzzpanelDlgBrain::CbuzzpanelDlgBrain(buzz::AppContext& ctx, const ConsoleServices& services,
@@ -48,7 +38,8 @@ CbuzzpanelDlgBrain::CbuzzpanelDlgBrain(buzz::AppContext& ctx, const ConsoleServi
 void CbuzzpanelDlgBrain::buildTemplate108() {
   const auto centred = Qt::AlignCenter;
   const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-  answering_ = makeDisplay(this, "answering", "Bidder name", duRect(166, 268, 256, 47), true);
+  answering_ =
+      CDisplayLabel::create(this, "answering", "Bidder name", duRect(166, 268, 256, 47), true);
   start_ = new QPushButton(QStringLiteral("Вопрос"), this);
   start_->setObjectName("start");
   start_->setGeometry(duRect(7, 155, 50, 16));
@@ -60,8 +51,8 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   sold_->setObjectName("sold");
   sold_->setGeometry(duRect(7, 235, 50, 16));
   sold_->hide();
-  status_ = makeDisplay(this, "status", "sold", duRect(161, 222, 261, 41), true);
-  clockTens_ = makeDisplay(this, "clockTens", "60", duRect(164, 159, 124, 191), false);
+  status_ = CDisplayLabel::create(this, "status", "sold", duRect(161, 222, 261, 41), true);
+  clockTens_ = CDisplayLabel::create(this, "clockTens", "60", duRect(164, 159, 124, 191), false);
 
   CTeamRow& r0 = rows_[0];
   CTeamRow& r1 = rows_[1];
@@ -86,8 +77,9 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   valueCaption_->setGeometry(duRect(63, 156, 40, 21));
   valueCaption_->setWordWrap(true);
   valueCaption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  clockOnes_ = makeDisplay(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
-  clockSingle_ = makeDisplay(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
+  clockOnes_ = CDisplayLabel::create(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
+  clockSingle_ =
+      CDisplayLabel::create(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
   x2_ = new QCheckBox("x 2", this);
   x2_->setObjectName("x2");
   x2_->setGeometry(duRect(77, 181, 36, 10));
@@ -97,7 +89,7 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   r0.money->hide();
   r1.money = makeLabel(this, "row1_money", duRect(217, 15, 51, 17), left, true);
   r1.money->hide();
-  colon_ = makeDisplay(this, "colon", ":", duRect(214, 63, 8, 70), false);
+  colon_ = CDisplayLabel::create(this, "colon", ":", duRect(214, 63, 8, 70), false);
 
   stackInTemplateOrder({answering_, start_,    restart_,      sold_,      status_,      clockTens_,
                         r0.button,  r0.name,   r0.score,      r1.button,  r1.name,      r1.score,

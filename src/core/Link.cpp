@@ -88,9 +88,13 @@ bool Link::mcrHasEvents() {
 }
 
 std::vector<ButtonEvent> Link::mcrDrainEvents() {
-  // A full buffer stops the reading: what is still on the port waits for the
-  // next poll instead of being dropped.
-  while (!events_.full() && mcrPending() != 0) {
+  // Only the packets that were waiting when the drain began (a partial one
+  // counts as one): on a noisy line bytes keep coming, and chasing them would
+  // hold the poll far past its period. A full buffer stops the reading too:
+  // what is still on the port waits for the next poll instead of being dropped.
+  const std::size_t waiting = mcrPending();
+  std::size_t packets = (waiting + kPacketSize - 1) / kPacketSize;
+  while (packets-- > 0 && !events_.full()) {
     ButtonEvent ev;
     std::size_t got = 0;
     if (!readPacket(ev, got)) {

@@ -206,12 +206,12 @@ class LineFaultsTest : public QObject {
     QCOMPARE(rows(rig.ctx.teams), rowsBefore);
     QCOMPARE(readAll(logPath_), logBefore);
     QVERIFY2(rig.page.verdicts + rig.page.warnings > 0, "the garbage never reached judging");
-    // Under a stream that never pauses every drain reads a full buffer, 100
-    // packets with one read call each: about 105 ms at line rate, more when
-    // the machine is loaded and each read's wake-up comes late. Add a reset's
-    // two waits (the stop, the restart, up to 400 ms each) when one ran.
-    // Measured here: 180-400 ms in 10 s runs, up to 1.3 s in minute-long ones.
-    const long long allowed = (rig.counted.restarts > restartsBefore ? 1900 : 1500);
+    // A drain reads only the packets that were waiting when it began, so under
+    // a stream that never pauses one drain costs at most a read's 200 ms wait
+    // for a packet that is still coming in; add a reset's two waits (the stop,
+    // the restart, up to 400 ms each) when one ran, and slack for a loaded
+    // machine. Measured here: about 200 ms in 10 s and 60 s runs.
+    const long long allowed = (rig.counted.restarts > restartsBefore ? 1500 : 700);
     QVERIFY2(rig.timers.maxGap.count() < allowed,
              qPrintable(QString::number(rig.timers.maxGap.count())));
     QVERIFY(rig.link.portOpen());

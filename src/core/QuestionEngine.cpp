@@ -789,6 +789,46 @@ void QuestionEngine::reportLogError(const std::string& path, const std::string& 
 // ---------------------------------------------------------------------------
 // Clock, display and sounds
 
+// Brain-Ring and Multibrain share their clock steps; only the state variable differs.
+template <typename State>
+void QuestionEngine::ringClockTick(State& state, std::uint32_t t, std::uint32_t s) {
+  switch (state) {
+    case State::Announced:
+      showClock(60, kRed);
+      break;
+    case State::Signal60:
+    case State::Signal20:
+      if (t > kSignalMs) {
+        st_.ClockSpeed = 1;
+        st_.ClockStart = clock_.nowMs();
+        if (state == State::Signal60) {
+          state = State::Window60;
+          showClock(60, kBlack);
+        } else {
+          state = State::Window20;
+          showClock(20, kBlack);
+        }
+      }
+      break;
+    case State::Window60:
+      if (s < 60) {
+        showClock(60 - static_cast<std::int32_t>(s), kBlack);
+      } else {
+        endUnanswered();
+      }
+      break;
+    case State::Window20:
+      if (s >= 20) {
+        endUnanswered();
+      } else {
+        showClock(20 - static_cast<std::int32_t>(s), kBlack);
+      }
+      break;
+    default:  // Idle, Judging
+      break;
+  }
+}
+
 void QuestionEngine::clockTick() {
   const std::uint32_t now = clock_.nowMs();
   const std::uint32_t t = now - st_.ClockStart;
@@ -820,81 +860,15 @@ void QuestionEngine::clockTick() {
       return;
     }
     case GameType::BrainRing:
-      switch (st_.BrainRingState) {
-        case BrainRingState::Announced:
-        case BrainRingState::Delay:
-          showClock(60, kRed);
-          break;
-        case BrainRingState::Signal60:
-        case BrainRingState::Signal20:
-          if (t > kSignalMs) {
-            st_.ClockSpeed = 1;
-            st_.ClockStart = clock_.nowMs();
-            if (st_.BrainRingState == BrainRingState::Signal60) {
-              st_.BrainRingState = BrainRingState::Window60;
-              showClock(60, kBlack);
-            } else {
-              st_.BrainRingState = BrainRingState::Window20;
-              showClock(20, kBlack);
-            }
-          }
-          break;
-        case BrainRingState::Window60:
-          if (s < 60) {
-            showClock(60 - static_cast<std::int32_t>(s), kBlack);
-          } else {
-            endUnanswered();
-          }
-          break;
-        case BrainRingState::Window20:
-          if (s >= 20) {
-            endUnanswered();
-          } else {
-            showClock(20 - static_cast<std::int32_t>(s), kBlack);
-          }
-          break;
-        case BrainRingState::Idle:
-        case BrainRingState::Judging:
-          break;
+      // The random delay before the signal still shows the announced clock.
+      if (st_.BrainRingState == BrainRingState::Delay) {
+        showClock(60, kRed);
+      } else {
+        ringClockTick(st_.BrainRingState, t, s);
       }
       return;
     case GameType::MultiBrain:
-      switch (st_.MultiBrainState) {
-        case MultiBrainState::Announced:
-          showClock(60, kRed);
-          break;
-        case MultiBrainState::Signal60:
-        case MultiBrainState::Signal20:
-          if (t > kSignalMs) {
-            st_.ClockSpeed = 1;
-            st_.ClockStart = clock_.nowMs();
-            if (st_.MultiBrainState == MultiBrainState::Signal60) {
-              st_.MultiBrainState = MultiBrainState::Window60;
-              showClock(60, kBlack);
-            } else {
-              st_.MultiBrainState = MultiBrainState::Window20;
-              showClock(20, kBlack);
-            }
-          }
-          break;
-        case MultiBrainState::Window60:
-          if (s < 60) {
-            showClock(60 - static_cast<std::int32_t>(s), kBlack);
-          } else {
-            endUnanswered();
-          }
-          break;
-        case MultiBrainState::Window20:
-          if (s >= 20) {
-            endUnanswered();
-          } else {
-            showClock(20 - static_cast<std::int32_t>(s), kBlack);
-          }
-          break;
-        case MultiBrainState::Idle:
-        case MultiBrainState::Judging:
-          break;
-      }
+      ringClockTick(st_.MultiBrainState, t, s);
       return;
     case GameType::OwnGame:
       if (st_.OwnGameState != OwnGameState::Window5) return;

@@ -131,6 +131,9 @@ class QuestionEngine {
   Verdict askAnswerVerdict(int i, const std::string& reaction);
   // Brain-Ring and Multibrain verdict Yes.
   void awardStake(int i);
+  // One clock step of Brain-Ring or Multibrain on that format's state variable.
+  template <typename State>
+  void ringClockTick(State& state, std::uint32_t t, std::uint32_t s);
   // Answering-team and status labels emptied, the clock repainted.
   void clearAnswerDisplay();
   void recoverFromLogError();

@@ -558,7 +558,7 @@ void QuestionEngine::judgeBrainRing(int i, int d, std::uint32_t e, const std::st
       brainRingFalseStart(i, s);
       return;
     default:
-      brainRingAnswer(i, d, s, e, reaction);
+      ringAnswer(i, d, st_.BrainRingState, s, e, reaction, &QuestionEngine::enterBrainRingPhase);
       return;
   }
 }
@@ -585,37 +585,6 @@ void QuestionEngine::brainRingFalseStart(int i, BrainRingState s) {
   st_.JudgingActive = false;
 }
 
-void QuestionEngine::brainRingAnswer(int i, int d, BrainRingState s, std::uint32_t e,
-                                     const std::string& reaction) {
-  TeamTable& teams = ctx_.teams;
-  st_.BrainRingState = BrainRingState::Judging;
-  const Verdict verdict = askAnswerVerdict(i, reaction);
-  switch (verdict) {
-    case Verdict::Cancel:
-      st_.ClockStart = clock_.nowMs() - e;
-      st_.BrainRingState = s;
-      break;
-    case Verdict::Yes:
-      awardStake(i);
-      break;
-    case Verdict::No:
-      showClock(20, kBlack);
-      teams.mutableRow(i).canAnswer = false;
-      st_.ClockStart = clock_.nowMs();
-      if (d == 1) {
-        endUnanswered();
-      } else if (d == 2) {
-        // One team is left: it gets its 20 seconds at once, without a signal.
-        st_.BrainRingState = BrainRingState::Window20;
-      } else {
-        enterBrainRingPhase(BrainRingState::Signal20);
-      }
-      break;
-  }
-  clearAnswerDisplay();
-  st_.JudgingActive = false;
-}
-
 void QuestionEngine::judgeMultiBrain(int i, int d, std::uint32_t e, const std::string& reaction) {
   const MultiBrainState s = st_.MultiBrainState;
   st_.JudgingActive = true;
@@ -628,7 +597,7 @@ void QuestionEngine::judgeMultiBrain(int i, int d, std::uint32_t e, const std::s
       multiBrainFalseStart(i, d, s);
       return;
     default:
-      multiBrainAnswer(i, d, s, e, reaction);
+      ringAnswer(i, d, st_.MultiBrainState, s, e, reaction, &QuestionEngine::enterMultiBrainPhase);
       return;
   }
 }
@@ -659,29 +628,33 @@ void QuestionEngine::multiBrainFalseStart(int i, int d, MultiBrainState s) {
   st_.JudgingActive = false;
 }
 
-void QuestionEngine::multiBrainAnswer(int i, int d, MultiBrainState s, std::uint32_t e,
-                                      const std::string& reaction) {
-  TeamTable& teams = ctx_.teams;
-  st_.MultiBrainState = MultiBrainState::Judging;
+// Brain-Ring and Multibrain judge an answer alike; only the state variable and
+// the way to the 20-second signal differ.
+template <typename State>
+void QuestionEngine::ringAnswer(int i, int d, State& state, State s, std::uint32_t e,
+                                const std::string& reaction,
+                                void (QuestionEngine::*enterPhase)(State)) {
+  state = State::Judging;
   const Verdict verdict = askAnswerVerdict(i, reaction);
   switch (verdict) {
     case Verdict::Cancel:
       st_.ClockStart = clock_.nowMs() - e;
-      st_.MultiBrainState = s;
+      state = s;
       break;
     case Verdict::Yes:
       awardStake(i);
       break;
     case Verdict::No:
       showClock(20, kBlack);
-      teams.mutableRow(i).canAnswer = false;
+      ctx_.teams.mutableRow(i).canAnswer = false;
       st_.ClockStart = clock_.nowMs();
       if (d == 1) {
         endUnanswered();
       } else if (d == 2) {
-        st_.MultiBrainState = MultiBrainState::Window20;
+        // One team is left: it gets its 20 seconds at once, without a signal.
+        state = State::Window20;
       } else {
-        enterMultiBrainPhase(MultiBrainState::Signal20);
+        (this->*enterPhase)(State::Signal20);
       }
       break;
   }

@@ -120,11 +120,10 @@ class QuestionEngine {
   void judgeMultiBrain(int i, int d, std::uint32_t e, const std::string& reaction);
   void judgeOwnGame(int i, int d, std::uint32_t e, const std::string& reaction);
   void brainRingFalseStart(int i, BrainRingState s);
-  void brainRingAnswer(int i, int d, BrainRingState s, std::uint32_t e,
-                       const std::string& reaction);
   void multiBrainFalseStart(int i, int d, MultiBrainState s);
-  void multiBrainAnswer(int i, int d, MultiBrainState s, std::uint32_t e,
-                        const std::string& reaction);
+  template <typename State>
+  void ringAnswer(int i, int d, State& state, State s, std::uint32_t e, const std::string& reaction,
+                  void (QuestionEngine::*enterPhase)(State));
   std::string reactionText(std::uint32_t e) const;
   int countMayAnswer() const;
   // Brain-Ring and Multibrain: the answering display, the team's sound and the verdict box.

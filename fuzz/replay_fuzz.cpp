@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the score-log replay as a file, and checks what a
-// replayed table must satisfy whatever the file held:
+// Feeds arbitrary bytes to the score-log replay as a stream held in memory
+// (a file on disk costs ten times the replay), and checks what a replayed
+// table must satisfy whatever the log held:
 //  - positive buttons are unique among the rows;
 //  - each row written back as a log line reads as the same row;
 //  - the line cutter and the parser agree on every line;
-//  - none of this depends on where the reader's chunks happen to end.
-
-#include <unistd.h>
+//  - skipped lines are reported once each, in order, with their numbers;
+//  - none of this depends on where the reader's reads happen to end.
+// The first two bytes choose the read size and the line limit; the rest is
+// the log.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +20,9 @@
 #include "LogLineReader.h"
 #include "LogReplay.h"
 #include "LogSink.h"
+#include "ReplayReporter.h"
 #include "ScoreLogError.h"
+#include "ScoreLogFormat.h"
 #include "TeamTable.h"
 
 namespace {
@@ -29,22 +33,6 @@ struct NoLog : buzz::LogSink {
 struct NoBeep : buzz::Beeper {
   void beep(buzz::BeepKind) override { std::abort(); }  // replay never beeps
 };
-
-const std::string& scratchPath() {
-  static const std::string path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/replay_fuzz." +
-           std::to_string(::getpid()) + ".log";
-  }();
-  return path;
-}
-
-void writeFile(const std::string& path, const void* data, std::size_t n) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (n != 0 && std::fwrite(data, 1, n, f) != n) std::abort();
-  std::fclose(f);
-}
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -75,46 +63,62 @@ void checkCutAgreesWithParse(std::string_view text) {
         again->score == parsed->score);
 }
 
+// Skipped lines come in file order, each once, each with a reason.
+struct OrderedReporter : buzz::ReplayReporter {
+  std::uint64_t last = 0;
+  std::uint64_t count = 0;
+  void skipped(std::uint64_t lineNumber, const std::string& reason) override {
+    check(lineNumber > last && !reason.empty());
+    last = lineNumber;
+    ++count;
+  }
+};
+
+// Returns how many lines were skipped.
+std::uint64_t replayBytes(buzz::TeamTable& table, std::string_view bytes, std::size_t maxLine,
+                          std::size_t chunk) {
+  std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (f == nullptr) std::abort();
+  buzz::LogLineReader reader(f, "fuzz input", maxLine, chunk);
+  OrderedReporter reporter;
+  try {
+    buzz::replayLog(table, reader, &reporter);
+  } catch (const buzz::ScoreLogError&) {
+    std::abort();  // a buffer never fails to read
+  }
+  return reporter.count;
+}
+
+bool sameRows(const buzz::TeamTable& a, const buzz::TeamTable& b) {
+  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
+    const auto& x = a.row(i);
+    const auto& y = b.row(i);
+    if (x.name != y.name || x.button != y.button || x.money != y.money || x.score != y.score)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
   NoLog log;
   NoBeep beep;
-  const std::string& path = scratchPath();
-  // Inputs whose first byte is odd are replayed a second time behind a
-  // skipped padding line that fills the reader's first chunk but for the
-  // second byte's worth, so their lines are carried from one chunk to the next.
-  const bool straddle = size >= 2 && (data[0] & 1) != 0;
-  const std::uint8_t* body = straddle ? data + 2 : data;
-  const std::size_t n = straddle ? size - 2 : size;
-  writeFile(path, body, n);
-  checkCutAgreesWithParse(std::string_view(reinterpret_cast<const char*>(body), n));
+  const std::size_t smallChunk = 1 + data[0] % 64;
+  // 255 stands for the console's own limit, so its path is fuzzed too.
+  const std::size_t maxLine = data[1] == 255 ? buzz::kMaxReplayLineBytes : data[1];
+  const std::string_view body(reinterpret_cast<const char*>(data + 2), size - 2);
+  checkCutAgreesWithParse(body);
 
+  // Read whole, as the console reads a log smaller than one of its reads,
+  // then a few bytes at a time: the table must not tell the difference.
   buzz::TeamTable first(log, beep);
-  try {
-    buzz::replayLog(first, path);
-  } catch (const buzz::ScoreLogError&) {
-    std::abort();  // the file is there and readable: nothing to report
-  }
-
-  if (straddle) {
-    static const std::string padding = [] {
-      std::string p(buzz::LogLineReader::kChunkBytes - 256, 'p');
-      p += "\r\n";
-      return p;
-    }();
-    std::string bytes = padding;
-    bytes.append(256 - data[1], '\n');
-    bytes.append(reinterpret_cast<const char*>(body), n);
-    writeFile(path, bytes.data(), bytes.size());
-    buzz::TeamTable shifted(log, beep);
-    buzz::replayLog(shifted, path);
-    for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-      const auto& a = first.row(i);
-      const auto& b = shifted.row(i);
-      check(a.name == b.name && a.button == b.button && a.money == b.money && a.score == b.score);
-    }
-  }
+  const auto whole = replayBytes(first, body, maxLine, body.size() + 1);
+  buzz::TeamTable shifted(log, beep);
+  const auto pieces = replayBytes(shifted, body, maxLine, smallChunk);
+  check(sameRows(first, shifted));
+  check(whole == pieces);
 
   for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
     for (int j = i + 1; j < buzz::TeamTable::kRows; ++j) {
@@ -131,6 +135,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(b && b->index == i && b->name == a.name && b->button == a.button && b->money == a.money &&
           b->score == a.score);
   }
-  std::remove(path.c_str());
   return 0;
 }

@@ -48,9 +48,7 @@ void dropTrailingCr(std::string_view& line) {
 LogLineReader::LogLineReader(std::string path, IfMissing ifMissing, std::size_t maxLineBytes)
     : path_(std::move(path)),
       maxLine_(maxLineBytes),
-      // One byte more than the limit may be held: it can be the CR of the line end.
-      keepLimit_(maxLineBytes == std::numeric_limits<std::size_t>::max() ? maxLineBytes
-                                                                         : maxLineBytes + 1),
+      keepLimit_(keepLimitFor(maxLineBytes)),
       chunk_(kChunkBytes) {
   file_ = openFile(path_, BUZZ_MODE("rb"));
   if (file_ == nullptr && errno == ENOENT && ifMissing == IfMissing::Create) {
@@ -61,6 +59,21 @@ LogLineReader::LogLineReader(std::string path, IfMissing ifMissing, std::size_t 
     file_ = openFile(path_, BUZZ_MODE("rb"));
   }
   if (file_ == nullptr) throw ScoreLogError(path_, errnoText(errno));
+}
+
+LogLineReader::LogLineReader(std::FILE* file, std::string name, std::size_t maxLineBytes,
+                             std::size_t chunkBytes)
+    : path_(std::move(name)),
+      file_(file),
+      maxLine_(maxLineBytes),
+      keepLimit_(keepLimitFor(maxLineBytes)),
+      chunk_(chunkBytes == 0 ? 1 : chunkBytes) {
+  if (file_ == nullptr) throw ScoreLogError(path_, "no stream to read");
+}
+
+std::size_t LogLineReader::keepLimitFor(std::size_t maxLineBytes) {
+  // One byte more than the limit may be held: it can be the CR of the line end.
+  return maxLineBytes == std::numeric_limits<std::size_t>::max() ? maxLineBytes : maxLineBytes + 1;
 }
 
 LogLineReader::~LogLineReader() {

@@ -26,6 +26,13 @@ class LogLineReader {
   // maxLineBytes: a longer line is not kept; next() reports TooLong for it.
   LogLineReader(std::string path, IfMissing ifMissing,
                 std::size_t maxLineBytes = std::numeric_limits<std::size_t>::max());
+  // Reads from a stream already open for reading (a pipe, or a buffer opened
+  // as a stream), which the reader takes over and closes. name stands for it
+  // in errors. chunkBytes (at least 1) is how much is read at a time.
+  // Throws ScoreLogError when file is null.
+  LogLineReader(std::FILE* file, std::string name,
+                std::size_t maxLineBytes = std::numeric_limits<std::size_t>::max(),
+                std::size_t chunkBytes = kChunkBytes);
   ~LogLineReader();
   LogLineReader(const LogLineReader&) = delete;
   LogLineReader& operator=(const LogLineReader&) = delete;
@@ -44,6 +51,7 @@ class LogLineReader {
 
  private:
   bool refill();
+  static std::size_t keepLimitFor(std::size_t maxLineBytes);
 
   std::string path_;
   std::FILE* file_ = nullptr;

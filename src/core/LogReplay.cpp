@@ -76,7 +76,10 @@ class Rebuild {
 void replayLog(TeamTable& table, const std::string& path, ReplayReporter* reporter,
                LogLineReader::IfMissing ifMissing) {
   LogLineReader reader(path, ifMissing, kMaxReplayLineBytes);
+  replayLog(table, reader, reporter);
+}
 
+void replayLog(TeamTable& table, LogLineReader& reader, ReplayReporter* reporter) {
   // teamCount is trusted only within the table's bounds: it sizes every loop here.
   int teamCount = table.teamCount();
   if (teamCount < 0) teamCount = 0;

@@ -29,4 +29,9 @@ void replayLog(TeamTable& table, const std::string& path = std::string(kScoreLog
                ReplayReporter* reporter = nullptr,
                LogLineReader::IfMissing ifMissing = LogLineReader::IfMissing::Create);
 
+// The same from lines the caller's reader yields, with the reader's own line
+// limit in place of kMaxReplayLineBytes. Throws ScoreLogError when reading
+// fails, leaving the table as it was.
+void replayLog(TeamTable& table, LogLineReader& reader, ReplayReporter* reporter = nullptr);
+
 }  // namespace buzz

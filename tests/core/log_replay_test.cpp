@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -83,18 +84,36 @@ struct ReaderCase {
 };
 class Reader : public ::testing::TestWithParam<ReaderCase> {};
 
-TEST_P(Reader, SplitsAtLfWithOptionalCr) {
-  ScratchDir dir;
-  const auto path = dir.file("scores.log");
-  writeFile(path, GetParam().bytes);
-  LogLineReader reader(path, LogLineReader::IfMissing::Fail, GetParam().maxLine);
+std::vector<std::string> readAll(LogLineReader& reader) {
   std::vector<std::string> got;
   std::string_view line;
   for (auto r = reader.next(line); r != LogLineReader::Result::End; r = reader.next(line)) {
     got.push_back(r == LogLineReader::Result::TooLong ? "<too long>" : std::string(line));
     EXPECT_EQ(reader.lineNumber(), got.size());
   }
-  EXPECT_EQ(got, GetParam().lines);
+  return got;
+}
+
+TEST_P(Reader, SplitsAtLfWithOptionalCr) {
+  ScratchDir dir;
+  const auto path = dir.file("scores.log");
+  writeFile(path, GetParam().bytes);
+  LogLineReader reader(path, LogLineReader::IfMissing::Fail, GetParam().maxLine);
+  EXPECT_EQ(readAll(reader), GetParam().lines);
+}
+
+// Over an open stream read a few bytes at a time, every line end and CR LF
+// falls on a read boundary somewhere: the lines must not change.
+TEST_P(Reader, GivesTheSameLinesFromAStreamInTinyReads) {
+  for (const std::size_t chunk : {1u, 2u, 3u}) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::string& bytes = GetParam().bytes;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::rewind(f);
+    LogLineReader reader(f, "stream", GetParam().maxLine, chunk);
+    EXPECT_EQ(readAll(reader), GetParam().lines) << "reads of " << chunk;
+  }
 }
 
 constexpr std::size_t kChunk = LogLineReader::kChunkBytes;

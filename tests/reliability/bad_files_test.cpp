@@ -53,16 +53,6 @@ void writeFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string rowsOf(const buzz::TeamTable& t) {
-  std::string s;
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    const auto& r = t.row(i);
-    s += r.name + "/" + std::to_string(r.button) + "/" + std::to_string(r.money) + "/" +
-         std::to_string(r.score) + ";";
-  }
-  return s;
-}
-
 long maxRssKb() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

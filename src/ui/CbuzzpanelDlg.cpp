@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <ostream>
+#include <utility>
 
 #include "AppContext.h"
 #include "CDisplayLabel.h"
@@ -357,16 +358,24 @@ void CbuzzpanelDlg::OnPicture() {
 }
 
 void CbuzzpanelDlg::onTimerFired(int id) {
-  QTimer* t = timers_[static_cast<std::size_t>(id)];
-  // Qt does not fire a timer again while its own handler runs, but the engine
-  // needs the poll inside the verdict box that the poll itself opened.
-  // Restarting gives the timer a fresh registration that the nested loop fires.
-  if (t->isActive() && !t->isSingleShot()) t->start();
+  QTimer* const outer = firing_;
+  firing_ = timers_[static_cast<std::size_t>(id)];
   try {
     engine_->OnTimer(id);
   } catch (const buzz::ScoreLogError& e) {
+    freeFiringTimer();
     showScoreLogError(this, e);
   }
+  firing_ = outer;
+}
+
+void CbuzzpanelDlg::freeFiringTimer() {
+  // Qt does not fire a timer again while its own handler runs, but the engine
+  // needs the poll inside the verdict box that the poll itself opened. A
+  // restart gives the timer a fresh registration that the box's loop fires.
+  // Only when a box opens: restarting on every tick cost a fifth more idle CPU.
+  QTimer* t = std::exchange(firing_, nullptr);
+  if (t != nullptr && t->isActive() && !t->isSingleShot()) t->start();
 }
 
 // --- buzz::TimerHost ---
@@ -475,16 +484,13 @@ void CbuzzpanelDlg::setRowEnabled(int row, bool enabled) {
   if (brainzion()) r.money->setEnabled(enabled);
 }
 
-namespace {
-
 // Runs a box modally; the test hook answers it through `autoButton`.
-void runBox(QMessageBox& box, QAbstractButton* autoButton) {
+void CbuzzpanelDlg::runBox(QMessageBox& box, QAbstractButton* autoButton) {
+  freeFiringTimer();
   if (buzzui::autoAnswerDialogs() && autoButton != nullptr)
     QTimer::singleShot(buzzui::kAutoAnswerDelayMs, autoButton, &QAbstractButton::click);
   box.exec();
 }
-
-}  // namespace
 
 buzz::Verdict CbuzzpanelDlg::askVerdict(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),

@@ -8,9 +8,11 @@
 #include "GamePage.h"
 #include "TimerHost.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QTimer;
 class CDisplayLabel;
@@ -143,10 +145,14 @@ class CbuzzpanelDlg : public QWidget, public buzz::GamePage, public buzz::TimerH
   void buildTemplate107();
   void OnPicture();
   void onTimerFired(int id);
+  // Before a modal loop: lets the timer whose handler opens it fire inside it.
+  void freeFiringTimer();
+  void runBox(QMessageBox& box, QAbstractButton* autoButton);
   void runGuarded(void (buzz::QuestionEngine::*handler)());
 
   std::unique_ptr<buzz::Link> link_;
   std::unique_ptr<buzz::QuestionEngine> engine_;
   std::array<QTimer*, 4> timers_{};
+  QTimer* firing_ = nullptr;  // the timer whose handler runs now, until freed
   bool initStarted_ = false;
 };

@@ -21,7 +21,9 @@ enum class Scan { Ok, NotANumber, OutOfRange };
 
 // Scans a number at p (never past end) and leaves p after its digits. The
 // characters a scan accepts are never '|', so it cannot run into the next field.
-inline Scan scanAt(const char*& p, const char* end, std::int32_t& out) {
+// Forced inline, as is numberField: GCC left both out of line, and their calls
+// were a sixth of the replay's instructions.
+[[gnu::always_inline]] inline Scan scanAt(const char*& p, const char* end, std::int32_t& out) {
   bool negative = false;
   // Most fields start with their first digit; only the others pay for the
   // white-space and sign checks.
@@ -54,8 +56,9 @@ inline const char* findBar(const char* p, const char* end) {
 // One numeric field that a '|' must end. A missing separator is reported as
 // such whatever the field holds. The scan stops at the separator in the usual
 // case, which spares a search.
-inline LogLine::Fault numberField(const char*& p, const char* end, std::int32_t& out,
-                                  LogLine::Fault notANumber) {
+[[gnu::always_inline]] inline LogLine::Fault numberField(const char*& p, const char* end,
+                                                         std::int32_t& out,
+                                                         LogLine::Fault notANumber) {
   const char* q = p;
   const Scan s = scanAt(q, end, out);
   const char* bar = (q != end && *q == kFieldSeparator) ? q : findBar(q, end);

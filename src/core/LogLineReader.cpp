@@ -6,26 +6,15 @@
 #include "ScoreLogError.h"
 
 #ifdef _WIN32
-// Keeps windows.h from defining min and max over the standard ones.
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WidePath.h"
 #endif
 
 namespace buzz {
 namespace {
 
 #ifdef _WIN32
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 std::FILE* openFile(const std::string& path, const wchar_t* mode) {
-  return _wfopen(widen(path).c_str(), mode);
+  return _wfopen(widenPath(path).c_str(), mode);
 }
 #define BUZZ_MODE(m) L##m
 #else

@@ -10,10 +10,7 @@
 #include "ScoreLogError.h"
 
 #ifdef _WIN32
-// Keeps windows.h from defining min and max over the standard ones.
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WidePath.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,15 +25,6 @@ namespace {
 constexpr int kTempAttempts = 100;
 
 #ifdef _WIN32
-
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 std::string systemText(DWORD err) {
   char buf[512] = {};
@@ -84,8 +72,8 @@ bool writeAll(HANDLE h, std::string_view bytes) {
 }
 
 void appendDurably(const std::string& path, std::string bytes) {
-  Handle f(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle f(CreateFileW(widenPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) fail(path, "");
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(f.get(), &size)) fail(path, "");
@@ -115,7 +103,7 @@ void appendDurably(const std::string& path, std::string bytes) {
 
 // False when the name is taken; throws on any other failure.
 bool writeNewFile(const std::string& tmp, std::string_view bytes, const std::string& logPath) {
-  Handle f(CreateFileW(widen(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  Handle f(CreateFileW(widenPath(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) {
     if (GetLastError() == ERROR_FILE_EXISTS) return false;
@@ -124,19 +112,19 @@ bool writeNewFile(const std::string& tmp, std::string_view bytes, const std::str
   if (!writeAll(f.get(), bytes) || !FlushFileBuffers(f.get())) {
     const DWORD err = GetLastError();
     f.close();
-    DeleteFileW(widen(tmp).c_str());
+    DeleteFileW(widenPath(tmp).c_str());
     throw ScoreLogError(logPath, systemText(err));
   }
   if (!f.close()) {
     const DWORD err = GetLastError();
-    DeleteFileW(widen(tmp).c_str());
+    DeleteFileW(widenPath(tmp).c_str());
     throw ScoreLogError(logPath, systemText(err));
   }
   return true;
 }
 
 void removeFile(const std::string& path) {
-  DeleteFileW(widen(path).c_str());
+  DeleteFileW(widenPath(path).c_str());
 }
 
 std::string processTag() {
@@ -333,7 +321,7 @@ void ScoreLog::saveText(std::string_view editorText) {
 
 void ScoreLog::replaceFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
-  if (!MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+  if (!MoveFileExW(widenPath(from).c_str(), widenPath(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fail(to, "");
   }

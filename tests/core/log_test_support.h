@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,19 +22,36 @@
 
 namespace buzztest {
 
+// The UTF-8 bytes of a path, the form the console's file calls take on every
+// platform (path::string() would give the ANSI code page on Windows).
+inline std::string utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 class ScratchDir {
  public:
+  // A fresh folder under the temp folder; create_directory fails on a name
+  // that exists, so two tests never share one.
   ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "buzzlog-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
+    std::random_device seed;
+    std::mt19937_64 rng(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      dir_ = std::filesystem::temp_directory_path() / ("buzzlog-" + std::to_string(rng()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(dir_, ec)) return;
+    }
+    throw std::runtime_error("no scratch folder");
   }
   ~ScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   const std::filesystem::path& dir() const { return dir_; }
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  // name in UTF-8.
+  std::string file(const std::string& name) const {
+    return utf8(dir_ / std::filesystem::path(std::u8string(name.begin(), name.end())));
+  }
 
  private:
   std::filesystem::path dir_;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -13,8 +15,10 @@
 #include <string>
 
 #include "LogLine.h"
+#include "LogReplay.h"
 #include "ScoreLog.h"
 #include "ScoreLogError.h"
+#include "log_test_support.h"
 
 namespace fs = std::filesystem;
 using buzz::LogLine;
@@ -26,16 +30,11 @@ namespace {
 
 class LogDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "buzzlog-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    path_ = (dir_ / "scores.log").string();
-  }
+  // Folder permissions a test took away are given back, or the folder
+  // could not be removed.
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
   }
 
   std::string contents() const {
@@ -52,9 +51,17 @@ class LogDir : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
-  std::string path_;
+  buzztest::ScratchDir scratch_;
+  fs::path dir_ = scratch_.dir();
+  std::string path_ = scratch_.file("scores.log");
 };
+
+// Permissions and file-size limits as POSIX has them.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(why) GTEST_SKIP() << why
+#else
+#define SKIP_ON_WINDOWS(why) static_cast<void>(0)
+#endif
 
 TeamRecord rec(std::string name, int button, int money, int score) {
   TeamRecord r;
@@ -138,6 +145,9 @@ TEST(ScoreLogDevice, WriteFailureIsNeverSuccess) {
 
 // A disk that fills up mid-line: the partial line must not stay behind.
 TEST_F(LogDir, WriteCutShortIsTakenBackOff) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit to set";
+#else
   write("0|A|1|200|0\r\n");
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -155,10 +165,14 @@ TEST_F(LogDir, WriteCutShortIsTakenBackOff) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(threw);
   EXPECT_EQ(contents(), "0|A|1|200|0\r\n");
+#endif
 }
 
 TEST_F(LogDir, AppendIntoReadOnlyFolderThrows) {
+  SKIP_ON_WINDOWS("a read-only folder takes new files there");
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+#endif
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(ScoreLog(path_).appendLogLine(0, rec("A", 1, 200, 0)), ScoreLogError);
 }
@@ -215,6 +229,7 @@ TEST_F(LogDir, SaveCreatesMissingLog) {
 }
 
 TEST_F(LogDir, SaveKeepsPermissionsOfOldLog) {
+  SKIP_ON_WINDOWS("no owner-only modes");
   write("x\r\n");
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
   ScoreLog(path_).saveText("y");
@@ -251,7 +266,10 @@ TEST_F(LogDir, FailedRenameKeepsOldLogWholeAndRemovesTemporaryFile) {
 }
 
 TEST_F(LogDir, SaveIntoReadOnlyFolderThrowsAndKeepsOldLog) {
+  SKIP_ON_WINDOWS("a read-only folder takes new files there");
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+#endif
   write("0|A|1|200|0\r\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(ScoreLog(path_).saveText("x"), ScoreLogError);
@@ -263,6 +281,29 @@ TEST_F(LogDir, SaveOverAFolderThrowsAndCleansUp) {
   EXPECT_THROW(ScoreLog(path_).saveText("x"), ScoreLogError);
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"scores.log"});
+}
+
+// Quiz masters keep their games in folders named in their own language; on
+// Windows only the wide file calls reach such a name.
+TEST_F(LogDir, FolderNamedInCyrillicWorksForAppendSaveAndReplay) {
+  const std::u8string name = u8"Игры 2026";
+  const fs::path folder = dir_ / name;
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string path = buzztest::utf8(folder / "scores.log");
+  ScoreLog log(path);
+  log.appendLogLine(0, rec(kSova, 1, 200, 3));
+  log.appendLogLine(1, rec("B", 2, 200, 0));
+  EXPECT_EQ(log.readText(), "0|" + kSova + "|1|200|3\r\n1|B|2|200|0\r\n");
+  log.saveText("1|B|2|200|5\r\n");
+  buzztest::RecordingSink sink;
+  buzztest::CountingBeeper beeper;
+  buzz::TeamTable table(sink, beeper);
+  buzz::replayLog(table, path, nullptr, buzz::LogLineReader::IfMissing::Fail);
+  EXPECT_EQ(table.row(1).score, 5);
+  EXPECT_EQ(table.row(0).name, "");
+  std::vector<fs::path> entries(fs::directory_iterator(folder), {});
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].filename(), fs::path("scores.log"));
 }
 
 }  // namespace

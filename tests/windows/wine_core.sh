@@ -39,7 +39,9 @@ done
 # Static links, so Wine needs none of mingw's runtime DLLs.
 core=()
 for f in "$src"/src/core/*.cpp; do core+=("$build/obj/$(basename "$f" .cpp).o"); done
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# Wine stores Windows' Unicode file names in the locale's charset: without a
+# UTF-8 locale (CI's is often plain C) a Cyrillic name cannot be created.
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 failed=0
 for t in "$src"/tests/core/*_test.cpp; do
   name="$(basename "$t" .cpp)"

@@ -63,6 +63,15 @@ class LogDir : public ::testing::Test {
 #define SKIP_ON_WINDOWS(why) static_cast<void>(0)
 #endif
 
+// Why a read-only folder would not stop a write here; empty when it does.
+const char* readOnlyFolderIgnoredBecause() {
+#ifdef _WIN32
+  return "a read-only folder takes new files there";
+#else
+  return ::geteuid() == 0 ? "root ignores folder permissions" : "";
+#endif
+}
+
 TeamRecord rec(std::string name, int button, int money, int score) {
   TeamRecord r;
   r.name = std::move(name);
@@ -169,10 +178,7 @@ TEST_F(LogDir, WriteCutShortIsTakenBackOff) {
 }
 
 TEST_F(LogDir, AppendIntoReadOnlyFolderThrows) {
-  SKIP_ON_WINDOWS("a read-only folder takes new files there");
-#ifndef _WIN32
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-#endif
+  if (const char* why = readOnlyFolderIgnoredBecause(); *why != '\0') GTEST_SKIP() << why;
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(ScoreLog(path_).appendLogLine(0, rec("A", 1, 200, 0)), ScoreLogError);
 }
@@ -266,10 +272,7 @@ TEST_F(LogDir, FailedRenameKeepsOldLogWholeAndRemovesTemporaryFile) {
 }
 
 TEST_F(LogDir, SaveIntoReadOnlyFolderThrowsAndKeepsOldLog) {
-  SKIP_ON_WINDOWS("a read-only folder takes new files there");
-#ifndef _WIN32
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-#endif
+  if (const char* why = readOnlyFolderIgnoredBecause(); *why != '\0') GTEST_SKIP() << why;
   write("0|A|1|200|0\r\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(ScoreLog(path_).saveText("x"), ScoreLogError);

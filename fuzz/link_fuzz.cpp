@@ -13,13 +13,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ButtonEvent.h"
-#include "BytePort.h"
-#include "EventBuffer.h"
-#include "Link.h"
-#include "MillisClock.h"
-#include "PacketCodec.h"
-#include "PortOpener.h"
+#include "link/ButtonEvent.h"
+#include "link/BytePort.h"
+#include "link/EventBuffer.h"
+#include "link/Link.h"
+#include "platform/MillisClock.h"
+#include "link/PacketCodec.h"
+#include "link/PortOpener.h"
 
 namespace {
 

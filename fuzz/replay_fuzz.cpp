@@ -15,15 +15,15 @@
 #include <string>
 #include <string_view>
 
-#include "Beeper.h"
-#include "LogLine.h"
-#include "LogLineReader.h"
-#include "LogReplay.h"
-#include "LogSink.h"
-#include "ReplayReporter.h"
-#include "ScoreLogError.h"
-#include "ScoreLogFormat.h"
-#include "TeamTable.h"
+#include "platform/Beeper.h"
+#include "log/LogLine.h"
+#include "log/LogLineReader.h"
+#include "log/LogReplay.h"
+#include "log/LogSink.h"
+#include "log/ReplayReporter.h"
+#include "log/ScoreLogError.h"
+#include "log/ScoreLogFormat.h"
+#include "teams/TeamTable.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <sstream>
 #include <string>
 
-#include "AppContext.h"
-#include "Beeper.h"
-#include "GamePage.h"
-#include "LinkOps.h"
-#include "LogSink.h"
-#include "MillisClock.h"
-#include "QuestionEngine.h"
-#include "RandomSource.h"
-#include "SoundPlayer.h"
-#include "TimerHost.h"
+#include "console/AppContext.h"
+#include "platform/Beeper.h"
+#include "engine/GamePage.h"
+#include "link/LinkOps.h"
+#include "log/LogSink.h"
+#include "platform/MillisClock.h"
+#include "engine/QuestionEngine.h"
+#include "platform/RandomSource.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TimerHost.h"
 
 namespace {
 

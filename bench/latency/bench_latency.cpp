@@ -23,8 +23,8 @@
 #include <random>
 #include <vector>
 
-#include "EventBuffer.h"
-#include "Link.h"
+#include "link/EventBuffer.h"
+#include "link/Link.h"
 #include "QtPortOpener.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "Beeper.h"
-#include "LogLine.h"
-#include "LogLineReader.h"
-#include "LogReplay.h"
-#include "LogSink.h"
-#include "ScoreLog.h"
-#include "TeamTable.h"
+#include "platform/Beeper.h"
+#include "log/LogLine.h"
+#include "log/LogLineReader.h"
+#include "log/LogReplay.h"
+#include "log/LogSink.h"
+#include "log/ScoreLog.h"
+#include "teams/TeamTable.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

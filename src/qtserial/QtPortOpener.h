@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "PortOpener.h"
+#include "link/PortOpener.h"
 
 // Opens the box's port by the name the quiz master chose. On Windows names
 // are used as they are ("COM1", "COM7"). Elsewhere "COMn" means the n-th

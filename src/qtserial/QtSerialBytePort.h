@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "BytePort.h"
+#include "link/BytePort.h"
 
 // A serial port for the link over QSerialPort: 8N1, no flow control, DTR on,
 // RTS off, 4096-byte read buffer. Blocking reads wait on the calling thread

@@ -14,16 +14,16 @@
 #include <sstream>
 #include <string>
 
-#include "AppContext.h"
-#include "Beeper.h"
-#include "GamePage.h"
-#include "Link.h"
+#include "console/AppContext.h"
+#include "platform/Beeper.h"
+#include "engine/GamePage.h"
+#include "link/Link.h"
 #include "QtPortOpener.h"
-#include "QuestionEngine.h"
-#include "ScoreLog.h"
-#include "SoundPlayer.h"
-#include "StdRandomSource.h"
-#include "TimerHost.h"
+#include "engine/QuestionEngine.h"
+#include "log/ScoreLog.h"
+#include "platform/SoundPlayer.h"
+#include "platform/StdRandomSource.h"
+#include "platform/TimerHost.h"
 
 namespace buzz::reliability {
 

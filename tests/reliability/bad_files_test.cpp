@@ -22,12 +22,12 @@
 #include <sstream>
 #include <string>
 
-#include "Beeper.h"
-#include "LogReplay.h"
-#include "ReplayReporter.h"
-#include "ScoreLog.h"
-#include "ScoreLogError.h"
-#include "TeamTable.h"
+#include "platform/Beeper.h"
+#include "log/LogReplay.h"
+#include "log/ReplayReporter.h"
+#include "log/ScoreLog.h"
+#include "log/ScoreLogError.h"
+#include "teams/TeamTable.h"
 
 namespace fs = std::filesystem;
 

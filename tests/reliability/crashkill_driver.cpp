@@ -22,12 +22,12 @@
 #include <random>
 #include <string>
 
-#include "AppContext.h"
-#include "LogLine.h"
-#include "LogReplay.h"
-#include "ScoreLog.h"
+#include "console/AppContext.h"
+#include "log/LogLine.h"
+#include "log/LogReplay.h"
+#include "log/ScoreLog.h"
 #include "crashkill_texts.h"
-#include "engine_fakes.h"
+#include "support/engine_fakes.h"
 
 namespace {
 

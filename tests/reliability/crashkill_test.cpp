@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "Beeper.h"
+#include "platform/Beeper.h"
 #include "ChildProcess.h"
-#include "LogLine.h"
-#include "LogReplay.h"
-#include "LogSink.h"
-#include "ScoreLog.h"
-#include "TeamTable.h"
+#include "log/LogLine.h"
+#include "log/LogReplay.h"
+#include "log/LogSink.h"
+#include "log/ScoreLog.h"
+#include "teams/TeamTable.h"
 #include "crashkill_texts.h"
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "EventBuffer.h"
-#include "Link.h"
+#include "link/EventBuffer.h"
+#include "link/Link.h"
 #include "QtPortOpener.h"
 
 namespace {

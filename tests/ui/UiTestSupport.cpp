@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "Cp1251.h"
+#include "text/Cp1251.h"
 
 ConsoleRig::ConsoleRig(buzz::GameType type, const std::string& port)
     : dir(std::make_unique<QTemporaryDir>()),

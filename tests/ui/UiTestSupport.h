@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "AppContext.h"
-#include "Beeper.h"
-#include "ConsoleServices.h"
-#include "MillisClock.h"
-#include "ScoreLog.h"
-#include "SoundPlayer.h"
-#include "StdRandomSource.h"
+#include "console/AppContext.h"
+#include "platform/Beeper.h"
+#include "app/ConsoleServices.h"
+#include "platform/MillisClock.h"
+#include "log/ScoreLog.h"
+#include "platform/SoundPlayer.h"
+#include "platform/StdRandomSource.h"
 
 class QMessageBox;
 class QTemporaryDir;

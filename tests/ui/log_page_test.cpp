@@ -12,10 +12,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "AppContext.h"
-#include "Clogtab.h"
-#include "LogReplay.h"
-#include "ScoreLog.h"
+#include "console/AppContext.h"
+#include "log/Clogtab.h"
+#include "log/LogReplay.h"
+#include "log/ScoreLog.h"
 #include "pages_test_support.h"
 
 using namespace pagestest;

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "Beeper.h"
-#include "CTeams.h"
-#include "Cp1251.h"
-#include "LogLine.h"
-#include "LogSink.h"
-#include "ScoreLogError.h"
-#include "TeamTable.h"
-#include "TeamViews.h"
+#include "platform/Beeper.h"
+#include "teams/CTeams.h"
+#include "text/Cp1251.h"
+#include "log/LogLine.h"
+#include "log/LogSink.h"
+#include "log/ScoreLogError.h"
+#include "teams/TeamTable.h"
+#include "teams/TeamViews.h"
 
 namespace pagestest {
 

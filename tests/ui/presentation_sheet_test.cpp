@@ -12,16 +12,16 @@
 #include <memory>
 #include <sstream>
 
-#include "AppContext.h"
-#include "CSynthesis.h"
-#include "CbuzzpanelDlg.h"
-#include "ConsoleServices.h"
-#include "Link.h"
+#include "console/AppContext.h"
+#include "app/CSynthesis.h"
+#include "game/CbuzzpanelDlg.h"
+#include "app/ConsoleServices.h"
+#include "link/Link.h"
 #include "QtPortOpener.h"
-#include "ScoreLog.h"
-#include "SoundPlayer.h"
-#include "StdRandomSource.h"
-#include "SteadyMillisClock.h"
+#include "log/ScoreLog.h"
+#include "platform/SoundPlayer.h"
+#include "platform/StdRandomSource.h"
+#include "platform/SteadyMillisClock.h"
 #include "pages_test_support.h"
 
 using namespace pagestest;

@@ -12,14 +12,14 @@
 #include <memory>
 #include <sstream>
 
-#include "AppContext.h"
-#include "GamePage.h"
-#include "Link.h"
-#include "MillisClock.h"
-#include "QuestionEngine.h"
-#include "RandomSource.h"
-#include "SoundPlayer.h"
-#include "TimerHost.h"
+#include "console/AppContext.h"
+#include "engine/GamePage.h"
+#include "link/Link.h"
+#include "platform/MillisClock.h"
+#include "engine/QuestionEngine.h"
+#include "platform/RandomSource.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TimerHost.h"
 #include "pages_test_support.h"
 
 using namespace pagestest;

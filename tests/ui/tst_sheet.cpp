@@ -12,13 +12,13 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "CDisplayLabel.h"
-#include "CSynthesis.h"
-#include "CTeams.h"
-#include "CbuzzpanelDlg.h"
-#include "CbuzzpanelDlgBrain.h"
-#include "Link.h"
-#include "QuestionEngine.h"
+#include "widgets/CDisplayLabel.h"
+#include "app/CSynthesis.h"
+#include "teams/CTeams.h"
+#include "game/CbuzzpanelDlg.h"
+#include "game/CbuzzpanelDlgBrain.h"
+#include "link/Link.h"
+#include "engine/QuestionEngine.h"
 #include "UiTestSupport.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)

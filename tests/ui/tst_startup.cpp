@@ -6,10 +6,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "AppContext.h"
-#include "CChooseGame.h"
-#include "CSynthesis.h"
-#include "CbuzzpanelApp.h"
+#include "console/AppContext.h"
+#include "app/CChooseGame.h"
+#include "app/CSynthesis.h"
+#include "app/CbuzzpanelApp.h"
 
 class StartupTest : public QObject {
   Q_OBJECT

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "CDisplayLabel.h"
-#include "QtSoundPlayer.h"
+#include "widgets/CDisplayLabel.h"
+#include "platform/QtSoundPlayer.h"
 
 class WidgetsTest : public QObject {
   Q_OBJECT

@@ -19,12 +19,14 @@ if [[ ! -f "$gtest/src/gtest-all.cc" ]]; then echo "SKIP: no GoogleTest sources"
 
 mkdir -p "$build/obj"
 # The flags go in a response file, so the parallel jobs below can share them.
-printf '"%s"\n' -std=c++20 -O1 -Wall -Wextra -I"$src/src/core" -I"$src/tests/core" \
+printf '"%s"\n' -std=c++20 -O1 -Wall -Wextra -I"$src/src/core" -I"$src/tests" \
   -I"$gtest/include" -I"$gtest" >"$build/flags.rsp"
 
 # One job per file, as many at once as there are cores.
+mapfile -t core_sources < <(find "$src/src/core" -name '*.cpp' | sort)
+mapfile -t test_sources < <(find "$src/tests/core" -name '*_test.cpp' | sort)
 jobs=()
-for f in "$src"/src/core/*.cpp "$src"/tests/core/*_test.cpp "$gtest/src/gtest-all.cc" \
+for f in "${core_sources[@]}" "${test_sources[@]}" "$gtest/src/gtest-all.cc" \
   "$gtest/src/gtest_main.cc"; do
   jobs+=("$f" "$build/obj/$(basename "${f%.*}").o")
 done
@@ -38,12 +40,12 @@ done
 
 # Static links, so Wine needs none of mingw's runtime DLLs.
 core=()
-for f in "$src"/src/core/*.cpp; do core+=("$build/obj/$(basename "$f" .cpp).o"); done
+for f in "${core_sources[@]}"; do core+=("$build/obj/$(basename "$f" .cpp).o"); done
 # Wine stores Windows' Unicode file names in the locale's charset: without a
 # UTF-8 locale (CI's is often plain C) a Cyrillic name cannot be created.
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 failed=0
-for t in "$src"/tests/core/*_test.cpp; do
+for t in "${test_sources[@]}"; do
   name="$(basename "$t" .cpp)"
   "$cxx" -static -o "$build/$name.exe" "$build/obj/$name.o" "${core[@]}" \
     "$build/obj/gtest-all.o" "$build/obj/gtest_main.o"

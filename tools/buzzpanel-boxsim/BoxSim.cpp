@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "PacketCodec.h"
+#include "link/PacketCodec.h"
 
 BoxSim::BoxSim(std::FILE* out, std::string linkPath, std::uint32_t clockStart, std::uint32_t seed)
     : out_(out),

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonEvent.h"
+#include "link/ButtonEvent.h"
 
 // The button box on a pseudo-terminal: answers "r", "s" and "t" like the box,
 // sends press reports on command, and can misbehave (silence, cut packets,

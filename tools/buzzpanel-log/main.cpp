@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "Beeper.h"
-#include "Cp1251.h"
-#include "LogLine.h"
-#include "LogReplay.h"
-#include "LogSink.h"
-#include "ReplayReporter.h"
-#include "ScoreLogError.h"
-#include "TeamTable.h"
+#include "platform/Beeper.h"
+#include "text/Cp1251.h"
+#include "log/LogLine.h"
+#include "log/LogReplay.h"
+#include "log/LogSink.h"
+#include "log/ReplayReporter.h"
+#include "log/ScoreLogError.h"
+#include "teams/TeamTable.h"
 
 namespace {
 

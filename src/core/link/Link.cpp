@@ -1,0 +1,194 @@
+#include "link/Link.h"
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace buzz {
+
+namespace {
+
+bool isConsoleName(std::string_view name) {
+  if (name.size() != 3) return false;
+  const char con[] = "CON";
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != con[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Link::Link(EventBuffer& events, MillisClock& clock, PortOpener* opener)
+    : events_(events),
+      clock_(clock),
+      opener_(opener),
+      idle_([](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+
+Link::~Link() = default;
+
+void Link::setIdle(std::function<void(std::uint32_t)> idle) {
+  idle_ = std::move(idle);
+}
+
+bool Link::mcrOpen(std::string_view portName, std::uint32_t baud) {
+  if (opened_) return portOpen();
+  opened_ = true;
+  name_ = std::string(portName);
+  baud_ = baud;
+  if (isConsoleName(portName)) {
+    keyboard_ = true;
+    return false;
+  }
+  lastOpenAttempt_ = clock_.nowMs();
+  if (opener_ != nullptr) port_ = opener_->open(name_, baud_);
+  if (port_ && port_->lost()) port_.reset();
+  return portOpen();
+}
+
+bool Link::mcrSendCommand(std::uint8_t command) {
+  if (!port_) return false;
+  const bool ok = port_->write(&command, 1);
+  checkLost();
+  return ok;
+}
+
+std::size_t Link::mcrPending() {
+  if (keyboard_ || !opened_) return 0;
+  if (!port_) {
+    maybeReopen();
+    if (!port_) return 0;
+  }
+  const std::size_t n = port_->pending();
+  checkLost();
+  return port_ ? n : 0;
+}
+
+bool Link::mcrReadPacket(ButtonEvent& ev) {
+  std::size_t got = 0;
+  return readPacket(ev, got);
+}
+
+bool Link::readPacket(ButtonEvent& ev, std::size_t& got) {
+  got = 0;
+  if (!port_) return false;
+  Packet bytes{};
+  got = port_->read(bytes.data(), bytes.size(), kReplyWaitMs);
+  checkLost();
+  // No framing on the wire: a short read cannot be resumed, its bytes are gone.
+  if (got != bytes.size()) return false;
+  ev = decodePacket(bytes);
+  return true;
+}
+
+bool Link::mcrHasEvents() {
+  if (!events_.empty()) return true;
+  return mcrPending() != 0;
+}
+
+std::vector<ButtonEvent> Link::mcrDrainEvents() {
+  // Only the packets that were waiting when the drain began (a partial one
+  // counts as one): on a noisy line bytes keep coming, and chasing them would
+  // hold the poll far past its period. A full buffer stops the reading too:
+  // what is still on the port waits for the next poll instead of being dropped.
+  const std::size_t waiting = mcrPending();
+  std::size_t packets = (waiting + kPacketSize - 1) / kPacketSize;
+  while (packets-- > 0 && !events_.full()) {
+    ButtonEvent ev;
+    std::size_t got = 0;
+    if (!readPacket(ev, got)) {
+      // Bytes were reported and none came: on Linux that is how a vanished
+      // device can look, without any error. Give the port up.
+      if (got == 0 && port_) dropPort();
+      break;
+    }
+    events_.append(ev);
+  }
+  return events_.takeAll();
+}
+
+bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keepOthers,
+                        ButtonEvent& reply) {
+  mcrSendCommand(command);
+  const std::uint32_t start = clock_.nowMs();
+  for (;;) {
+    ButtonEvent ev;
+    std::size_t got = 0;
+    const std::uint32_t before = clock_.nowMs();
+    if (readPacket(ev, got)) {
+      if (ev.type == replyType) {
+        reply = ev;
+        return true;
+      }
+      if (keepOthers) events_.append(ev);
+    } else if (clock_.nowMs() == before) {
+      // The read failed at once (no port, or it just went): only the clock
+      // runs now, so sleep rather than spin.
+      idle_(1);
+    }
+    // Unsigned difference: correct across the clock's wrap.
+    if (static_cast<std::uint32_t>(clock_.nowMs() - start) >= kReplyWaitMs) return false;
+  }
+}
+
+bool Link::mcrStop() {
+  // Nothing could acknowledge a stop in keyboard mode; waiting would only
+  // stall every reset.
+  if (keyboard_) return false;
+  ButtonEvent reply;
+  if (!waitForReply(kCmdStop, MCR_EV_STOP, false, reply)) return false;
+  events_.clear();
+  return true;
+}
+
+bool Link::mcrRestart(std::uint16_t& heldMask) {
+  if (keyboard_) return true;
+  ButtonEvent reply;
+  if (!waitForReply(kCmdRestart, MCR_EV_RESTART, true, reply)) return false;
+  heldMask = reply.mask;
+  return true;
+}
+
+bool Link::mcrGetTime(std::uint32_t& boxTime) {
+  if (keyboard_) {
+    boxTime = clock_.nowMs();
+    return true;
+  }
+  ButtonEvent reply;
+  if (!waitForReply(kCmdTime, MCR_EV_TIME, true, reply)) return false;
+  boxTime = reply.time;
+  return true;
+}
+
+bool Link::mcrInjectPress(int index) {
+  if (index < 0 || index >= kButtonCount) return false;
+  ButtonEvent ev;
+  ev.type = MCR_EV_KEY;
+  ev.mask = buttonMask(index + 1);
+  // Ticks of 0.1 ms like the box's; the product wraps modulo 2^32.
+  ev.time = static_cast<std::uint32_t>(clock_.nowMs() * 10u);
+  return events_.append(ev);
+}
+
+void Link::checkLost() {
+  if (port_ && port_->lost()) dropPort();
+}
+
+void Link::dropPort() {
+  port_.reset();
+  ++losses_;
+  // The device just vanished; the first attempt to reopen it comes a second later.
+  lastOpenAttempt_ = clock_.nowMs();
+}
+
+void Link::maybeReopen() {
+  if (opener_ == nullptr) return;
+  const std::uint32_t now = clock_.nowMs();
+  if (static_cast<std::uint32_t>(now - lastOpenAttempt_) < kReopenEveryMs) return;
+  lastOpenAttempt_ = now;
+  port_ = opener_->open(name_, baud_);
+  if (port_ && port_->lost()) port_.reset();
+}
+
+}  // namespace buzz

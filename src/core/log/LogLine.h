@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "teams/TeamRecord.h"
+
+namespace buzz {
+
+// One line of the score log: the complete state of one row after a change.
+struct LogLine {
+  std::int32_t index = 0;  // any scanned value; the replay checks the range
+  std::string name;        // Windows-1251 bytes, verbatim
+  std::int32_t button = 0;
+  std::int32_t money = 0;
+  std::int32_t score = 0;
+
+  // The line as written, without its line end: "%d|%s|%d|%d|%d".
+  static std::string format(int index, const TeamRecord& row);
+
+  // Cuts text (one line without its line end) into the five fields, each time
+  // at the first '|' of what is left; the name is whatever lies between the
+  // first and second '|'. Numbers follow the scan rule: leading white space, an
+  // optional sign, at least one digit, anything after the digits ignored. A
+  // number that does not fit 32 bits, or a NUL byte anywhere, fails the line.
+  // On failure returns nullopt and, if whyNot is given, a short reason.
+  static std::optional<LogLine> parse(std::string_view text, std::string* whyNot = nullptr);
+
+  // The scan rule on its own; nullopt when no number can be read or it overflows.
+  static std::optional<std::int32_t> scanInt(std::string_view field);
+
+  // Why a line was skipped, in the order the fields are cut.
+  enum class Fault {
+    None,
+    NulByte,
+    TooFewFields,
+    IndexNotANumber,
+    IndexTooBig,
+    ButtonNotANumber,
+    ButtonTooBig,
+    MoneyNotANumber,
+    MoneyTooBig,
+    ScoreNotANumber,
+    ScoreTooBig,
+  };
+  // The fields of a line without copying the name; valid while the text is.
+  struct Fields {
+    std::int32_t index = 0;
+    std::string_view name;
+    std::int32_t button = 0;
+    std::int32_t money = 0;
+    std::int32_t score = 0;
+  };
+  // The same cut as parse, allocation-free, for reading long logs. Pass
+  // mayHoldNul false only when the caller has already found no NUL in text.
+  static Fault cut(std::string_view text, Fields& out, bool mayHoldNul = true);
+  static const char* describe(Fault fault);
+};
+
+}  // namespace buzz

@@ -1,0 +1,189 @@
+#include "app/CSynthesis.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "console/AppContext.h"
+#include "widgets/AppIcon.h"
+#include "app/CAboutDlg.h"
+#include "teams/CTeams.h"
+#include "game/CbuzzpanelDlg.h"
+#include "game/CbuzzpanelDlgBrain.h"
+#include "log/Clogtab.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ErrorBox.h"
+#include "log/LogReplay.h"
+#include "engine/QuestionEngine.h"
+#include "log/ScoreLog.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+constexpr int kGameTab = 0;
+constexpr int kTeamsTab = 1;
+constexpr int kLogTab = 2;
+#ifdef Q_OS_WIN
+constexpr UINT kAboutCommand = 16;
+#endif
+}  // namespace
+
+CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::ScoreLog& log,
+                       const ConsoleServices& services, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
+  setObjectName("mainSheet");
+  setFont(buzzui::dialogFont());
+  setWindowTitle(caption);
+  setWindowIcon(buzzui::appIcon());
+  // A main window: minimisable, no context-help button.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+  m_teams = new CTeams(ctx, this);
+  m_log = new Clogtab(ctx, log, this);
+  if (ctx.gameType == buzz::GameType::BrainRing)
+    m_pGame = new CbuzzpanelDlgBrain(ctx, services, this);
+  else
+    m_pGame = new CbuzzpanelDlg(ctx, services, this);
+  m_pGame->setPresentationHooks(m_teams);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("tabs");
+  tabs_->addTab(m_pGame, QStringLiteral("Игра"));
+  tabs_->addTab(m_teams, QStringLiteral("Регистрация"));
+  tabs_->addTab(m_log, QStringLiteral("Протокол"));
+  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons_->button(QDialogButtonBox::Ok)->setObjectName("ok");
+  buttons_->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
+  buttons_->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_);
+  layout->addWidget(buttons_);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  connect(buttons_, &QDialogButtonBox::accepted, this, &CSynthesis::onOk);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(tabs_, &QTabWidget::currentChanged, this, &CSynthesis::onTabChanged);
+
+  auto* about = new QAction(QStringLiteral("&About buzzpanel..."), this);
+  about->setObjectName("aboutAction");
+  connect(about, &QAction::triggered, this, &CSynthesis::showAbout);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, this, &CSynthesis::showAbout);
+
+  // The views are not attached yet, so the replay's own refresh shows nothing;
+  // the first showing fills every page.
+  try {
+    buzz::replayLog(ctx.teams, log.path());
+  } catch (const buzz::ScoreLogError& e) {
+    replayError_ = e;
+  }
+  ctx.teams.setViews(this);
+}
+
+CSynthesis::~CSynthesis() {
+  ctx_.teams.setViews(nullptr);
+  disconnect(tabs_, nullptr, this, nullptr);
+  // The game page goes first: its timers must not fire into the other pages
+  // while they are torn down.
+  delete m_pGame;
+  m_pGame = nullptr;
+}
+
+void CSynthesis::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!initialised_) {
+    initialised_ = true;
+    OnInitDialog();
+  }
+}
+
+void CSynthesis::OnInitDialog() {
+#ifdef Q_OS_WIN
+  if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kAboutCommand, L"&About buzzpanel...");
+  }
+#endif
+  m_pGame->OnInitDialog();
+  try {
+    ctx_.teams.refreshTeamViews();
+  } catch (const buzz::ScoreLogError& e) {
+    showScoreLogError(this, e);
+  }
+  if (replayError_) {
+    // Once the window stands, so the box has an owner on screen.
+    QTimer::singleShot(0, this, [this] {
+      const buzz::ScoreLogError e = *replayError_;
+      replayError_.reset();
+      showScoreLogError(this, e);
+    });
+  }
+}
+
+void CSynthesis::refreshTeamViews(const buzz::TeamTable& table) {
+  const bool game = m_pGame != nullptr && m_pGame->pageExists();
+  if (game) m_pGame->writeRows(table);
+  if (m_teams != nullptr && m_teams->pageExists()) m_teams->refreshFromTable();
+  if (game) {
+    m_pGame->engine().enableTeamRows();
+    m_pGame->LayOutTeamRows();
+  }
+}
+
+void CSynthesis::onOk() {
+  // The game page always accepts; a page never shown has nothing to apply.
+  if (m_teams->pageExists() && !m_teams->OnApply()) return;
+  if (logPageShown_ && !m_log->OnApply()) return;
+  accept();
+}
+
+void CSynthesis::onTabChanged(int index) {
+  // The pages report their own file errors; this only keeps one that slipped
+  // through from ending the console.
+  try {
+    switchPages(index);
+  } catch (const buzz::ScoreLogError& e) {
+    showScoreLogError(this, e);
+  }
+}
+
+void CSynthesis::switchPages(int index) {
+  if (currentTab_ == kTeamsTab && index != kTeamsTab) m_teams->OnKillActive();
+  currentTab_ = index;
+  if (index == kLogTab) {
+    logPageShown_ = true;
+    m_log->OnSetActive();
+  } else if (index == kGameTab) {
+    m_pGame->OnSetActive();
+    // Keys must reach the page at once: keyboard mode presses buttons with
+    // them, and Esc has to be caught there instead of closing the window.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !m_pGame->isAncestorOf(focus)) m_pGame->focusStartButton();
+  }
+}
+
+void CSynthesis::showAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+#ifdef Q_OS_WIN
+bool CSynthesis::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  auto* msg = static_cast<MSG*>(message);
+  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand) {
+    showAbout();
+    *result = 0;
+    return true;
+  }
+  return QDialog::nativeEvent(eventType, message, result);
+}
+#endif

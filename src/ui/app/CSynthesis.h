@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "log/ScoreLogError.h"
+#include "teams/TeamViews.h"
+
+class QDialogButtonBox;
+class QTabWidget;
+class CbuzzpanelDlg;
+class CTeams;
+class Clogtab;
+struct ConsoleServices;
+namespace buzz {
+struct AppContext;
+class ScoreLog;
+}  // namespace buzz
+
+// The main window: the game page (the Brain-Ring page for "Брейн-Ринг"), the
+// registration page and the protocol page as tabs, with OK and Cancel.
+// Building it replays the score log; showing it the first time initialises
+// the game page (link, timers, reset). It is the team table's views.
+//
+// Closing: Cancel, the close box and Esc close at once (Esc on the game page
+// never reaches the window). OK asks each page that has been shown to apply;
+// the registration page refuses, so OK closes only while it was never shown.
+class CSynthesis : public QDialog, public buzz::TeamViews {
+  Q_OBJECT
+ public:
+  // ctx, log and services must outlive the sheet. A score log that cannot be
+  // read leaves the rows as they are and is reported once the window is shown.
+  CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::ScoreLog& log,
+             const ConsoleServices& services, QWidget* parent = nullptr);
+  ~CSynthesis() override;
+
+  // Game page rows, registration rows, then row enabling and the row layout;
+  // pages that do not exist yet are skipped.
+  void refreshTeamViews(const buzz::TeamTable& table) override;
+
+  CbuzzpanelDlg* gamePage() const { return m_pGame; }
+  CTeams* teamsPage() const { return m_teams; }
+  Clogtab* logPage() const { return m_log; }
+  QTabWidget* tabs() const { return tabs_; }
+  void showAbout();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+#ifdef Q_OS_WIN
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+ private:
+  void OnInitDialog();
+  void onOk();
+  void onTabChanged(int index);
+  void switchPages(int index);
+
+  buzz::AppContext& ctx_;
+  CbuzzpanelDlg* m_pGame = nullptr;
+  CTeams* m_teams = nullptr;
+  Clogtab* m_log = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QDialogButtonBox* buttons_ = nullptr;
+  int currentTab_ = 0;
+  bool initialised_ = false;
+  bool logPageShown_ = false;
+  std::optional<buzz::ScoreLogError> replayError_;
+};

@@ -1,0 +1,523 @@
+#include "game/CbuzzpanelDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <ostream>
+#include <utility>
+
+#include "console/AppContext.h"
+#include "widgets/CDisplayLabel.h"
+#include "app/ConsoleServices.h"
+#include "text/Cp1251.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FontUtil.h"
+#include "game/KeyboardEmulation.h"
+#include "link/Link.h"
+#include "engine/QuestionEngine.h"
+#include "log/ScoreLogError.h"
+#include "app/TestHooks.h"
+
+using buzzui::duRect;
+
+namespace {
+
+constexpr std::uint32_t kBaudRate = 57600;
+
+QColor toQColor(buzz::Rgb c) {
+  return QColor(c.r, c.g, c.b);
+}
+
+QLabel* makeRowLabel(QWidget* parent, const QString& name, QRect r, bool wrap = true) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setGeometry(r);
+  l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  l->setLineWidth(1);
+  // A framed QLabel indents by half an x; the narrow number columns need every pixel.
+  l->setIndent(2);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  l->setWordWrap(wrap);
+  return l;
+}
+
+QLabel* makeStatic(QWidget* parent, const QString& text, QRect r, bool visible = true) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(r);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setWordWrap(true);
+  l->setVisible(visible);
+  return l;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect r) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setGeometry(r);
+  return b;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, QRect r) {
+  auto* c = new QCheckBox(text, parent);
+  c->setObjectName(name);
+  c->setGeometry(r);
+  // Text on the left of the box, as the template's check boxes have it.
+  c->setLayoutDirection(Qt::RightToLeft);
+  return c;
+}
+
+}  // namespace
+
+CbuzzpanelDlg::CbuzzpanelDlg(buzz::AppContext& ctx, const ConsoleServices& services,
+                             QWidget* parent)
+    : CbuzzpanelDlg(ctx, services, parent, 107) {
+  buildTemplate107();
+  finishConstruction();
+}
+
+CbuzzpanelDlg::CbuzzpanelDlg(buzz::AppContext& ctx, const ConsoleServices& services,
+                             QWidget* parent, int templateId)
+    : QWidget(parent), ctx_(ctx), services_(services), templateId_(templateId) {
+  setObjectName("gamePage");
+  rowEnabled_.fill(true);
+  setFixedSize(duRect(0, 0, 429, 359).size());
+  services_.out << templateId_ << std::flush;
+}
+
+CbuzzpanelDlg::~CbuzzpanelDlg() {
+  // The engine must not run on a half-destroyed page.
+  for (QTimer* t : timers_) {
+    if (t != nullptr) t->stop();
+  }
+}
+
+void CbuzzpanelDlg::buildTemplate107() {
+  answering_ =
+      CDisplayLabel::create(this, "answering", "Bidder name", duRect(163, 262, 256, 47), true);
+  status_ = CDisplayLabel::create(this, "status", "sold", duRect(161, 222, 261, 41), true);
+  start_ = makeButton(this, "start", "Start", duRect(7, 155, 50, 16));
+  start_->setDefault(true);
+  restart_ = makeButton(this, "restart", "Restart", duRect(7, 180, 50, 16));
+  sold_ = makeButton(this, "sold", "Sold", duRect(7, 235, 50, 16));
+  sold_->hide();
+  clockTens_ = CDisplayLabel::create(this, "clockTens", "60", duRect(164, 159, 124, 191), false);
+
+  static constexpr int kRowY[kRows] = {14, 32, 49, 66, 84, 101, 118, 135};
+  QList<QWidget*> order{answering_, status_, start_, restart_, sold_, clockTens_};
+  for (int r = 0; r < kRows; ++r) {
+    const QString p = QString("row%1_").arg(r);
+    const int y = kRowY[r];
+    CTeamRow& row = rows_[static_cast<std::size_t>(r)];
+    // Rows 0, 2, 4 and 6 keep their button number on one line.
+    row.button = makeRowLabel(this, p + "button", duRect(7, y, 26, 17), r % 2 == 1);
+    row.name = makeRowLabel(this, p + "name", duRect(36, y, 265, 17));
+    row.money =
+        makeRowLabel(this, p + "money", r == 0 ? duRect(363, 15, 59, 17) : duRect(363, y, 60, 17));
+    row.money->hide();
+    row.score = makeRowLabel(this, p + "score", duRect(302, y, 59, 17));
+    order << row.button << row.name << row.money << row.score;
+  }
+  nameHeader_ = makeStatic(this, QStringLiteral("Название команды"), duRect(36, 4, 70, 8));
+  nameHeader_->setObjectName("nameHeader");
+  moneyHeader_ = makeStatic(this, QStringLiteral("Тугрики"), duRect(364, 5, 36, 8), false);
+  moneyHeader_->setObjectName("moneyHeader");
+  scoreHeader_ = makeStatic(this, QStringLiteral("Очки"), duRect(304, 5, 34, 8));
+  scoreHeader_->setObjectName("scoreHeader");
+  reset_ = makeButton(this, "reset", "Reset", duRect(7, 208, 50, 16));
+  valueBox_ = new QComboBox(this);
+  valueBox_->setObjectName("valueBox");
+  const QRect vb = duRect(103, 156, 41, 34);
+  valueBox_->setGeometry(vb.x(), vb.y(), vb.width(), valueBox_->sizeHint().height());
+  valueBox_->hide();
+  valueCaption_ =
+      makeStatic(this, QStringLiteral("Стоимость вопроса"), duRect(63, 156, 40, 21), false);
+  valueCaption_->setObjectName("valueCaption");
+  buttonHeader_ = makeStatic(this, QStringLiteral("Кнопка"), duRect(9, 4, 25, 8));
+  buttonHeader_->setObjectName("buttonHeader");
+  clockOnes_ = CDisplayLabel::create(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
+  clockSingle_ =
+      CDisplayLabel::create(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
+  x2_ = makeCheck(this, "x2", "x 2", duRect(81, 181, 31, 10));
+  x2_->hide();
+  picture_ = makeCheck(this, "picture", QStringLiteral("картинка"), duRect(64, 199, 48, 10));
+  order << nameHeader_ << moneyHeader_ << scoreHeader_ << reset_ << valueBox_ << valueCaption_
+        << buttonHeader_ << clockOnes_ << clockSingle_ << x2_ << picture_;
+  stackInTemplateOrder(order);
+  connect(picture_, &QCheckBox::clicked, this, &CbuzzpanelDlg::OnPicture);
+}
+
+void CbuzzpanelDlg::stackInTemplateOrder(const QList<QWidget*>& controls) {
+  // Lowering each in turn leaves the first at the top, as a dialog stacks them.
+  for (QWidget* w : controls) w->lower();
+}
+
+void CbuzzpanelDlg::finishConstruction() {
+  link_ = std::make_unique<buzz::Link>(ctx_.events, services_.clock, services_.opener);
+  engine_ = std::make_unique<buzz::QuestionEngine>(
+      ctx_, *this, *this, services_.clock, services_.random, services_.sounds, services_.beeper,
+      *link_, nullptr, services_.out);
+  for (int id = 0; id < static_cast<int>(timers_.size()); ++id) {
+    auto* t = new QTimer(this);
+    t->setTimerType(Qt::PreciseTimer);
+    connect(t, &QTimer::timeout, this, [this, id] { onTimerFired(id); });
+    timers_[static_cast<std::size_t>(id)] = t;
+  }
+  connectCommands();
+}
+
+void CbuzzpanelDlg::connectCommands() {
+  connect(start_, &QPushButton::clicked, this,
+          [this] { runGuarded(&buzz::QuestionEngine::OnStart); });
+  connect(restart_, &QPushButton::clicked, this,
+          [this] { runGuarded(&buzz::QuestionEngine::OnRestart); });
+  connect(reset_, &QPushButton::clicked, this,
+          [this] { runGuarded(&buzz::QuestionEngine::OnReset); });
+  // User actions only: the engine's own selectValue / setDoubleChecked must not echo back.
+  connect(valueBox_, &QComboBox::activated, this,
+          [this] { runGuarded(&buzz::QuestionEngine::OnValueChange); });
+  connect(x2_, &QCheckBox::clicked, this,
+          [this] { runGuarded(&buzz::QuestionEngine::OnDoubleToggle); });
+}
+
+void CbuzzpanelDlg::runGuarded(void (buzz::QuestionEngine::*handler)()) {
+  try {
+    ((*engine_).*handler)();
+  } catch (const buzz::ScoreLogError& e) {
+    showScoreLogError(this, e);
+  }
+}
+
+void CbuzzpanelDlg::setPresentationHooks(buzz::PresentationHooks* hooks) {
+  engine_->setPresentationHooks(hooks);
+}
+
+bool CbuzzpanelDlg::brainzion() const {
+  return ctx_.gameType == buzz::GameType::Brainzion;
+}
+
+bool CbuzzpanelDlg::OnInitDialog() {
+  if (initStarted_) return true;
+  initStarted_ = true;
+  // The link never fails outright: an absent port is retried, "CON" is
+  // keyboard mode. A silent box shows up in the reset below.
+  link_->mcrOpen(ctx_.portName, kBaudRate);
+
+  setTimer(buzz::QuestionEngine::kRefreshTimer, buzz::QuestionEngine::kPeriodMs);
+  setTimer(buzz::QuestionEngine::kPollTimer, buzz::QuestionEngine::kPeriodMs);
+  new KeyboardEmulation(this, *link_, ctx_.keyboardMode);
+
+  // Where Tahoma is missing, fontconfig's stand-in is wider and a bold 320 px
+  // digit would not fit its half of the clock; a metric clone of Arial does.
+  QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "Arial"});
+  for (CDisplayLabel* d : {clockTens_, clockOnes_, clockSingle_}) {
+    d->SetBold(true);
+    d->SetFace("Tahoma");
+    d->SetCharHeight(320);
+  }
+  // Blank clock, then the status and answering lines in red, empty.
+  engine_->prepareDisplays();
+  status_->SetBold(true);
+  answering_->SetBold(true);
+
+  rowFont_ = buzzui::cellHeightFont("Arial", 24, QFont::Normal);
+  valueBoxFont_ = rowFont_;
+  applyRowFont(rowFont_);
+  valueBox_->setFont(valueBoxFont_);
+  valueBox_->resize(valueBox_->width(), valueBox_->sizeHint().height());
+  reset_->setText(QStringLiteral("Сбросить"));
+
+  // Controls of the format. The Brain-Ring template has its texts already.
+  switch (ctx_.gameType) {
+    case buzz::GameType::Brainzion:
+      start_->setText(QStringLiteral("Старт"));
+      restart_->hide();
+      for (CTeamRow& r : rows_) {
+        if (r.money != nullptr) r.money->show();
+      }
+      moneyHeader_->setText(QStringLiteral("Тугрики"));
+      moneyHeader_->show();
+      valueCaption_->setText(QStringLiteral("скорость"));
+      valueCaption_->show();
+      valueBox_->show();
+      x2_->setChecked(false);
+      x2_->setText(QStringLiteral("блиц"));
+      x2_->show();
+      break;
+    case buzz::GameType::OwnGame:
+      start_->setText(QStringLiteral("Время!"));
+      restart_->hide();
+      valueCaption_->setText(QStringLiteral("стоимость вопроса"));
+      valueCaption_->show();
+      valueBox_->show();
+      x2_->setChecked(false);
+      x2_->show();
+      nameHeader_->setText(QStringLiteral("Имя участника"));
+      break;
+    case buzz::GameType::MultiBrain:
+      start_->setText(QStringLiteral("Вопрос"));
+      restart_->setText(QStringLiteral("Время!"));
+      valueCaption_->setText(QStringLiteral("на кону"));
+      valueCaption_->show();
+      valueBox_->show();
+      break;
+    case buzz::GameType::BrainRing:
+      break;
+  }
+  if (ctx_.gameType != buzz::GameType::BrainRing) {
+    for (const std::string& item : buzz::QuestionEngine::valueBoxItems(ctx_.gameType))
+      valueBox_->addItem(QString::fromStdString(item));
+  }
+  valueBox_->setCurrentIndex(0);
+
+  try {
+    ctx_.teams.refreshTeamViews();
+  } catch (const buzz::ScoreLogError& e) {
+    showScoreLogError(this, e);
+  }
+  runGuarded(&buzz::QuestionEngine::OnReset);
+  return true;
+}
+
+bool CbuzzpanelDlg::OnSetActive() {
+  if (initStarted_) engine_->repaintClock();
+  return true;
+}
+
+void CbuzzpanelDlg::applyRowFont(const QFont& font) {
+  for (int i = 0; i < ctx_.teams.teamCount() && i < kRows; ++i) {
+    CTeamRow& r = rows_[static_cast<std::size_t>(i)];
+    if (r.name == nullptr) continue;
+    if (brainzion() && r.money != nullptr) r.money->setFont(font);
+    r.button->setFont(font);
+    r.name->setFont(font);
+    r.score->setFont(font);
+  }
+}
+
+void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
+  const bool brainRing = ctx_.gameType == buzz::GameType::BrainRing;
+  for (int i = 0; i < table.teamCount() && i < kRows; ++i) {
+    const buzz::TeamRecord& rec = table.row(i);
+    CTeamRow& r = rows_[static_cast<std::size_t>(i)];
+    if (r.name == nullptr) continue;
+    if (rec.named()) {
+      r.name->setText(QString::fromStdString(buzz::cp1251ToUtf8(rec.name)));
+      r.name->show();
+      if (!brainRing) {
+        r.button->setText(rec.button == 0 ? QString() : QString::number(rec.button));
+        r.button->show();
+      }
+      r.score->setText(QString::number(rec.score));
+      r.score->show();
+      if (brainzion()) {
+        r.money->setText(QString::number(rec.money));
+        r.money->show();
+      }
+    } else {
+      for (QLabel* l : {r.name, r.button, r.score, r.money}) {
+        l->setText(QString());
+        l->hide();
+      }
+    }
+  }
+}
+
+void CbuzzpanelDlg::LayOutTeamRows() {
+  const int active = std::min(ctx_.teams.teamCount(), static_cast<int>(kRows));
+  int n = 0;
+  for (int i = 0; i < active; ++i) {
+    if (ctx_.teams.row(i).named()) ++n;
+  }
+  if (n < 3) n = 3;
+  const QRect header = buttonHeader_->geometry();
+  const QRect start = start_->geometry();
+  // Edges as a window rectangle has them: the bottom is the first row below.
+  int h = (start.top() - (header.y() + header.height()) - 13) / n;
+  if (h > 60) h = 60;
+  const int y0 = header.height();
+  int k = 0;
+  for (int i = 0; i < active; ++i) {
+    if (!ctx_.teams.row(i).named()) continue;
+    const int y = y0 + 10 + k * (h + 2);
+    CTeamRow& r = rows_[static_cast<std::size_t>(i)];
+    for (QLabel* l : {r.name, r.button, r.score, r.money}) l->setGeometry(l->x(), y, l->width(), h);
+    ++k;
+  }
+  rowFontCell_ = h - 3;
+  rowFont_ = buzzui::cellHeightFont("Arial", rowFontCell_, QFont::Normal);
+  applyRowFont(rowFont_);
+}
+
+void CbuzzpanelDlg::OnPicture() {
+  // The whole window, so the picture on the projector behind shows through.
+  window()->setWindowOpacity(picture_->isChecked() ? 0.5 : 1.0);
+}
+
+void CbuzzpanelDlg::onTimerFired(int id) {
+  QTimer* const outer = firing_;
+  firing_ = timers_[static_cast<std::size_t>(id)];
+  try {
+    engine_->OnTimer(id);
+  } catch (const buzz::ScoreLogError& e) {
+    freeFiringTimer();
+    showScoreLogError(this, e);
+  }
+  firing_ = outer;
+}
+
+void CbuzzpanelDlg::freeFiringTimer() {
+  // Qt does not fire a timer again while its own handler runs, but the engine
+  // needs the poll inside the verdict box that the poll itself opened. A
+  // restart gives the timer a fresh registration that the box's loop fires.
+  // Only when a box opens: restarting on every tick cost a fifth more idle CPU.
+  QTimer* t = std::exchange(firing_, nullptr);
+  if (t != nullptr && t->isActive() && !t->isSingleShot()) t->start();
+}
+
+// --- buzz::TimerHost ---
+
+void CbuzzpanelDlg::setTimer(int id, int milliseconds) {
+  if (id < 0 || id >= static_cast<int>(timers_.size())) return;
+  timers_[static_cast<std::size_t>(id)]->start(milliseconds);
+}
+
+void CbuzzpanelDlg::killTimer(int id) {
+  if (id < 0 || id >= static_cast<int>(timers_.size())) return;
+  timers_[static_cast<std::size_t>(id)]->stop();
+}
+
+// --- buzz::GamePage ---
+
+CDisplayLabel* CbuzzpanelDlg::pageLabel(buzz::PageLabel label) const {
+  return label == buzz::PageLabel::Status ? status_ : answering_;
+}
+
+CDisplayLabel* CbuzzpanelDlg::digit(buzz::ClockDigit d) const {
+  switch (d) {
+    case buzz::ClockDigit::Tens:
+      return clockTens_;
+    case buzz::ClockDigit::Ones:
+      return clockOnes_;
+    case buzz::ClockDigit::Single:
+      return clockSingle_;
+  }
+  return clockSingle_;
+}
+
+void CbuzzpanelDlg::showText(buzz::PageLabel label, const std::string& text) {
+  pageLabel(label)->ShowText(QString::fromStdString(text));
+}
+
+void CbuzzpanelDlg::setTextColour(buzz::PageLabel label, buzz::Rgb colour) {
+  pageLabel(label)->SetTextColour(toQColor(colour));
+}
+
+void CbuzzpanelDlg::setCharHeight(buzz::PageLabel label, int pixels) {
+  pageLabel(label)->SetCharHeight(pixels);
+}
+
+void CbuzzpanelDlg::bringStatusToTop() {
+  status_->raise();
+}
+
+void CbuzzpanelDlg::showDigitText(buzz::ClockDigit d, const std::string& text) {
+  digit(d)->ShowText(QString::fromStdString(text));
+}
+
+std::string CbuzzpanelDlg::digitText(buzz::ClockDigit d) const {
+  return digit(d)->text().toStdString();
+}
+
+void CbuzzpanelDlg::setDigitColour(buzz::ClockDigit d, buzz::Rgb colour) {
+  digit(d)->SetTextColour(toQColor(colour));
+}
+
+void CbuzzpanelDlg::setSingleDigitVisible(bool visible) {
+  clockSingle_->setVisible(visible);
+}
+
+int CbuzzpanelDlg::valueSelection() const {
+  return valueBox_->currentIndex();
+}
+
+void CbuzzpanelDlg::selectValue(int position) {
+  valueBox_->setCurrentIndex(position);
+}
+
+void CbuzzpanelDlg::deleteFirstValue() {
+  if (valueBox_->count() > 0) valueBox_->removeItem(0);
+}
+
+void CbuzzpanelDlg::addValue(const std::string& text) {
+  valueBox_->addItem(QString::fromStdString(text));
+}
+
+bool CbuzzpanelDlg::doubleChecked() const {
+  return x2_->isChecked();
+}
+
+void CbuzzpanelDlg::setDoubleChecked(bool checked) {
+  x2_->setChecked(checked);
+}
+
+void CbuzzpanelDlg::focusStartButton() {
+  start_->setFocus();
+}
+
+void CbuzzpanelDlg::focusRestartButton() {
+  restart_->setFocus();
+}
+
+void CbuzzpanelDlg::setRowEnabled(int row, bool enabled) {
+  if (row < 0 || row >= kRows) return;
+  CTeamRow& r = rows_[static_cast<std::size_t>(row)];
+  if (r.name == nullptr || rowEnabled_[static_cast<std::size_t>(row)] == enabled) return;
+  // Called every 10 ms: only a change costs a repaint.
+  rowEnabled_[static_cast<std::size_t>(row)] = enabled;
+  r.name->setEnabled(enabled);
+  r.button->setEnabled(enabled);
+  r.score->setEnabled(enabled);
+  if (brainzion()) r.money->setEnabled(enabled);
+}
+
+// Runs a box modally; the test hook answers it through `autoButton`.
+void CbuzzpanelDlg::runBox(QMessageBox& box, QAbstractButton* autoButton) {
+  freeFiringTimer();
+  if (buzzui::autoAnswerDialogs() && autoButton != nullptr)
+    QTimer::singleShot(buzzui::kAutoAnswerDelayMs, autoButton, &QAbstractButton::click);
+  box.exec();
+}
+
+buzz::Verdict CbuzzpanelDlg::askVerdict(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::NoButton, this);
+  QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+  yes->setObjectName("yes");
+  no->setObjectName("no");
+  cancel->setObjectName("cancel");
+  box.setDefaultButton(yes);
+  // Esc and the close box count as Cancel.
+  box.setEscapeButton(cancel);
+  runBox(box, yes);
+  if (box.clickedButton() == yes) return buzz::Verdict::Yes;
+  if (box.clickedButton() == no) return buzz::Verdict::No;
+  return buzz::Verdict::Cancel;
+}
+
+void CbuzzpanelDlg::showWarning(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok, this);
+  runBox(box, box.button(QMessageBox::Ok));
+}
+
+void CbuzzpanelDlg::showError(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok, this);
+  runBox(box, box.button(QMessageBox::Ok));
+}

@@ -1,0 +1,113 @@
+#include "game/CbuzzpanelDlgBrain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "console/AppContext.h"
+#include "widgets/CDisplayLabel.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/FontUtil.h"
+
+using buzzui::duRect;
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const QString& name, QRect r, Qt::Alignment align, bool framed) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setGeometry(r);
+  l->setAlignment(align);
+  if (framed) {
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setLineWidth(1);
+  }
+  return l;
+}
+
+}  // namespace
+
+CbuzzpanelDlgBrain::CbuzzpanelDlgBrain(buzz::AppContext& ctx, const ConsoleServices& services,
+                                       QWidget* parent)
+    : CbuzzpanelDlg(ctx, services, parent, 108) {
+  buildTemplate108();
+  finishConstruction();
+}
+
+void CbuzzpanelDlgBrain::buildTemplate108() {
+  const auto centred = Qt::AlignCenter;
+  const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+  answering_ =
+      CDisplayLabel::create(this, "answering", "Bidder name", duRect(166, 268, 256, 47), true);
+  start_ = new QPushButton(QStringLiteral("Вопрос"), this);
+  start_->setObjectName("start");
+  start_->setGeometry(duRect(7, 155, 50, 16));
+  start_->setDefault(true);
+  restart_ = new QPushButton(QStringLiteral("Время!"), this);
+  restart_->setObjectName("restart");
+  restart_->setGeometry(duRect(7, 180, 50, 16));
+  sold_ = new QPushButton("Sold", this);
+  sold_->setObjectName("sold");
+  sold_->setGeometry(duRect(7, 235, 50, 16));
+  sold_->hide();
+  status_ = CDisplayLabel::create(this, "status", "sold", duRect(161, 222, 261, 41), true);
+  clockTens_ = CDisplayLabel::create(this, "clockTens", "60", duRect(164, 159, 124, 191), false);
+
+  CTeamRow& r0 = rows_[0];
+  CTeamRow& r1 = rows_[1];
+  r0.button = makeLabel(this, "row0_button", duRect(71, 14, 26, 17), left, true);
+  r0.button->hide();
+  r0.name = makeLabel(this, "row0_name", duRect(7, 35, 202, 30), centred, false);
+  r0.score = makeLabel(this, "row0_score", duRect(51, 63, 103, 70), centred, false);
+  r1.button = makeLabel(this, "row1_button", duRect(277, 14, 26, 17), left, true);
+  r1.button->hide();
+  r1.name = makeLabel(this, "row1_name", duRect(218, 35, 202, 30), centred, false);
+  r1.score = makeLabel(this, "row1_score", duRect(271, 63, 103, 70), centred, false);
+  reset_ = new QPushButton(QStringLiteral("Сбросить"), this);
+  reset_->setObjectName("reset");
+  reset_->setGeometry(duRect(7, 208, 50, 16));
+  valueBox_ = new QComboBox(this);
+  valueBox_->setObjectName("valueBox");
+  const QRect vb = duRect(103, 156, 41, 34);
+  valueBox_->setGeometry(vb.x(), vb.y(), vb.width(), valueBox_->sizeHint().height());
+  valueBox_->addItems({"1", "2", "3"});
+  valueCaption_ = new QLabel(QStringLiteral("Стоимость вопроса"), this);
+  valueCaption_->setObjectName("valueCaption");
+  valueCaption_->setGeometry(duRect(63, 156, 40, 21));
+  valueCaption_->setWordWrap(true);
+  valueCaption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  clockOnes_ = CDisplayLabel::create(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
+  clockSingle_ =
+      CDisplayLabel::create(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
+  x2_ = new QCheckBox("x 2", this);
+  x2_->setObjectName("x2");
+  x2_->setGeometry(duRect(77, 181, 36, 10));
+  x2_->setLayoutDirection(Qt::RightToLeft);
+  x2_->hide();
+  r0.money = makeLabel(this, "row0_money", duRect(7, 15, 51, 17), left, true);
+  r0.money->hide();
+  r1.money = makeLabel(this, "row1_money", duRect(217, 15, 51, 17), left, true);
+  r1.money->hide();
+  colon_ = CDisplayLabel::create(this, "colon", ":", duRect(214, 63, 8, 70), false);
+
+  stackInTemplateOrder({answering_, start_,    restart_,      sold_,      status_,      clockTens_,
+                        r0.button,  r0.name,   r0.score,      r1.button,  r1.name,      r1.score,
+                        reset_,     valueBox_, valueCaption_, clockOnes_, clockSingle_, x2_,
+                        r0.money,   r1.money,  colon_});
+  // Rows 2..7, the column headers and the picture checkbox have no control here.
+}
+
+bool CbuzzpanelDlgBrain::OnInitDialog() {
+  CbuzzpanelDlg::OnInitDialog();
+  scoreFont_ = buzzui::cellHeightFont("Arial", 144, QFont::Bold);
+  nameFont_ = buzzui::cellHeightFont("Arial", 48, QFont::Bold);
+  for (int i = 0; i < ctx_.teams.teamCount() && i < 2; ++i) {
+    rows_[static_cast<std::size_t>(i)].score->setFont(scoreFont_);
+    rows_[static_cast<std::size_t>(i)].name->setFont(nameFont_);
+  }
+  colon_->SetBold(true);
+  colon_->SetFace("Arial");
+  colon_->SetCharHeight(144);
+  return true;
+}

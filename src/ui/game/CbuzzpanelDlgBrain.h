@@ -1,0 +1,24 @@
+#pragma once
+
+#include "game/CbuzzpanelDlg.h"
+
+// The game page of "Брейн-Ринг" (template 108): the two teams side by side,
+// row 0 left and row 1 right, names in big letters, scores in very big digits
+// with a colon between them. Everything else is the game page's; the rows stay
+// where the template puts them.
+class CbuzzpanelDlgBrain : public CbuzzpanelDlg {
+  Q_OBJECT
+ public:
+  CbuzzpanelDlgBrain(buzz::AppContext& ctx, const ConsoleServices& services,
+                     QWidget* parent = nullptr);
+
+  bool OnInitDialog() override;
+  void LayOutTeamRows() override {}
+
+ private:
+  void buildTemplate108();
+
+  QFont scoreFont_;
+  QFont nameFont_;
+  CDisplayLabel* colon_ = nullptr;
+};

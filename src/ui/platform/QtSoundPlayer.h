@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "platform/SoundPlayer.h"
+
+class QSoundEffect;
+
+// Sound cues through QtMultimedia. A cue is looked up in the working directory
+// first (a quiz master's own sounds win), else in the default set beside the
+// program. Playback is asynchronous; a new cue stops the one playing; a missing
+// file plays nothing.
+class QtSoundPlayer : public QObject, public buzz::SoundPlayer {
+  Q_OBJECT
+ public:
+  // searchDirs: where to look, in order; by default the working directory
+  // (as it is at each cue) and "sounds" beside the executable.
+  explicit QtSoundPlayer(QObject* parent = nullptr);
+  QtSoundPlayer(QStringList searchDirs, QObject* parent);
+
+  void play(const std::string& fileName) override;
+
+  // The file a cue would play now, empty when there is none.
+  QString resolve(const QString& fileName) const;
+  // The file of the last cue that started, for tests and diagnostics.
+  QString lastStarted() const { return lastStarted_; }
+
+ private:
+  QStringList dirs_;  // empty entry: the working directory at the time of the cue
+  QHash<QString, QSoundEffect*> effects_;
+  QSoundEffect* playing_ = nullptr;
+  QString lastStarted_;
+};

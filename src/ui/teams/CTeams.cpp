@@ -1,0 +1,316 @@
+#include "teams/CTeams.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <algorithm>
+
+#include "console/AppContext.h"
+#include "text/Cp1251.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FontUtil.h"
+#include "log/LogLine.h"
+#include "teams/NameValidator.h"
+#include "log/ScoreLogError.h"
+
+using buzzui::duRect;
+
+namespace {
+
+// Template rows: list at x 7, name edit at x 49, one row every 21 units.
+constexpr int kRowY[CTeams::kRows] = {16, 37, 58, 79, 100, 121, 142, 163};
+
+const QString kStart = QStringLiteral("Начать");
+const QString kFinish = QStringLiteral("Закончить");
+
+// Widens w to its text if the template's width is too small for the font in use.
+void fitWidth(QWidget* w) {
+  w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+}
+
+// Keeps w at its template place unless the control to its left now reaches it.
+void keepRightOf(QWidget* w, const QWidget* left, int gap) {
+  const int x = std::max(w->x(), left->geometry().right() + 1 + gap);
+  w->move(x, w->y());
+}
+
+}  // namespace
+
+CTeams::CTeams(buzz::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+  setObjectName(QStringLiteral("teamsPage"));
+  setMinimumSize(buzzui::duX(382), buzzui::duY(257));
+
+  // Created in template order, which is also the tab order.
+  for (int i = 0; i < kRows; ++i) {
+    auto* list = new QComboBox(this);
+    list->setObjectName(QStringLiteral("buttonList%1").arg(i));
+    // The template's height is that of the dropped list; closed, the list is
+    // as tall as the name edit beside it.
+    list->setGeometry(duRect(7, kRowY[i], 32, 17));
+    connect(list, &QComboBox::activated, this, [this] { OnButtonSelChange(); });
+    buttonLists_[static_cast<std::size_t>(i)] = list;
+
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("nameEdit%1").arg(i));
+    edit->setGeometry(duRect(49, kRowY[i], 247, 17));
+    edit->setValidator(new NameValidator(edit));
+    connect(edit, &QLineEdit::inputRejected, this, [this] { beep(buzz::BeepKind::Information); });
+    edit->installEventFilter(this);
+    nameEdits_[static_cast<std::size_t>(i)] = edit;
+  }
+
+  resetScore_ = new QPushButton(QStringLiteral("Обнулить счет"), this);
+  resetScore_->setObjectName(QStringLiteral("resetScore"));
+  resetScore_->setGeometry(duRect(7, 190, 59, 17));
+  connect(resetScore_, &QPushButton::clicked, this, [this] { OnResetScore(); });
+
+  capitalLabel_ = new QLabel(QStringLiteral("Начальный капитал"), this);
+  capitalLabel_->setObjectName(QStringLiteral("capitalLabel"));
+  capitalLabel_->setGeometry(duRect(70, 194, 69, 8));
+  capitalLabel_->hide();
+
+  capitalEdit_ = new QLineEdit(this);
+  capitalEdit_->setObjectName(QStringLiteral("capitalEdit"));
+  capitalEdit_->setGeometry(duRect(140, 191, 40, 14));
+  // Digits only, like a number edit; the range is checked per keystroke.
+  capitalEdit_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), capitalEdit_));
+  connect(capitalEdit_, &QLineEdit::inputRejected, this,
+          [this] { beep(buzz::BeepKind::Information); });
+  connect(capitalEdit_, &QLineEdit::textChanged, this, [this] { OnCapitalChange(); });
+  capitalEdit_->installEventFilter(this);
+  capitalEdit_->hide();
+
+  buttonHeader_ = new QLabel(QStringLiteral("Кнопка"), this);
+  buttonHeader_->setObjectName(QStringLiteral("buttonHeader"));
+  buttonHeader_->setGeometry(duRect(7, 6, 26, 8));
+
+  nameHeader_ = new QLabel(QStringLiteral("Название команды"), this);
+  nameHeader_->setObjectName(QStringLiteral("nameHeader"));
+  nameHeader_->setGeometry(duRect(49, 6, 65, 8));
+
+  presentationCaption_ = new QLabel(QStringLiteral("представление команд"), this);
+  presentationCaption_->setObjectName(QStringLiteral("presentationCaption"));
+  presentationCaption_->setGeometry(duRect(69, 218, 149, 8));
+
+  presentation_ = new QPushButton(kStart, this);
+  presentation_->setObjectName(QStringLiteral("presentation"));
+  presentation_->setGeometry(duRect(7, 215, 59, 14));
+  connect(presentation_, &QPushButton::clicked, this, [this] { OnPresentation(); });
+}
+
+CTeams::~CTeams() = default;
+
+void CTeams::setBeeper(buzz::Beeper* beeper) {
+  beeper_ = beeper;
+}
+
+void CTeams::beep(buzz::BeepKind kind) {
+  if (beeper_ != nullptr)
+    beeper_->beep(kind);
+  else
+    QApplication::beep();
+}
+
+void CTeams::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!initialised_) OnInitDialog();
+}
+
+bool CTeams::OnInitDialog() {
+  // The same row font as the game page: Arial, 24 px from top to bottom.
+  const QFont rowFont = buzzui::cellHeightFont(QStringLiteral("Arial"), 24, QFont::Normal);
+
+  if (ctx_.gameType == buzz::GameType::Brainzion) {
+    capitalLabel_->show();
+    capitalEdit_->show();
+  }
+  if (ctx_.gameType == buzz::GameType::OwnGame) {
+    nameHeader_->setText(QStringLiteral("Имя участника"));
+    presentationCaption_->setText(QStringLiteral("представление участников"));
+  }
+  // The template sized its labels for its own dialog font; let them show whole.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{buttonHeader_, nameHeader_, resetScore_, capitalLabel_,
+                                       presentation_, presentationCaption_})
+    fitWidth(w);
+  keepRightOf(capitalLabel_, resetScore_, buzzui::duX(4));
+  keepRightOf(capitalEdit_, capitalLabel_, buzzui::duX(1));
+  keepRightOf(presentationCaption_, presentation_, buzzui::duX(3));
+
+  const int buttons = ctx_.gameType == buzz::GameType::BrainRing ? 2 : 8;
+  for (int i = 0; i < kRows; ++i) {
+    QLineEdit* edit = nameEdits_[static_cast<std::size_t>(i)];
+    QComboBox* list = buttonLists_[static_cast<std::size_t>(i)];
+    edit->setFont(rowFont);
+    list->setFont(rowFont);
+    // Position p stands for button p; position 0 is the blank item.
+    list->addItem(QStringLiteral("  "));
+    for (int b = 1; b <= buttons; ++b) list->addItem(QString::number(b));
+    list->setCurrentIndex(-1);
+  }
+
+  capitalEdit_->setText(QString::number(ctx_.teams.startingCapital()));
+  ctx_.teams.setPresentationMode(false);
+  initialised_ = true;
+  ctx_.teams.refreshTeamViews();
+  return true;
+}
+
+void CTeams::refreshFromTable() {
+  if (!initialised_) return;
+  const buzz::TeamTable& table = ctx_.teams;
+  for (int i = 0; i < table.teamCount(); ++i) {
+    const buzz::TeamRecord& row = table.row(i);
+    QLineEdit* edit = nameEdits_[static_cast<std::size_t>(i)];
+    QComboBox* list = buttonLists_[static_cast<std::size_t>(i)];
+    const QString name = QString::fromStdString(buzz::cp1251ToUtf8(row.name));
+    // A name being typed is not wiped by a refresh that comes from elsewhere
+    // (a verdict, say); it goes into the table when the edit loses the focus.
+    if (edit->text() != name && !edit->hasFocus()) edit->setText(name);
+    int position = -1;
+    if (row.named() && row.button >= 0 && row.button < list->count()) position = row.button;
+    list->setCurrentIndex(position);
+  }
+}
+
+bool CTeams::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == capitalEdit_) {
+      OnCapitalKillFocus();
+    } else {
+      for (QLineEdit* edit : nameEdits_) {
+        if (watched == edit) {
+          OnNameKillFocus();
+          break;
+        }
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CTeams::reportLogError(const buzz::ScoreLogError& e) {
+  showScoreLogError(this, e);
+  ctx_.teams.refreshTeamViews();
+}
+
+void CTeams::OnNameKillFocus() {
+  try {
+    for (int i = 0; i < kRows; ++i) {
+      const QString text = nameEdits_[static_cast<std::size_t>(i)]->text();
+      // The validator lets through only what Windows-1251 holds.
+      const auto name = buzz::utf8ToCp1251(text.toStdString());
+      if (!name) continue;
+      ctx_.teams.setTeamName(i, *name, true);
+    }
+    ctx_.teams.refreshTeamViews();
+  } catch (const buzz::ScoreLogError& e) {
+    reportLogError(e);
+  }
+}
+
+bool CTeams::listHoldsFocus(int row) const {
+  const QComboBox* list = buttonLists_[static_cast<std::size_t>(row)];
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr) return false;
+  if (focus == list) return true;
+  // While its drop-down is open the focus sits in the list's own popup.
+  const QAbstractItemView* view = list->view();
+  return view != nullptr && view->isVisible() && (focus == view || view->isAncestorOf(focus));
+}
+
+int CTeams::focusedButtonListRow() const {
+  if (!initialised_) return -1;
+  for (int i = 0; i < kRows; ++i) {
+    if (listHoldsFocus(i)) return i;
+  }
+  return -1;
+}
+
+void CTeams::focusButtonList(int row) {
+  if (!initialised_ || row < 0 || row >= kRows) return;
+  buttonLists_[static_cast<std::size_t>(row)]->setFocus(Qt::OtherFocusReason);
+}
+
+void CTeams::OnButtonSelChange() {
+  try {
+    // Only the list the quiz master works in counts; a list moved by the
+    // program or by a stray wheel over it changes no row.
+    for (int i = 0; i < kRows; ++i) {
+      if (!listHoldsFocus(i)) continue;
+      const int position = buttonLists_[static_cast<std::size_t>(i)]->currentIndex();
+      if (position >= 0) ctx_.teams.setTeamButton(i, position, true);
+    }
+    ctx_.teams.refreshTeamViews();
+  } catch (const buzz::ScoreLogError& e) {
+    reportLogError(e);
+  }
+}
+
+void CTeams::OnResetScore() {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"),
+                  QStringLiteral("Вы уверены, что хотите сбросить текущий счет?"),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("resetQuestion"));
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) return;
+  try {
+    ctx_.teams.resetScores(ctx_.teams.startingCapital());
+  } catch (const buzz::ScoreLogError& e) {
+    reportLogError(e);
+  }
+}
+
+void CTeams::OnCapitalChange() {
+  // The same scan rule as the log's numbers; an empty text does not scan.
+  const auto value = buzz::LogLine::scanInt(capitalEdit_->text().toStdString());
+  if (value && *value > 0 && *value < 1000) {
+    ctx_.teams.setStartingCapital(*value);
+  } else {
+    beep(buzz::BeepKind::Information);
+  }
+}
+
+void CTeams::OnCapitalKillFocus() {
+  capitalEdit_->setText(QString::number(ctx_.teams.startingCapital()));
+}
+
+void CTeams::OnPresentation() {
+  buzz::TeamTable& table = ctx_.teams;
+  if (table.presentationMode()) {
+    presentation_->setText(kStart);
+    beep(buzz::BeepKind::Ok);
+    table.setPresentationMode(false);
+    return;
+  }
+  presentation_->setText(kFinish);
+  beep(buzz::BeepKind::Ok);
+  try {
+    // Every row gives up its button, so each team claims its own afresh.
+    for (int i = 0; i < kRows; ++i) table.setTeamButton(i, 0, true);
+    table.refreshTeamViews();
+  } catch (const buzz::ScoreLogError& e) {
+    // The presentation did not start; the button must not say it did.
+    presentation_->setText(kStart);
+    reportLogError(e);
+    return;
+  }
+  focusButtonList(0);
+  table.setPresentationMode(true);
+}
+
+bool CTeams::OnKillActive() {
+  if (ctx_.teams.presentationMode()) OnPresentation();
+  return true;
+}

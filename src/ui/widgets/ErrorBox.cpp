@@ -1,0 +1,20 @@
+#include "widgets/ErrorBox.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QString>
+
+#include "log/ScoreLogError.h"
+
+void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
+  const QString path = QString::fromStdString(e.path());
+  // The absolute path tells the quiz master which folder to look at; the log
+  // name is relative to the working directory.
+  const QString where = QFileInfo(path).absoluteFilePath();
+  QString text = QStringLiteral("Ошибка файла протокола \"%1\".\n").arg(path);
+  if (where != path) text += QStringLiteral("Путь: %1\n").arg(where);
+  text += QStringLiteral("Причина: %1").arg(QString::fromStdString(e.cause()));
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+  box.setObjectName(QStringLiteral("scoreLogError"));
+  box.exec();
+}

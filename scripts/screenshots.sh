@@ -11,11 +11,10 @@ for tool in xvfb-run import convert iconv; do
 done
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build/run}")"
-if [[ ! -x "$build/src/ui/buzzpanel" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
-  cmake --build "$build" -j2 --target buzzpanel
-fi
-exe="$build/src/ui/buzzpanel"
+# The scripted build answers the game selection by itself.
+cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
+exe="$build/src/ui/buzzpanel-scripted"
 boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +32,6 @@ shoot() {
   seed_log "$dir/scores.log" "$@"
   (
     cd "$dir"
-    export BUZZPANEL_TEST_AUTOANSWER=yes
     xvfb-run -a -s "-screen 0 720x720x24" bash -c '
       exe="$1"; boxsim="$2"; game="$3"; out="$4"
       port=con

@@ -7,7 +7,8 @@ set -euo pipefail
 build="$(realpath "$1")"
 secs="${2:-30}"
 bare="$build/bench/startup/bench-bare-window"
-console="$build/src/ui/buzzpanel"
+# The scripted build answers the game selection; it is the shipped program otherwise.
+console="$build/src/ui/buzzpanel-scripted"
 for f in "$bare" "$console"; do
   [[ -x "$f" ]] || { echo "missing $f (build it first)"; exit 1; }
 done
@@ -20,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen
 
-(cd "$work" && BUZZPANEL_TEST_AUTOANSWER=yes exec "$console" con --game 2 >"$work/console.out" 2>/dev/null) &
+(cd "$work" && exec "$console" con --game 2 >"$work/console.out" 2>/dev/null) &
 pids+=($!)
 "$bare" --timers 2>/dev/null &
 pids+=($!)

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Start-up time to the first shown window, and resident memory, of the console
 # against a bare Qt Widgets window, on a fresh Xvfb, alternating RUNS times.
-# The console's first window is its game-selection dialog; with its test hook
-# answering the dialog the main sheet follows, and its memory is read then.
+# The console's first window is its game-selection dialog; the scripted build
+# answers it, the main sheet follows, and its memory is read then.
 # Usage: bench/startup/run.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build="$(realpath "$1")"
 runs="${2:-10}"
 watch="$build/bench/startup/bench-mapwatch"
 bare="$build/bench/startup/bench-bare-window"
-console="$build/src/ui/buzzpanel"
+console="$build/src/ui/buzzpanel-scripted"
 for f in "$watch" "$bare" "$console"; do
   [[ -x "$f" ]] || { echo "missing $f (build it first)"; exit 1; }
 done
@@ -22,7 +22,7 @@ watch="$1" bare="$2" console="$3" runs="$4" work="$5"
 for i in $(seq 1 "$runs"); do
   "$watch" 800 -- "$bare" >>"$work/bare.txt" 2>/dev/null
   rm -f "$work/scores.log"
-  (cd "$work" && BUZZPANEL_TEST_AUTOANSWER=yes "$watch" 1500 -- "$console" con --game 2 \
+  (cd "$work" && "$watch" 1500 -- "$console" con --game 2 \
      >>"$work/console.txt" 2>/dev/null)
 done
 INNER

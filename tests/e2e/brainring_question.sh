@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Plays one "Брейн-Ринг" question on the real console with real box packets:
 # the quiz master's button starts the question and calls time, team 1 answers
-# after the signal, and the verdict box is answered "Да" by the console's
-# test hook. Checks the line the verdict leaves in scores.log and that the box
+# after the signal, and the verdict box is answered "Да" by the scripted build
+# of the console. Checks the line the verdict leaves in scores.log and that the box
 # was restarted before and after the question.
-# Usage: brainring_question.sh BUZZPANEL BOXSIM
+# Usage: brainring_question.sh BUZZPANEL_SCRIPTED BOXSIM
 set -euo pipefail
 exe="$1"
 boxsim="$2"
@@ -39,7 +39,7 @@ read -r -t 10 pty <&"${SIM[0]}" || fail "the simulator printed no port"
 [[ -e "$pty" ]] || fail "no pseudo-terminal at $pty"
 
 cd "$work"
-QT_QPA_PLATFORM=offscreen BUZZPANEL_TEST_AUTOANSWER=yes \
+QT_QPA_PLATFORM=offscreen \
   "$exe" "$pty" --game 2 >"$work/out.txt" 2>"$work/err.txt" &
 app=$!
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// A headless console for the line tests: the real Link over the Qt serial
-// port, the real question engine, team table and score log, driven by two
-// 10 ms QTimers as the game page drives them. Every modal box answers Cancel
-// (or OK) after a short nested event loop in which the timers keep firing,
-// as a real box would. Records the gaps between successive ticks.
+// A headless console for the line tests: the real Console (question engine,
+// team table, score log on disk) with the real Link over the Qt serial port as
+// its button source, driven by two 10 ms QTimers as the game page drives
+// them. Every modal box answers Cancel (or OK) after a short nested event loop
+// in which the timers keep firing, as a real box would. Records the gaps
+// between successive ticks, and how long the link's drains take.
 
 #include <QEventLoop>
 #include <QTimer>
@@ -14,13 +15,14 @@
 #include <sstream>
 #include <string>
 
-#include "console/AppContext.h"
-#include "platform/Beeper.h"
-#include "engine/GamePage.h"
-#include "link/Link.h"
 #include "QtPortOpener.h"
+#include "console/Console.h"
+#include "engine/GameDialogs.h"
+#include "engine/GameView.h"
 #include "engine/QuestionEngine.h"
-#include "log/ScoreLog.h"
+#include "link/Link.h"
+#include "platform/Beeper.h"
+#include "platform/FileSystem.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StdRandomSource.h"
 #include "platform/TimerHost.h"
@@ -43,32 +45,8 @@ inline void nestedLoop(int ms) {
   loop.exec();
 }
 
-class CancelPage : public GamePage {
+class CancelPage : public GameView, public GameDialogs {
  public:
-  void showText(PageLabel, const std::string&) override {}
-  void setTextColour(PageLabel, Rgb) override {}
-  void setCharHeight(PageLabel, int) override {}
-  void bringStatusToTop() override {}
-  void showDigitText(ClockDigit d, const std::string& t) override {
-    digits[static_cast<int>(d)] = t;
-  }
-  std::string digitText(ClockDigit d) const override { return digits[static_cast<int>(d)]; }
-  void setDigitColour(ClockDigit, Rgb) override {}
-  void setSingleDigitVisible(bool) override {}
-  int valueSelection() const override { return selection; }
-  void selectValue(int p) override {
-    selection = p >= 0 && p < static_cast<int>(items.size()) ? p : -1;
-  }
-  void deleteFirstValue() override {
-    if (!items.empty()) items.erase(items.begin());
-    selection = -1;
-  }
-  void addValue(const std::string& t) override { items.push_back(t); }
-  bool doubleChecked() const override { return checked; }
-  void setDoubleChecked(bool c) override { checked = c; }
-  void focusStartButton() override {}
-  void focusRestartButton() override {}
-  void setRowEnabled(int, bool) override {}
   Verdict askVerdict(const std::string&, const std::string&) override {
     ++verdicts;
     nestedLoop(boxMs);
@@ -84,10 +62,6 @@ class CancelPage : public GamePage {
     nestedLoop(boxMs);
   }
 
-  std::string digits[3];
-  std::vector<std::string> items;
-  int selection = 0;
-  bool checked = false;
   int boxMs = 30;
   int verdicts = 0, warnings = 0, errors = 0;
   std::string lastError;
@@ -104,7 +78,7 @@ struct QuietBeeper : Beeper {
 class QtTimers : public TimerHost {
  public:
   using Clock = std::chrono::steady_clock;
-  void bind(QuestionEngine* engine) { engine_ = engine; }
+  void bind(QuestionEngine& engine) { engine_ = &engine; }
   void setTimer(int id, int ms) override {
     auto& t = timers_[id];
     if (!t) {
@@ -156,28 +130,29 @@ class QtTimers : public TimerHost {
   Clock::time_point last_{};
 };
 
-// The link as the engine sees it, counting the resets that reach the box.
-class CountingLink : public LinkOps {
+// The box as the console sees it, counting the restarts that reach it and
+// timing its drains.
+class CountingSource : public ButtonSource {
  public:
-  explicit CountingLink(Link& link) : link_(link) {}
-  bool mcrHasEvents() override { return link_.mcrHasEvents(); }
-  std::vector<ButtonEvent> mcrDrainEvents() override {
+  explicit CountingSource(Link& link) : link_(link) {}
+  SourceKind kind() const override { return SourceKind::Box; }
+  bool hasEvents() override { return link_.hasEvents(); }
+  void drainInto(std::vector<SourcedEvent>& out) override {
     const auto t0 = std::chrono::steady_clock::now();
-    auto batch = link_.mcrDrainEvents();
+    const std::size_t before = out.size();
+    link_.drainInto(out);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - t0);
     if (took > maxDrain) {
       maxDrain = took;
-      maxDrainEvents = batch.size();
+      maxDrainEvents = out.size() - before;
     }
-    return batch;
   }
-  bool mcrStop() override { return link_.mcrStop(); }
-  bool mcrRestart(std::uint16_t& held) override {
+  bool stop() override { return link_.stop(); }
+  bool restart(std::uint16_t& held) override {
     ++restarts;
-    return link_.mcrRestart(held);
+    return link_.restart(held);
   }
-  bool mcrGetTime(std::uint32_t& t) override { return link_.mcrGetTime(t); }
   int restarts = 0;
   std::chrono::milliseconds maxDrain{0};  // the longest drain, reading included
   std::size_t maxDrainEvents = 0;         // and the events it handed out
@@ -187,36 +162,48 @@ class CountingLink : public LinkOps {
 };
 
 struct ConsoleRig {
+  // The console runs on the keyboard port, so that the box is the Link this
+  // rig owns and counts; keyboard emulation sits beside it unused.
   ConsoleRig(const std::string& logPath, GameType type, const std::string& port)
-      : log(logPath), ctx(log, beeper), link(ctx.events, clock, &opener) {
-    ctx.fixGame(type, port);
-    page.items = QuestionEngine::valueBoxItems(type);
-    engine.prepareDisplays();
-    timers.bind(&engine);
+      : console(settings(logPath, type),
+                ConsolePorts{clock, random, sounds, beeper, &opener, platformFileSystem(), out}),
+        ctx(console.context()),
+        engine(console.engine()),
+        portName(port) {
+    counted =
+        static_cast<CountingSource*>(console.addSource(std::make_unique<CountingSource>(link)));
+    console.display().subscribe(page);
+    timers.bind(engine);
+  }
+  static ConsoleSettings settings(const std::string& logPath, GameType type) {
+    ConsoleSettings s;
+    s.type = type;
+    s.portName = "CON";
+    s.logPath = logPath;
+    return s;
   }
   // What the game page does when it is first shown.
   void open() {
-    link.mcrOpen(ctx.portName, 57600);
-    timers.setTimer(QuestionEngine::kRefreshTimer, QuestionEngine::kPeriodMs);
-    timers.setTimer(QuestionEngine::kPollTimer, QuestionEngine::kPeriodMs);
-    engine.OnReset();
+    link.mcrOpen(portName, Console::kBaudRate);
+    console.start(timers, page);
   }
   // Lets the timers run for ms of real time.
   void run(int ms) { nestedLoop(ms); }
 
-  ScoreLog log;
   QuietBeeper beeper;
-  AppContext ctx;
   SteadyMillis clock;
   QtPortOpener opener;
-  Link link;
-  CountingLink counted{link};
+  Link link{clock, &opener};
   CancelPage page;
   QtTimers timers;
   StdRandomSource random{7};
   QuietSounds sounds;
   std::ostringstream out;
-  QuestionEngine engine{ctx, page, timers, clock, random, sounds, beeper, counted, nullptr, out};
+  Console console;
+  AppContext& ctx;
+  QuestionEngine& engine;
+  std::string portName;
+  CountingSource* counted = nullptr;
 };
 
 }  // namespace buzz::reliability

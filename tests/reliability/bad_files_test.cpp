@@ -22,11 +22,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Beeper.h"
 #include "log/LogReplay.h"
 #include "log/ReplayReporter.h"
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
+#include "platform/Beeper.h"
 #include "teams/TeamTable.h"
 
 namespace fs = std::filesystem;

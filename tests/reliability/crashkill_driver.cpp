@@ -22,12 +22,14 @@
 #include <random>
 #include <string>
 
-#include "console/AppContext.h"
-#include "log/LogLine.h"
-#include "log/LogReplay.h"
-#include "log/ScoreLog.h"
+#include "console/Console.h"
 #include "crashkill_texts.h"
-#include "support/engine_fakes.h"
+#include "log/LogLine.h"
+#include "log/ScoreLog.h"
+#include "platform/FileSystem.h"
+#include "support/FakePage.h"
+#include "support/FakePlatform.h"
+#include "support/FakeSource.h"
 
 namespace {
 
@@ -57,45 +59,35 @@ std::string rowsOf(const TeamTable& t) {
   return s;
 }
 
-// The real log, reporting each line once its append has returned.
-class AckingLog : public LogSink {
- public:
-  explicit AckingLog(const std::string& path) : log_(path) {}
-  void appendLogLine(int index, const TeamRecord& row) override {
-    log_.appendLogLine(index, row);
-    say("ack " + LogLine::format(index, row));
-  }
-
- private:
-  ScoreLog log_;
-};
-
 const char* const kNames[] = {
     "Anna", "Boris", "\xc2\xe5\xf0\xe0", "Gleb", "Dina", "\xc5\xe6\xe8", "Zoya", "Igor",
     "Kira", "Lev"};
 
 int playGame(const std::string& dir, unsigned seed, long steps) {
-  const std::string path = dir + "/scores.log";
-  AckingLog log(path);
-  FakeBeeper beeper;
-  AppContext ctx(log, beeper);
-  ctx.fixGame(GameType::OwnGame, "CON");
-  replayLog(ctx.teams, path);
-  say("resumed " + rowsOf(ctx.teams));
-
-  FakePage page;
   FakeClock clock;
-  FakeTimers timers;
-  timers.clock = &clock;
+  FakeTimers timers(&clock);
   ScriptedRandom random;
   FakeSounds sounds;
-  FakeLink link;
+  FakeBeeper beeper;
+  FakePage page;
   std::ostringstream out;
-  QuestionEngine engine(ctx, page, timers, clock, random, sounds, beeper, link, nullptr, out);
-  page.items = QuestionEngine::valueBoxItems(GameType::OwnGame);
-  page.selection = 0;
-  engine.prepareDisplays();
-  engine.OnReset();
+  ConsoleSettings settings;
+  settings.type = GameType::OwnGame;
+  settings.portName = "CON";
+  settings.logPath = dir + "/scores.log";
+  // The real console on the real file system: the replay at start, the table,
+  // the engine and the synced appends are what a kill must not break.
+  Console console(settings,
+                  ConsolePorts{clock, random, sounds, beeper, nullptr, platformFileSystem(), out});
+  if (console.replayError()) throw *console.replayError();
+  say("resumed " + rowsOf(console.teams()));
+  console.onLineAppended(
+      [](int index, const TeamRecord& row) { say("ack " + LogLine::format(index, row)); });
+  auto& link = *static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()));
+  console.display().subscribe(page);
+  console.start(timers, page);
+  QuestionEngine& engine = console.engine();
+  TeamTable& teams = console.teams();
 
   std::mt19937 rng(seed);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -115,20 +107,20 @@ int playGame(const std::string& dir, unsigned seed, long steps) {
 
   // A fresh log: register the players first, as the quiz master would.
   for (int i = 0; i < TeamTable::kRows; ++i) {
-    if (!ctx.teams.row(i).named()) {
-      ctx.teams.setTeamName(i, kNames[i], true);
-      ctx.teams.setTeamButton(i, i + 1, true);
+    if (!teams.row(i).named()) {
+      teams.setTeamName(i, kNames[i], true);
+      teams.setTeamButton(i, i + 1, true);
     }
   }
 
   for (long step = 0; steps == 0 || step < steps; ++step) {
     const int r = pick(100);
     if (r < 8) {
-      ctx.teams.setTeamName(pick(8), kNames[pick(10)], true);
+      teams.setTeamName(pick(8), kNames[pick(10)], true);
     } else if (r < 16) {
-      ctx.teams.setTeamButton(pick(8), pick(9), true);  // 0 takes the button away
+      teams.setTeamButton(pick(8), pick(9), true);  // 0 takes the button away
     } else if (r < 18) {
-      ctx.teams.resetScores(ctx.teams.startingCapital());
+      teams.resetScores(teams.startingCapital());
     } else {
       // A question: someone presses, the quiz master judges.
       engine.OnStart();
@@ -144,7 +136,7 @@ int playGame(const std::string& dir, unsigned seed, long steps) {
 }
 
 int playSaves(const std::string& dir, long steps) {
-  ScoreLog log(dir + "/scores.log");
+  ScoreLog log(dir + "/scores.log", platformFileSystem());
   const std::string a = reliability::editedLog('A', reliability::kEditedLinesA);
   const std::string b = reliability::editedLog('B', reliability::kEditedLinesB);
   for (long step = 0; steps == 0 || step < steps; ++step) {

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Beeper.h"
 #include "ChildProcess.h"
+#include "crashkill_texts.h"
 #include "log/LogLine.h"
 #include "log/LogReplay.h"
 #include "log/LogSink.h"
 #include "log/ScoreLog.h"
+#include "platform/Beeper.h"
 #include "teams/TeamTable.h"
-#include "crashkill_texts.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -159,7 +159,7 @@ class LineFaultsTest : public QObject {
     constexpr double kBytesPerMs = 5.76;
     rig.engine.OnStart();
     rig.timers.resetGaps();
-    const int restartsBefore = rig.counted.restarts;
+    const int restartsBefore = rig.counted->restarts;
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -197,9 +197,9 @@ class LineFaultsTest : public QObject {
         "gap-between=%d,%d feeder-lag=%.0fms",
         seconds, static_cast<double>(sent) / fedSecs, rig.timers.ticks,
         static_cast<long long>(rig.timers.maxGap.count()), rig.page.verdicts, rig.page.warnings,
-        rig.page.errors, rig.counted.restarts - restartsBefore, busy * 100,
+        rig.page.errors, rig.counted->restarts - restartsBefore, busy * 100,
         static_cast<unsigned long long>(rig.link.lossCount()),
-        static_cast<long long>(rig.counted.maxDrain.count()), rig.counted.maxDrainEvents,
+        static_cast<long long>(rig.counted->maxDrain.count()), rig.counted->maxDrainEvents,
         static_cast<long long>(rig.timers.maxHandler.count()), rig.timers.gapAfter,
         rig.timers.gapBefore, feederLag);
     QVERIFY2(finished, qPrintable(simLines_.join(QLatin1Char('\n')).right(2000)));
@@ -211,7 +211,7 @@ class LineFaultsTest : public QObject {
     // for a packet that is still coming in; add a reset's two waits (the stop,
     // the restart, up to 400 ms each) when one ran, and slack for a loaded
     // machine. Measured here: about 200 ms in 10 s and 60 s runs.
-    const long long allowed = (rig.counted.restarts > restartsBefore ? 1500 : 700);
+    const long long allowed = (rig.counted->restarts > restartsBefore ? 1500 : 700);
     QVERIFY2(rig.timers.maxGap.count() < allowed,
              qPrintable(QString::number(rig.timers.maxGap.count())));
     QVERIFY(rig.link.portOpen());

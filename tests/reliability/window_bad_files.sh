@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the console (offscreen, dialogs answered by its test hook) in working
-# folders with a bad score log, and checks that it comes up, keeps running and
-# ends only when told to. Usage: window_bad_files.sh BUZZPANEL
+# Starts the console (offscreen; the scripted build, which answers its own
+# dialogs) in working folders with a bad score log, and checks that it comes
+# up, keeps running and ends only when told to.
+# Usage: window_bad_files.sh BUZZPANEL_SCRIPTED
 set -uo pipefail
 exe="$1"
 work="$(mktemp -d)"
@@ -17,7 +18,7 @@ failures=0
 # run NAME DIR: the console must reach its game page and stay up.
 run() {
   local name="$1" dir="$2"
-  (cd "$dir" && BUZZPANEL_TEST_AUTOANSWER=yes QT_QPA_PLATFORM=offscreen \
+  (cd "$dir" && QT_QPA_PLATFORM=offscreen \
     exec "$exe" con --game 2 >"$work/$name.out" 2>"$work/$name.err") &
   local pid=$! started=""
   for _ in $(seq 1 300); do

@@ -14,9 +14,9 @@
 
 #include "link/ButtonEvent.h"
 #include "link/BytePort.h"
-#include "platform/MillisClock.h"
 #include "link/PacketCodec.h"
 #include "link/PortOpener.h"
+#include "platform/MillisClock.h"
 
 namespace buzz::fake {
 

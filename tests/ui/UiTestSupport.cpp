@@ -8,12 +8,25 @@
 #include <QTimer>
 
 #include "text/Cp1251.h"
+#include "widgets/FontUtil.h"
 
-ConsoleRig::ConsoleRig(buzz::GameType type, const std::string& port)
-    : dir(std::make_unique<QTemporaryDir>()),
-      log(std::make_unique<buzz::ScoreLog>(dir->filePath("scores.log").toStdString())),
-      ctx(std::make_unique<buzz::AppContext>(*log, beeper)) {
-  ctx->fixGame(type, port);
+ConsoleRig::ConsoleRig(buzz::GameType t, const std::string& p, buzz::PortOpener* o)
+    : dir(std::make_unique<QTemporaryDir>()), type(t), port(p), opener(o) {
+  buzzui::installFontSubstitutions();
+  restart();
+}
+
+void ConsoleRig::restart() {
+  console.reset();
+  buzz::ConsoleSettings settings;
+  settings.type = type;
+  settings.portName = port;
+  settings.logPath = dir->filePath("scores.log").toStdString();
+  console = std::make_unique<buzz::Console>(
+      settings,
+      buzz::ConsolePorts{clock, random, sounds, beeper, opener, buzz::platformFileSystem(), out});
+  ctx = &console->context();
+  log = &console->log();
 }
 
 ConsoleRig::~ConsoleRig() = default;

@@ -9,56 +9,42 @@
 #include <string>
 #include <vector>
 
-#include "console/AppContext.h"
-#include "platform/Beeper.h"
-#include "app/ConsoleServices.h"
-#include "platform/MillisClock.h"
-#include "log/ScoreLog.h"
-#include "platform/SoundPlayer.h"
+#include "console/Console.h"
+#include "platform/FileSystem.h"
 #include "platform/StdRandomSource.h"
+#include "support/FakeClock.h"
+#include "support/FakePlatform.h"
 
 class QMessageBox;
 class QTemporaryDir;
 
-// A clock the test moves by hand.
-class FakeClock : public buzz::MillisClock {
- public:
-  std::uint32_t nowMs() override { return now; }
-  std::uint32_t now = 1000000;
-};
-
-class RecordingSounds : public buzz::SoundPlayer {
- public:
-  void play(const std::string& fileName) override { played.push_back(fileName); }
-  std::vector<std::string> played;
-};
-
-class CountingBeeper : public buzz::Beeper {
- public:
-  void beep(buzz::BeepKind) override { ++beeps; }
-  int beeps = 0;
-};
-
-// Everything a sheet needs, with a score log in a temporary folder.
+// Everything a sheet needs: the console on the real file system, its score
+// log in a temporary folder, a clock the test moves and recorded sounds.
 struct ConsoleRig {
   // port "CON" is keyboard mode; named rows get buttons 1, 2, ... in order.
-  explicit ConsoleRig(buzz::GameType type, const std::string& port = "CON");
+  explicit ConsoleRig(buzz::GameType type, const std::string& port = "CON",
+                      buzz::PortOpener* opener = nullptr);
   ~ConsoleRig();
 
   // Names row i (UTF-8) and gives it button i + 1, logged as the registration page would.
   void nameTeam(int row, const std::string& utf8Name);
   // The score log's lines, without line ends, decoded to UTF-8.
   QStringList logLines() const;
+  // A fresh console in the same folder, as after the program was started again.
+  void restart();
 
   std::unique_ptr<QTemporaryDir> dir;
-  std::unique_ptr<buzz::ScoreLog> log;
-  CountingBeeper beeper;
-  std::unique_ptr<buzz::AppContext> ctx;
-  FakeClock clock;
+  buzz::testing::FakeBeeper beeper;
+  buzz::testing::FakeClock clock;
   buzz::StdRandomSource random{42};
-  RecordingSounds sounds;
+  buzz::testing::FakeSounds sounds;
   std::ostringstream out;
-  ConsoleServices services{clock, random, sounds, beeper, nullptr, out};
+  buzz::GameType type;
+  std::string port;
+  buzz::PortOpener* opener;
+  std::unique_ptr<buzz::Console> console;
+  buzz::AppContext* ctx = nullptr;  // the console's
+  buzz::ScoreLog* log = nullptr;    // the console's
 };
 
 // What a modal box showed and which button the test clicked.

@@ -11,42 +11,41 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sstream>
 
-#include "console/AppContext.h"
+#include "console/Console.h"
 #include "log/Clogtab.h"
 #include "log/LogReplay.h"
-#include "log/ScoreLog.h"
 #include "pages_test_support.h"
+#include "support/FakePlatform.h"
+#include "support/FaultyFileSystem.h"
 
 using namespace pagestest;
 using buzz::GameType;
 
 namespace {
 
-// A log whose last step, the rename over the old file, can be made to fail as
-// a full disk or a locked file would make it.
-class BreakableLog : public buzz::ScoreLog {
- public:
-  using buzz::ScoreLog::ScoreLog;
-  bool failRename = false;
-
- protected:
-  void replaceFile(const std::string& from, const std::string& to) override {
-    if (failRename) throw buzz::ScoreLogError(path(), "No space left on device");
-    buzz::ScoreLog::replaceFile(from, to);
-  }
-};
-
+// The console on the real disk, in a scratch folder; its file system can be
+// made to fail one step (the rename of a save, as a full disk or a locked file
+// would make it).
 struct Rig {
-  explicit Rig(GameType type = GameType::MultiBrain) {
-    ctx.fixGame(type, "CON");
-    ctx.teams.setViews(&views);
+  explicit Rig(GameType type = GameType::MultiBrain)
+      : console(settings(type, path),
+                buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
+        ctx(console.context()) {
+    console.setTeamViews(&views);
     teams = std::make_unique<CTeams>(ctx);
     teams->setBeeper(&beeper);
     views.page = teams.get();
-    page = std::make_unique<Clogtab>(ctx, log);
+    page = std::make_unique<Clogtab>(console);
   }
-  ~Rig() { ctx.teams.setViews(nullptr); }
+  ~Rig() { console.setTeamViews(nullptr); }
+  static buzz::ConsoleSettings settings(GameType type, const std::string& path) {
+    buzz::ConsoleSettings s;
+    s.type = type;
+    s.logPath = path;
+    return s;
+  }
 
   QByteArray file() const {
     QFile f(QString::fromStdString(path));
@@ -86,9 +85,14 @@ struct Rig {
 
   QTemporaryDir dir;
   std::string path = (dir.path() + "/scores.log").toStdString();
-  BreakableLog log{path};
   CountingBeeper beeper;
-  buzz::AppContext ctx{log, beeper};
+  buzz::testing::FakeClock clock;
+  buzz::testing::ScriptedRandom random;
+  buzz::testing::FakeSounds sounds;
+  buzztest::FaultyFileSystem files;
+  std::ostringstream out;
+  buzz::Console console;
+  buzz::AppContext& ctx;
   PageViews views;
   std::unique_ptr<CTeams> teams;
   std::unique_ptr<Clogtab> page;
@@ -256,7 +260,7 @@ void LogPageTest::emptySaveClearsRows() {
   Rig rig;
   QVERIFY(showActive(*rig.teams));
   rig.writeFile("0|A|1|200|5\r\n3|B|2|200|1\r\n");
-  buzz::replayLog(rig.ctx.teams, rig.path);
+  buzz::replayLog(rig.ctx.teams, rig.files, rig.path);
   QCOMPARE(rig.teams->findChild<QLineEdit*>("nameEdit3")->text(), QStringLiteral("B"));
   QVERIFY(rig.page->OnSetActive());
   rig.clearEditor();
@@ -277,7 +281,7 @@ void LogPageTest::unwritableCharacterRefusesSave() {
   Rig rig;
   const QByteArray bytes = "0|A|1|200|0\r\n";
   rig.writeFile(bytes);
-  buzz::replayLog(rig.ctx.teams, rig.path);
+  buzz::replayLog(rig.ctx.teams, rig.files, rig.path);
   QVERIFY(rig.page->OnSetActive());
   const int refreshes = rig.views.refreshes;
   rig.type("1|Снеговик ☃|2|200|0\n");
@@ -306,6 +310,7 @@ void LogPageTest::failedSaveKeepsOldLog() {
   Rig rig;
   const QByteArray bytes = "0|A|1|200|0\r\n1|B|2|200|3\r\n";
   if (logIsFolder) {
+    QVERIFY(QFile::remove(rig.dir.path() + "/scores.log"));  // made by the start-up replay
     QVERIFY(QDir(rig.dir.path()).mkdir("scores.log"));
     QFile inside(rig.dir.path() + "/scores.log/keep");
     QVERIFY(inside.open(QIODevice::WriteOnly));
@@ -313,9 +318,9 @@ void LogPageTest::failedSaveKeepsOldLog() {
   } else {
     rig.writeFile(bytes);
     QVERIFY(rig.page->OnSetActive());
-    rig.log.failRename = true;
+    rig.files.failNext(buzztest::FaultyFileSystem::Op::Rename, "No space left on device");
   }
-  buzz::replayLog(rig.ctx.teams, rig.path + (logIsFolder ? "/keep" : ""));
+  buzz::replayLog(rig.ctx.teams, rig.files, rig.path + (logIsFolder ? "/keep" : ""));
   const int refreshes = rig.views.refreshes;
   rig.clearEditor();
   rig.type("0|Other|5|1|1\n");

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Beeper.h"
-#include "teams/CTeams.h"
-#include "text/Cp1251.h"
 #include "log/LogLine.h"
 #include "log/LogSink.h"
 #include "log/ScoreLogError.h"
+#include "platform/Beeper.h"
+#include "teams/CTeams.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
+#include "text/Cp1251.h"
 
 namespace pagestest {
 

@@ -12,27 +12,23 @@
 #include <memory>
 #include <sstream>
 
-#include "console/AppContext.h"
-#include "app/CSynthesis.h"
-#include "game/CbuzzpanelDlg.h"
-#include "app/ConsoleServices.h"
-#include "link/Link.h"
 #include "QtPortOpener.h"
-#include "log/ScoreLog.h"
-#include "platform/SoundPlayer.h"
+#include "app/CSynthesis.h"
+#include "console/Console.h"
+#include "game/CbuzzpanelDlg.h"
+#include "link/KeyboardSource.h"
+#include "link/Link.h"
+#include "pages_test_support.h"
+#include "platform/FileSystem.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
-#include "pages_test_support.h"
+#include "support/FakePlatform.h"
 
 using namespace pagestest;
 
 namespace {
 
-class QuietSounds : public buzz::SoundPlayer {
- public:
-  void play(const std::string& file) override { played.push_back(file); }
-  std::vector<std::string> played;
-};
+using QuietSounds = buzz::testing::FakeSounds;
 
 // The simulated box; its first output line is the device path.
 class BoxSim {
@@ -65,16 +61,22 @@ class BoxSim {
 
 struct SheetRig {
   SheetRig(const std::string& port, const QStringList& names) {
-    ctx.fixGame(buzz::GameType::MultiBrain, port);
-    // The names reach the window the way they do at start: through the log.
+    buzz::ConsoleSettings settings;
+    settings.type = buzz::GameType::MultiBrain;
+    settings.portName = port;
+    settings.logPath = path;
+    console = std::make_unique<buzz::Console>(
+        settings, buzz::ConsolePorts{clock, random, sounds, beeper, &opener,
+                                     buzz::platformFileSystem(), out});
+    buzz::TeamTable& teams = console->teams();
     for (int i = 0; i < names.size(); ++i) {
-      ctx.teams.setTeamName(i, cp(names[i]), true);
-      ctx.teams.setTeamButton(i, 8 - i, true);
+      teams.setTeamName(i, cp(names[i]), true);
+      teams.setTeamButton(i, 8 - i, true);
     }
-    sheet = std::make_unique<CSynthesis>("Мультибрейн", ctx, log, services);
+    sheet = std::make_unique<CSynthesis>("Мультибрейн", *console);
   }
   QStringList logLines() const {
-    QFile f(QString::fromStdString(log.path()));
+    QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList l = utf(f.readAll().toStdString()).split("\r\n");
     l.removeAll(QString());
@@ -84,15 +86,14 @@ struct SheetRig {
   QPushButton* presentation() { return teams()->findChild<QPushButton*>("presentation"); }
 
   QTemporaryDir dir;
-  buzz::ScoreLog log{(dir.path() + "/scores.log").toStdString()};
+  std::string path = (dir.path() + "/scores.log").toStdString();
   CountingBeeper beeper;
-  buzz::AppContext ctx{log, beeper};
   SteadyMillisClock clock;
   buzz::StdRandomSource random{1};
   QuietSounds sounds;
   QtPortOpener opener;
   std::ostringstream out;
-  ConsoleServices services{clock, random, sounds, beeper, &opener, out};
+  std::unique_ptr<buzz::Console> console;
   std::unique_ptr<CSynthesis> sheet;
 };
 
@@ -118,30 +119,30 @@ void PresentationSheetTest::presentationByPresses() {
   if (box && !sim.start()) QSKIP("buzzpanel-boxsim is not available (BUZZPANEL_BOXSIM)");
   SheetRig rig(box ? sim.device.toStdString() : "CON", {"Сова", "Филин", "Сыч"});
   QVERIFY(showActive(*rig.sheet));
-  if (box) QTRY_VERIFY_WITH_TIMEOUT(rig.sheet->gamePage()->link().portOpen(), 5000);
+  if (box) QTRY_VERIFY_WITH_TIMEOUT(rig.console->box()->portOpen(), 5000);
   rig.sheet->tabs()->setCurrentIndex(1);
   QVERIFY(rig.teams()->pageExists());
   const int linesBefore = static_cast<int>(rig.logLines().size());
 
   QTest::mouseClick(rig.presentation(), Qt::LeftButton);
-  QVERIFY(rig.ctx.teams.presentationMode());
+  QVERIFY(rig.console->teams().presentationMode());
   QCOMPARE(rig.teams()->focusedButtonListRow(), 0);
 
   const auto press = [&](int button) {
     if (box)
       sim.send("press " + QByteArray::number(button));
     else
-      rig.sheet->gamePage()->link().mcrInjectPress(button - 1);
+      rig.console->keyboard()->mcrInjectPress(button - 1);
   };
   press(3);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.ctx.teams.row(0).button, 3, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.console->teams().row(0).button, 3, 5000);
   QCOMPARE(rig.teams()->focusedButtonListRow(), 1);
   press(1);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.ctx.teams.row(1).button, 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.console->teams().row(1).button, 1, 5000);
   press(5);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.ctx.teams.row(2).button, 5, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.console->teams().row(2).button, 5, 5000);
   // Row 3 has no name: the presentation is over.
-  QVERIFY(!rig.ctx.teams.presentationMode());
+  QVERIFY(!rig.console->teams().presentationMode());
   QCOMPARE(rig.presentation()->text(), QStringLiteral("Начать"));
 
   const QStringList added = rig.logLines().mid(linesBefore);
@@ -156,14 +157,14 @@ void PresentationSheetTest::switchingTabEndsPresentation() {
   QVERIFY(showActive(*rig.sheet));
   rig.sheet->tabs()->setCurrentIndex(1);
   QTest::mouseClick(rig.presentation(), Qt::LeftButton);
-  QVERIFY(rig.ctx.teams.presentationMode());
+  QVERIFY(rig.console->teams().presentationMode());
   rig.sheet->tabs()->setCurrentIndex(2);
-  QVERIFY(!rig.ctx.teams.presentationMode());
+  QVERIFY(!rig.console->teams().presentationMode());
   QCOMPARE(rig.presentation()->text(), QStringLiteral("Начать"));
   // Back on the game page a press is a game press again, not a presentation step.
   rig.sheet->tabs()->setCurrentIndex(0);
-  rig.sheet->gamePage()->link().mcrInjectPress(0);
-  QTRY_VERIFY(rig.ctx.events.empty());
+  rig.console->keyboard()->mcrInjectPress(0);
+  QTRY_VERIFY(!rig.console->keyboard()->hasEvents());
   QTest::qWait(50);
   QCOMPARE(rig.beeper.count(buzz::BeepKind::Warning), 0);
 }

@@ -12,15 +12,14 @@
 #include <memory>
 #include <sstream>
 
-#include "console/AppContext.h"
-#include "engine/GamePage.h"
-#include "link/Link.h"
-#include "platform/MillisClock.h"
+#include "console/Console.h"
 #include "engine/QuestionEngine.h"
-#include "platform/RandomSource.h"
-#include "platform/SoundPlayer.h"
-#include "platform/TimerHost.h"
+#include "link/KeyboardSource.h"
+#include "log/LogLine.h"
 #include "pages_test_support.h"
+#include "support/FakePage.h"
+#include "support/FakePlatform.h"
+#include "support/MemoryFileSystem.h"
 
 using namespace pagestest;
 using buzz::BeepKind;
@@ -28,67 +27,28 @@ using buzz::GameType;
 
 namespace {
 
-// A game page that shows nothing: the presentation needs only the poll.
-class SilentPage : public buzz::GamePage {
- public:
-  void showText(buzz::PageLabel, const std::string&) override {}
-  void setTextColour(buzz::PageLabel, buzz::Rgb) override {}
-  void setCharHeight(buzz::PageLabel, int) override {}
-  void bringStatusToTop() override {}
-  void showDigitText(buzz::ClockDigit, const std::string&) override {}
-  std::string digitText(buzz::ClockDigit) const override { return {}; }
-  void setDigitColour(buzz::ClockDigit, buzz::Rgb) override {}
-  void setSingleDigitVisible(bool) override {}
-  int valueSelection() const override { return 0; }
-  void selectValue(int) override {}
-  void deleteFirstValue() override {}
-  void addValue(const std::string&) override {}
-  bool doubleChecked() const override { return false; }
-  void setDoubleChecked(bool) override {}
-  void focusStartButton() override {}
-  void focusRestartButton() override {}
-  void setRowEnabled(int, bool) override {}
-  buzz::Verdict askVerdict(const std::string&, const std::string&) override {
-    return buzz::Verdict::Cancel;
-  }
-  void showWarning(const std::string&, const std::string&) override {}
-  void showError(const std::string& text, const std::string&) override { errors.push_back(text); }
-  std::vector<std::string> errors;
-};
-
-class NoTimers : public buzz::TimerHost {
- public:
-  void setTimer(int, int) override {}
-  void killTimer(int) override {}
-};
-
-class ManualClock : public buzz::MillisClock {
- public:
-  std::uint32_t nowMs() override { return now; }
-  std::uint32_t now = 5'000'000;
-};
-
-class FirstRandom : public buzz::RandomSource {
- public:
-  std::uint32_t below(std::uint32_t) override { return 0; }
-};
-
-class SoundLog : public buzz::SoundPlayer {
- public:
-  void play(const std::string& file) override { played.push_back(file); }
-  std::vector<std::string> played;
-};
-
-// One page on its own window, with the table, a recording log and a beeper.
+// One page on its own window, on a console whose score log lives in memory
+// and is recorded line by line.
 struct Rig {
-  explicit Rig(GameType type) {
-    ctx.fixGame(type, "CON");
-    ctx.teams.setViews(&views);
+  explicit Rig(GameType type)
+      : console(settings(type),
+                buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
+        ctx(console.context()) {
+    files.failAppend = [this](const std::string&) { return log.failing; };
+    console.onLineAppended([this](int index, const buzz::TeamRecord& row) {
+      log.lines.push_back(buzz::cp1251ToUtf8(buzz::LogLine::format(index, row)));
+    });
+    console.setTeamViews(&views);
     page = std::make_unique<CTeams>(ctx);
     page->setBeeper(&beeper);
     views.page = page.get();
   }
-  ~Rig() { ctx.teams.setViews(nullptr); }
+  ~Rig() { console.setTeamViews(nullptr); }
+  static buzz::ConsoleSettings settings(GameType type) {
+    buzz::ConsoleSettings s;
+    s.type = type;
+    return s;
+  }
 
   // Fills rows without logging, as a replay would, before the page exists.
   void seed(int i, const QString& name, int button) {
@@ -133,7 +93,13 @@ struct Rig {
 
   RecordingLog log;
   CountingBeeper beeper;
-  buzz::AppContext ctx{log, beeper};
+  buzz::testing::FakeClock clock{5'000'000};
+  buzz::testing::ScriptedRandom random;  // 0: the first of a tie
+  buzz::testing::FakeSounds sounds;
+  buzz::testing::MemoryFileSystem files;
+  std::ostringstream out;
+  buzz::Console console;
+  buzz::AppContext& ctx;
   PageViews views;
   std::unique_ptr<CTeams> page;
 };
@@ -475,17 +441,13 @@ void TeamsPageTest::presentationThroughThePoll() {
 
   Rig rig(static_cast<GameType>(type));
   for (int i = 0; i < 8; ++i) rig.seed(i, names[i], buttons[i]);
-  ManualClock clock;
-  buzz::Link link(rig.ctx.events, clock, nullptr);
-  QVERIFY(!link.mcrOpen("CON", 57600));
-  QVERIFY(link.keyboardMode());
-  SilentPage game;
-  NoTimers timers;
-  FirstRandom random;
-  SoundLog soundLog;
-  std::ostringstream out;
-  buzz::QuestionEngine engine(rig.ctx, game, timers, clock, random, soundLog, rig.beeper, link,
-                              rig.page.get(), out);
+  buzz::KeyboardSource* keys = rig.console.keyboard();
+  QVERIFY(keys != nullptr);
+  buzz::testing::FakePage game;
+  buzz::testing::FakeTimers timers(&rig.clock);
+  buzz::QuestionEngine& engine = rig.console.engine();
+  engine.setPresentationHooks(rig.page.get());
+  rig.console.start(timers, game);
   QVERIFY(rig.show());
 
   QTest::mouseClick(rig.button("presentation"), Qt::LeftButton);
@@ -495,13 +457,13 @@ void TeamsPageTest::presentationThroughThePoll() {
   QCOMPARE(rig.beeper.count(BeepKind::Ok), 1);
 
   for (int button : presses) {
-    clock.now += 500;  // past the lock-out of the previous press
-    QVERIFY(link.mcrInjectPress(button - 1));
+    rig.clock.now += 500;  // past the lock-out of the previous press
+    QVERIFY(keys->mcrInjectPress(button - 1));
     engine.OnTimer(buzz::QuestionEngine::kPollTimer);
   }
   QCOMPARE(lines(rig.log), logged);
   QStringList played;
-  for (const auto& s : soundLog.played) played << QString::fromStdString(s);
+  for (const auto& s : rig.sounds.played) played << QString::fromStdString(s);
   QCOMPARE(played, sounds);
   QCOMPARE(rig.beeper.count(BeepKind::Warning), warnings);
   QList<int> held;
@@ -512,7 +474,7 @@ void TeamsPageTest::presentationThroughThePoll() {
   QCOMPARE(rig.button("presentation")->text(), QStringLiteral("Начать"));
   QCOMPARE(rig.beeper.count(BeepKind::Ok), 2);
   QCOMPARE(rig.list(0)->currentIndex(), after[0]);
-  QVERIFY(game.errors.empty());
+  QVERIFY(game.boxes.empty());
 }
 
 void TeamsPageTest::leavingEndsPresentation() {

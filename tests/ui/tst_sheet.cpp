@@ -12,14 +12,15 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "widgets/CDisplayLabel.h"
+#include "UiTestSupport.h"
 #include "app/CSynthesis.h"
-#include "teams/CTeams.h"
+#include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
+#include "link/KeyboardSource.h"
 #include "link/Link.h"
-#include "engine/QuestionEngine.h"
-#include "UiTestSupport.h"
+#include "teams/CTeams.h"
+#include "widgets/CDisplayLabel.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -91,7 +92,7 @@ void SheetTest::formatShowsItsCaptionTabsAndFirstPage() {
   QFETCH(QStringList, values);
   ConsoleRig rig(type);
   rig.nameTeam(0, "Эрудиты");
-  CSynthesis sheet(caption, *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet(caption, *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
 
@@ -137,7 +138,7 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
   QFETCH(bool, visitProtocol);
   QFETCH(bool, closes);
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   if (visitRegistration) sheet.tabs()->setCurrentIndex(1);
@@ -156,7 +157,7 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
 
 void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   ConsoleRig rig(buzz::GameType::OwnGame);
-  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
@@ -207,11 +208,11 @@ void SheetTest::keysPressButtonsOnlyOnTheGamePageInKeyboardMode() {
   QFETCH(bool, onGamePage);
   QFETCH(int, mask);
   ConsoleRig rig(buzz::GameType::MultiBrain, port.toStdString());
-  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Мультибрейн", *rig.console);
   if (port != "CON") {
     // No box answers: the link's waits pass on the fake clock, and the reset
     // reports the silent box.
-    sheet.gamePage()->link().setIdle([&rig](std::uint32_t ms) { rig.clock.now += ms; });
+    rig.console->box()->setIdle([&rig](std::uint32_t ms) { rig.clock.now += ms; });
     answerNextBox("OK", nullptr);
   }
   sheet.show();
@@ -224,15 +225,20 @@ void SheetTest::keysPressButtonsOnlyOnTheGamePageInKeyboardMode() {
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   target->setFocus();
   // The key events are delivered at once; the poll timer cannot drain in between.
-  rig.ctx->events.clear();
+  std::vector<buzz::SourcedEvent> events;
+  buzz::KeyboardSource* keys = rig.console->keyboard();
+  if (keys != nullptr) keys->drainInto(events);
+  events.clear();
   QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  if (keys != nullptr) keys->drainInto(events);
   if (mask == 0) {
-    QCOMPARE(rig.ctx->events.count(), 0);
+    QCOMPARE(events.size(), std::size_t{0});
   } else {
-    QCOMPARE(rig.ctx->events.count(), 1);
-    QCOMPARE(int(rig.ctx->events.at(0).mask), mask);
-    QCOMPARE(int(rig.ctx->events.at(0).type), int(buzz::MCR_EV_KEY));
-    QCOMPARE(rig.ctx->events.at(0).time, rig.clock.now * 10);
+    QCOMPARE(events.size(), std::size_t{1});
+    QCOMPARE(int(events.at(0).event.mask), mask);
+    QCOMPARE(int(events.at(0).event.type), int(buzz::MCR_EV_KEY));
+    QCOMPARE(events.at(0).event.time, rig.clock.now * 10);
+    QCOMPARE(events.at(0).source, buzz::SourceKind::Keyboard);
   }
 }
 
@@ -240,7 +246,7 @@ void SheetTest::keyboardQuestionRunsThroughTheVerdict() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
@@ -279,7 +285,7 @@ void SheetTest::timersKeepFiringWhileAVerdictBoxIsOpen() {
   ConsoleRig rig(buzz::GameType::OwnGame);
   rig.nameTeam(0, "Анна");
   rig.nameTeam(1, "Борис");
-  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
@@ -291,8 +297,8 @@ void SheetTest::timersKeepFiringWhileAVerdictBoxIsOpen() {
   BoxSeen box;
   answerNextBox("Отмена", &box, [&] {
     // Poll timer: a press made while the box is open is drained (and lost).
-    page->link().mcrInjectPress(1);
-    drainedInside = QTest::qWaitFor([&] { return rig.ctx->events.empty(); }, 2000);
+    rig.console->keyboard()->mcrInjectPress(1);
+    drainedInside = QTest::qWaitFor([&] { return !rig.console->keyboard()->hasEvents(); }, 2000);
     // Refresh timer: the row enable rule keeps running.
     rig.ctx->teams.mutableRow(1).canAnswer = false;
     greyedInside = QTest::qWaitFor([&] { return !borisName->isEnabled(); }, 2000);
@@ -329,7 +335,7 @@ void SheetTest::rowLayoutSharesTheBandByNamedTeams() {
   QFETCH(int, height);
   ConsoleRig rig(buzz::GameType::Brainzion);
   for (int r : named) rig.nameTeam(r, "Команда " + std::to_string(r));
-  CSynthesis sheet("Брейнцион", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Брейнцион", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
@@ -363,7 +369,7 @@ void SheetTest::brainRingPageKeepsItsTemplatePlaces() {
   ConsoleRig rig(buzz::GameType::BrainRing);
   rig.nameTeam(0, "Эрудиты с очень длинным названием команды");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Брейн-Ринг", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Брейн-Ринг", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
@@ -386,7 +392,7 @@ void SheetTest::brainRingPageKeepsItsTemplatePlaces() {
 
 void SheetTest::pictureCheckboxMakesTheWindowHalfTransparent() {
   ConsoleRig rig(buzz::GameType::OwnGame);
-  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   auto* picture = child<QCheckBox>(sheet.gamePage(), "picture");
@@ -402,9 +408,10 @@ void SheetTest::unreadableLogIsReportedAndTheConsoleStarts() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   // A folder where the log should be: it cannot be opened as a file.
   QVERIFY(QDir().mkpath(QString::fromStdString(rig.log->path())));
+  rig.restart();  // the console starts again and meets the folder
   BoxSeen box;
   answerNextBox("OK", &box);
-  CSynthesis sheet("Мультибрейн", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QTRY_VERIFY(box.seen);
@@ -427,7 +434,7 @@ void SheetTest::verdictBoxAnswers() {
   QFETCH(QString, button);
   QFETCH(int, verdict);
   ConsoleRig rig(buzz::GameType::OwnGame);
-  CSynthesis sheet("Своя Игра", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QStringList buttons;
@@ -451,7 +458,7 @@ void SheetTest::verdictBoxAnswers() {
 
 void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   ConsoleRig rig(buzz::GameType::Brainzion);
-  CSynthesis sheet("Брейнцион", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Брейнцион", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
@@ -481,7 +488,7 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
 
 void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
   ConsoleRig rig(buzz::GameType::Brainzion);
-  CSynthesis sheet("Брейнцион", *rig.ctx, *rig.log, rig.services);
+  CSynthesis sheet("Брейнцион", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();

@@ -6,10 +6,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "console/AppContext.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/CbuzzpanelApp.h"
+#include "console/AppContext.h"
 
 class StartupTest : public QObject {
   Q_OBJECT

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "widgets/CDisplayLabel.h"
 #include "platform/QtSoundPlayer.h"
+#include "widgets/CDisplayLabel.h"
 
 class WidgetsTest : public QObject {
   Q_OBJECT

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/EngineState.h"
-#include "link/EventBuffer.h"
 #include "engine/GameType.h"
+#include "link/PortNames.h"
 #include "teams/TeamTable.h"
 
 namespace buzz {
@@ -12,10 +12,10 @@ namespace buzz {
 class Beeper;
 class LogSink;
 
-// The one application context: what the start-up fixes, the pending button
-// events, the teams and the question engine's state. The application owns one
-// for its whole life and hands it to whoever needs it; tests build fresh ones.
-// The log sink and the beeper are not owned and must outlive the context.
+// The one application context: what the start-up fixes, the teams and the
+// question engine's state. The console owns one for its whole life; tests
+// build fresh ones. The log sink and the beeper are not owned and must
+// outlive the context.
 struct AppContext {
   AppContext(LogSink& log, Beeper& beeper) : teams(log, beeper) {}
   AppContext(const AppContext&) = delete;
@@ -26,14 +26,13 @@ struct AppContext {
   void fixGame(GameType type, std::string port) {
     gameType = type;
     portName = std::move(port);
-    keyboardMode = portName == "CON";
+    keyboardMode = isKeyboardPort(portName);
     teams.setTeamCount(type == GameType::BrainRing ? 2 : TeamTable::kRows);
   }
 
   GameType gameType = GameType::Brainzion;
-  std::string portName = "CON";  // "COM1", "COM2" or "CON"
+  std::string portName = "CON";  // "COM1", "COM2", "CON" or a device path
   bool keyboardMode = true;
-  EventBuffer events;
   TeamTable teams;
   EngineState engine;
 };

@@ -10,6 +10,4 @@ enum class GameType : int {
   MultiBrain = 4,  // "Мультибрейн": up to eight teams, no random delay
 };
 
-inline bool isValidGameType(int v) { return v >= 1 && v <= 4; }
-
 }  // namespace buzz

@@ -2,47 +2,69 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/EngineState.h"
-#include "engine/GamePage.h"
+#include "engine/GameDialogs.h"
+#include "engine/GameFact.h"
 #include "engine/GameType.h"
+#include "engine/PressOrder.h"
+#include "link/ButtonSource.h"
 #include "platform/Rgb.h"
 
 namespace buzz {
 
 struct AppContext;
 class Beeper;
-class GamePage;
+class GameDisplay;
+class GameFacts;
 class LinkOps;
 class MillisClock;
 class PresentationHooks;
 class RandomSource;
 class SoundPlayer;
 class TimerHost;
+struct TeamRecord;
+
+// What an engine works with. None is owned; all must outlive the engine.
+struct EngineDeps {
+  AppContext& ctx;
+  GameDisplay& display;  // what the screens show; also read back (digits, stake)
+  GameFacts& facts;      // what the hall follows
+  MillisClock& clock;
+  RandomSource& random;
+  SoundPlayer& sounds;
+  Beeper& beeper;
+  LinkOps& link;  // every button source together
+  std::ostream& out;
+};
 
 // Runs one question after another for the context's game format: the timers of
-// the game page, the 10 ms poll of the button box with its per-button lock-out,
-// buzz arbitration and answer judging, the game clock and the sound cues.
+// the game page, the 10 ms poll of the button sources with its per-button
+// lock-out, buzz arbitration and answer judging, the game clock and the sound
+// cues. This class holds what every format shares; the rules of "Брейнцион",
+// of "Брейн-Ринг" and "Мультибрейн", and of "Своя Игра" are subclasses, and
+// makeQuestionEngine (EngineFactory.h) picks the one for a format.
 //
-// Collaborators are not owned and must outlive the engine; the presentation
+// The timer host and the dialogs are bound once the page that owns them
+// exists (bind), before any command, timer or reset runs. The presentation
 // hooks may be null until the registration page exists (a press during a
 // presentation then finds no focused row and only beeps).
 //
-// Everything runs on the one UI thread, but the page's modal boxes run nested
-// event loops in which the 10 ms timers keep firing, so any of these functions
-// can be entered again while a box opened by judgePress or OnReset is open.
-// The engine's own guards (JudgingActive, the Judging states, the stopped
-// auction clock) keep such a nested call from judging a second press.
-//
-// The page's selectValue and setDoubleChecked are programmatic: they must not
-// call back into OnValueChange or OnDoubleToggle.
+// Everything runs on the one UI thread, but the modal boxes run nested event
+// loops in which the 10 ms timers keep firing, so any of these functions can
+// be entered again while a box opened by judgePress or OnReset is open. The
+// engine's own guards (JudgingActive, the Judging states, the stopped auction
+// clock) keep such a nested call from judging a second press.
 //
 // Score-log failures: a ScoreLogError thrown by the team table while a verdict
 // or a presentation step is applied ends the question (OnReset), clears the
 // labels and JudgingActive, refreshes the views, and is shown once with
-// page.showError(<file and cause>, "Error"). No engine entry point lets it out.
+// dialogs.showError(<file and cause>, "Error"). The poll lets none out; the
+// commands (OnStart, OnReset, ...) may, and the page shows them.
 class QuestionEngine {
  public:
   // Timer ids on the game page.
@@ -54,16 +76,17 @@ class QuestionEngine {
   // A button counts at most once per this many event ticks (0.1 ms): 400 ms.
   static constexpr std::uint32_t kLockoutTicks = 4000;
 
-  QuestionEngine(AppContext& ctx, GamePage& page, TimerHost& timers, MillisClock& clock,
-                 RandomSource& random, SoundPlayer& sounds, Beeper& beeper, LinkOps& link,
-                 PresentationHooks* presentation, std::ostream& out);
+  virtual ~QuestionEngine();
+  QuestionEngine(const QuestionEngine&) = delete;
+  QuestionEngine& operator=(const QuestionEngine&) = delete;
 
+  void bind(TimerHost& timers, GameDialogs& dialogs);
   void setPresentationHooks(PresentationHooks* hooks) { presentation_ = hooks; }
 
   // Items of the question-value box for a format, in order: speeds, stakes or costs.
   static std::vector<std::string> valueBoxItems(GameType type);
   // Status and answering-team labels and the blank clock as a fresh page shows
-  // them (character heights, red, empty); the page calls it once while it sets up.
+  // them (character heights, red, empty).
   void prepareDisplays();
 
   // --- Commands of the quiz master and timer events ---
@@ -71,24 +94,24 @@ class QuestionEngine {
   void OnRestart();
   // Ends the question, resets the engine and restarts the box. Prints
   // "Start fail mask = 0x%x\n" on success; on a time-out shows the "Error" box
-  // and prints the error line. Takes up to both link time-outs.
+  // and prints the error line. Takes up to both link time-outs with a box.
   void OnReset();
   // 0 refresh, 1 poll, 2 pause end, 3 delay end; other ids are ignored.
   void OnTimer(int id);
+  // The quiz master chose another item of the question-value box (the page
+  // has already stored the choice in the display).
   void OnValueChange();
+  // The quiz master clicked the x2 / "блиц" checkbox (its new state is in the display).
   void OnDoubleToggle();
 
   // --- Question engine ---
-  // Drains the link, applies the lock-out and judges at most one press.
+  // Drains the sources, applies the lock-out and judges at most one press.
   void pollButtons();
   // Clears the bits of buttons pressed within kLockoutTicks of their last
   // accepted press (wrap-safe) and records the accepted ones. time: event ticks.
   std::uint16_t applyLockout(std::uint16_t mask, std::uint32_t time);
   // b: bit index 0..11 of the pressed button (button b + 1).
   void presentPressedButton(int b);
-  void enterBrainRingPhase(BrainRingState state);
-  // state: Signal60 or Signal20.
-  void enterMultiBrainPhase(MultiBrainState state);
   // The question ends without a correct answer (never in "Брейнцион").
   void endUnanswered();
 
@@ -113,45 +136,91 @@ class QuestionEngine {
   void enableTeamRows();
 
   const EngineState& state() const { return st_; }
+  GameType type() const;
+  // The presses of the current question that passed the lock-out.
+  const PressOrder& presses() const { return presses_; }
 
- private:
-  void judgeBrainzion(int i, std::int32_t price, std::uint32_t e, const std::string& reaction);
-  void judgeBrainRing(int i, int d, std::uint32_t e, const std::string& reaction);
-  void judgeMultiBrain(int i, int d, std::uint32_t e, const std::string& reaction);
-  void judgeOwnGame(int i, int d, std::uint32_t e, const std::string& reaction);
-  void brainRingFalseStart(int i, BrainRingState s);
-  void multiBrainFalseStart(int i, int d, MultiBrainState s);
-  template <typename State>
-  void ringAnswer(int i, int d, State& state, State s, std::uint32_t e, const std::string& reaction,
-                  void (QuestionEngine::*enterPhase)(State));
+ protected:
+  explicit QuestionEngine(const EngineDeps& deps);
+
+  // --- The rules of a format ---
+  // OnStart and OnRestart.
+  virtual void startQuestion() = 0;
+  virtual void callTime() = 0;
+  // OnReset's first step: labels, clock and state of the format.
+  virtual void resetQuestion() = 0;
+  // The quiz master's button in a drained event.
+  virtual void quizMasterButton() = 0;
+  // mayAnswer for a row that has a name and a button.
+  virtual bool mayAnswerRow(int i, const TeamRecord& row) const = 0;
+  // judgePress after the shared start: d teams may answer, e is ClockElapsed.
+  virtual void judge(int i, std::int32_t price, int d, std::uint32_t e,
+                     const std::string& reaction) = 0;
+  // The reaction time the verdict box shows for e, or -1 for none.
+  virtual std::int64_t reactionShown(std::uint32_t e) const = 0;
+  // The clock step: t ms since ClockStart, s whole clock seconds.
+  virtual void clockStep(std::uint32_t t, std::uint32_t s) = 0;
+  // endUnanswered of the format.
+  virtual void unanswered() = 0;
+  virtual void timerFired(int /*id*/) {}
+  virtual void valueChanged() {}
+  virtual void doubleToggled() {}
+  // A press now belongs to a question (the press order records it).
+  virtual bool questionOpen() const = 0;
+  // Where the question stands for the hall (row: the team in the box).
+  virtual Phase phase() const = 0;
+  virtual int statusHeight() const { return 72; }
+
+  // --- Shared by the formats ---
+  // Tells the hall where the question stands now, if that changed.
+  void publishPhase();
+  // The press of row i is about to be judged as kind: the hall sees it first.
+  void announcePress(int i, PressKind kind);
+  void announceVerdict(int i, Verdict v);
   std::string reactionText(std::uint32_t e) const;
-  int countMayAnswer() const;
-  // Brain-Ring and Multibrain: the answering display, the team's sound and the verdict box.
-  Verdict askAnswerVerdict(int i, const std::string& reaction);
-  // Brain-Ring and Multibrain verdict Yes.
-  void awardStake(int i);
-  // One clock step of Brain-Ring or Multibrain on that format's state variable.
-  template <typename State>
-  void ringClockTick(State& state, std::uint32_t t, std::uint32_t s);
   // Answering-team and status labels emptied, the clock repainted.
   void clearAnswerDisplay();
   void recoverFromLogError();
-  void reportLogError(const std::string& path, const std::string& cause);
   void play(const char* file);
   std::string nameOf(int i) const;
+  int countMayAnswer() const;
+  TimerHost& timers() { return *timers_; }
+  GameDialogs& dialogs() { return *dialogs_; }
+  // The team whose box is open, for phase(); -1 when none.
+  int boxRow() const { return boxRow_; }
+  bool boxIsFalseStart() const { return boxFalseStart_; }
 
   AppContext& ctx_;
   EngineState& st_;
-  GamePage& page_;
-  TimerHost& timers_;
+  GameDisplay& display_;
+  GameFacts& facts_;
   MillisClock& clock_;
   RandomSource& random_;
   SoundPlayer& sounds_;
   Beeper& beeper_;
   LinkOps& link_;
-  PresentationHooks* presentation_;
+  PresentationHooks* presentation_ = nullptr;
   std::ostream& out_;
+
+ private:
+  void reportLogError(const std::string& path, const std::string& cause);
+  // Records the presses of the batch that belong to a question; the event
+  // number each event got (0: none recorded).
+  std::vector<std::uint32_t> recordPresses(const std::vector<SourcedEvent>& batch);
+
+  TimerHost* timers_ = nullptr;
+  GameDialogs* dialogs_ = nullptr;
+  PressOrder presses_;
+  bool pressesClosed_ = true;  // the question is over; the next press starts a new one
+  int boxRow_ = -1;
+  std::optional<std::uint32_t> reactionMs_;  // of the press being judged
+  bool boxFalseStart_ = false;
   bool errorBoxOpen_ = false;
+  fact::PhaseChanged lastPhase_{};
+  std::uint8_t lastMayAnswer_ = 0;
+  bool mayAnswerSent_ = false;
+  std::int32_t lastClockValue_ = -2;
+  Rgb lastClockColour_{};
 };
 
 }  // namespace buzz

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
-#include "app/TestHooks.h"
 
 using buzzui::duRect;
 
@@ -96,13 +94,5 @@ void CChooseGame::enter() {
       break;
     default:
       break;  // one button is always ticked
-  }
-}
-
-void CChooseGame::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (buzzui::autoAnswerDialogs() && !autoAnswered_) {
-    autoAnswered_ = true;
-    QTimer::singleShot(buzzui::kAutoAnswerDelayMs, enterButton_, &QPushButton::click);
   }
 }

@@ -31,9 +31,6 @@ class CChooseGame : public QDialog {
   static constexpr int kOwnGameId = 1041;
   static constexpr int kMultiBrainId = 1042;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void enter();
 
@@ -41,5 +38,4 @@ class CChooseGame : public QDialog {
   QComboBox* portList_ = nullptr;
   QPushButton* enterButton_ = nullptr;
   QString portName_;
-  bool autoAnswered_ = false;
 };

@@ -9,18 +9,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "console/AppContext.h"
-#include "widgets/AppIcon.h"
 #include "app/CAboutDlg.h"
-#include "teams/CTeams.h"
+#include "console/Console.h"
+#include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "log/Clogtab.h"
+#include "teams/CTeams.h"
+#include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
-#include "log/LogReplay.h"
-#include "engine/QuestionEngine.h"
-#include "log/ScoreLog.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -35,9 +33,8 @@ constexpr UINT kAboutCommand = 16;
 #endif
 }  // namespace
 
-CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::ScoreLog& log,
-                       const ConsoleServices& services, QWidget* parent)
-    : QDialog(parent), ctx_(ctx) {
+CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* parent)
+    : QDialog(parent), console_(console) {
   setObjectName("mainSheet");
   setFont(buzzui::dialogFont());
   setWindowTitle(caption);
@@ -46,12 +43,12 @@ CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::Scor
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-  m_teams = new CTeams(ctx, this);
-  m_log = new Clogtab(ctx, log, this);
-  if (ctx.gameType == buzz::GameType::BrainRing)
-    m_pGame = new CbuzzpanelDlgBrain(ctx, services, this);
+  m_teams = new CTeams(console.context(), this);
+  m_log = new Clogtab(console, this);
+  if (console.gameType() == buzz::GameType::BrainRing)
+    m_pGame = new CbuzzpanelDlgBrain(console, this);
   else
-    m_pGame = new CbuzzpanelDlg(ctx, services, this);
+    m_pGame = new CbuzzpanelDlg(console, this);
   m_pGame->setPresentationHooks(m_teams);
 
   tabs_ = new QTabWidget(this);
@@ -79,18 +76,13 @@ CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::Scor
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, &CSynthesis::showAbout);
 
-  // The views are not attached yet, so the replay's own refresh shows nothing;
-  // the first showing fills every page.
-  try {
-    buzz::replayLog(ctx.teams, log.path());
-  } catch (const buzz::ScoreLogError& e) {
-    replayError_ = e;
-  }
-  ctx.teams.setViews(this);
+  // The console replayed the log before any page existed; the first showing
+  // fills every page.
+  console.setTeamViews(this);
 }
 
 CSynthesis::~CSynthesis() {
-  ctx_.teams.setViews(nullptr);
+  console_.setTeamViews(nullptr);
   disconnect(tabs_, nullptr, this, nullptr);
   // The game page goes first: its timers must not fire into the other pages
   // while they are torn down.
@@ -115,17 +107,13 @@ void CSynthesis::OnInitDialog() {
 #endif
   m_pGame->OnInitDialog();
   try {
-    ctx_.teams.refreshTeamViews();
+    console_.teams().refreshTeamViews();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
   }
-  if (replayError_) {
+  if (console_.replayError()) {
     // Once the window stands, so the box has an owner on screen.
-    QTimer::singleShot(0, this, [this] {
-      const buzz::ScoreLogError e = *replayError_;
-      replayError_.reset();
-      showScoreLogError(this, e);
-    });
+    QTimer::singleShot(0, this, [this] { showScoreLogError(this, *console_.replayError()); });
   }
 }
 

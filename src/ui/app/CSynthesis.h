@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <optional>
 
-#include "log/ScoreLogError.h"
 #include "teams/TeamViews.h"
 
 class QDialogButtonBox;
@@ -11,16 +9,15 @@ class QTabWidget;
 class CbuzzpanelDlg;
 class CTeams;
 class Clogtab;
-struct ConsoleServices;
 namespace buzz {
-struct AppContext;
-class ScoreLog;
+class Console;
 }  // namespace buzz
 
 // The main window: the game page (the Brain-Ring page for "Брейн-Ринг"), the
 // registration page and the protocol page as tabs, with OK and Cancel.
-// Building it replays the score log; showing it the first time initialises
-// the game page (link, timers, reset). It is the team table's views.
+// Showing it the first time initialises the game page (link, timers, reset)
+// and shows a score log the console could not replay. It is the team table's
+// views.
 //
 // Closing: Cancel, the close box and Esc close at once (Esc on the game page
 // never reaches the window). OK asks each page that has been shown to apply;
@@ -28,10 +25,8 @@ class ScoreLog;
 class CSynthesis : public QDialog, public buzz::TeamViews {
   Q_OBJECT
  public:
-  // ctx, log and services must outlive the sheet. A score log that cannot be
-  // read leaves the rows as they are and is reported once the window is shown.
-  CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::ScoreLog& log,
-             const ConsoleServices& services, QWidget* parent = nullptr);
+  // console must outlive the sheet.
+  CSynthesis(const QString& caption, buzz::Console& console, QWidget* parent = nullptr);
   ~CSynthesis() override;
 
   // Game page rows, registration rows, then row enabling and the row layout;
@@ -56,7 +51,7 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   void onTabChanged(int index);
   void switchPages(int index);
 
-  buzz::AppContext& ctx_;
+  buzz::Console& console_;
   CbuzzpanelDlg* m_pGame = nullptr;
   CTeams* m_teams = nullptr;
   Clogtab* m_log = nullptr;
@@ -65,5 +60,4 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   int currentTab_ = 0;
   bool initialised_ = false;
   bool logPageShown_ = false;
-  std::optional<buzz::ScoreLogError> replayError_;
 };

@@ -1,22 +1,20 @@
 #include "app/CbuzzpanelApp.h"
 
+#include <QApplication>
 #include <QSerialPortInfo>
 #include <QtGlobal>
+#include <cstdio>
 #include <iostream>
 
-#include "console/AppContext.h"
+#include "QtPortOpener.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
-#include "app/ConsoleServices.h"
+#include "console/Console.h"
 #include "platform/QtBeeper.h"
 #include "platform/QtSoundPlayer.h"
-#include "log/ScoreLog.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
-
-#ifdef BUZZPANEL_HAVE_QT_PORTS
-#include "QtPortOpener.h"
-#endif
+#include "widgets/FontUtil.h"
 
 StartupOptions parseCommandLine(const QStringList& args) {
   StartupOptions opt;
@@ -83,23 +81,30 @@ int CbuzzpanelApp::run(const QStringList& args) {
   const int gameType = choose.exec();
   if (gameType == 0) return 0;
 
-  buzz::ScoreLog log("scores.log");
   QtBeeper beeper;
-  buzz::AppContext ctx(log, beeper);
-  ctx.fixGame(static_cast<buzz::GameType>(gameType), choose.portName().toStdString());
-
   SteadyMillisClock clock;
   buzz::StdRandomSource random;
   QtSoundPlayer sounds;
-#ifdef BUZZPANEL_HAVE_QT_PORTS
   QtPortOpener opener;
-  buzz::PortOpener* openerPtr = &opener;
-#else
-  buzz::PortOpener* openerPtr = nullptr;
-#endif
-  const ConsoleServices services{clock, random, sounds, beeper, openerPtr, std::cout};
+  buzz::ConsoleSettings settings;
+  settings.type = static_cast<buzz::GameType>(gameType);
+  settings.portName = choose.portName().toStdString();
+  buzz::Console console(settings, {clock, random, sounds, beeper, &opener, std::cout});
 
-  CSynthesis sheet(QString::fromUtf8(formatName(gameType)), ctx, log, services);
+  CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
   sheet.exec();
   return 0;
+}
+
+int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeRun) {
+  // Qt aborts without a display; say what is missing instead.
+  if (!displayAvailable()) {
+    std::fprintf(stderr, "buzzpanel: no display found; set DISPLAY or run under Xvfb\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  buzzui::installFontSubstitutions();
+  if (beforeRun) beforeRun(app);
+  CbuzzpanelApp console;
+  return console.run(QApplication::arguments().mid(1));
 }

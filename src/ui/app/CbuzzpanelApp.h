@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QApplication;
 
 // What the command line asks for: buzzpanel [PORT] [--game N].
 struct StartupOptions {
@@ -22,9 +25,16 @@ StartupOptions parseCommandLine(const QStringList& args);
 // QT_QPA_PLATFORM is set or DISPLAY or WAYLAND_DISPLAY is non-empty.
 bool displayAvailable();
 
-// Start-up: the game-selection dialog, then the main window until it closes.
-// Returns the process exit code (0, also when the quiz master leaves).
+// Start-up: the game-selection dialog, then the console and its main window
+// until it closes. Returns the process exit code (0, also when the quiz
+// master leaves).
 class CbuzzpanelApp {
  public:
   int run(const QStringList& args);
 };
+
+// The whole program: the display check, the application, the process-wide
+// font set-up, then CbuzzpanelApp. beforeRun, when given, gets the
+// application before the first window opens (a scripted build of the console
+// for tests installs its dialog answerer there).
+int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeRun = {});

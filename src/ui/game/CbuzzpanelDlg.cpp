@@ -9,24 +9,19 @@
 #include <ostream>
 #include <utility>
 
-#include "console/AppContext.h"
-#include "widgets/CDisplayLabel.h"
-#include "app/ConsoleServices.h"
+#include "console/Console.h"
+#include "engine/QuestionEngine.h"
+#include "game/KeyboardEmulation.h"
+#include "log/ScoreLogError.h"
 #include "text/Cp1251.h"
+#include "widgets/CDisplayLabel.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FontUtil.h"
-#include "game/KeyboardEmulation.h"
-#include "link/Link.h"
-#include "engine/QuestionEngine.h"
-#include "log/ScoreLogError.h"
-#include "app/TestHooks.h"
 
 using buzzui::duRect;
 
 namespace {
-
-constexpr std::uint32_t kBaudRate = 57600;
 
 QColor toQColor(buzz::Rgb c) {
   return QColor(c.r, c.g, c.b);
@@ -72,27 +67,30 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, QRe
 
 }  // namespace
 
-CbuzzpanelDlg::CbuzzpanelDlg(buzz::AppContext& ctx, const ConsoleServices& services,
-                             QWidget* parent)
-    : CbuzzpanelDlg(ctx, services, parent, 107) {
+CbuzzpanelDlg::CbuzzpanelDlg(buzz::Console& console, QWidget* parent)
+    : CbuzzpanelDlg(console, parent, 107) {
   buildTemplate107();
   finishConstruction();
 }
 
-CbuzzpanelDlg::CbuzzpanelDlg(buzz::AppContext& ctx, const ConsoleServices& services,
-                             QWidget* parent, int templateId)
-    : QWidget(parent), ctx_(ctx), services_(services), templateId_(templateId) {
+CbuzzpanelDlg::CbuzzpanelDlg(buzz::Console& console, QWidget* parent, int templateId)
+    : QWidget(parent), console_(console), ctx_(console.context()), templateId_(templateId) {
   setObjectName("gamePage");
   rowEnabled_.fill(true);
   setFixedSize(duRect(0, 0, 429, 359).size());
-  services_.out << templateId_ << std::flush;
+  console_.out() << templateId_ << std::flush;
 }
 
 CbuzzpanelDlg::~CbuzzpanelDlg() {
-  // The engine must not run on a half-destroyed page.
+  // The engine must not run on a half-destroyed page, nor write to it.
   for (QTimer* t : timers_) {
     if (t != nullptr) t->stop();
   }
+  console_.display().unsubscribe(*this);
+}
+
+buzz::QuestionEngine& CbuzzpanelDlg::engine() {
+  return console_.engine();
 }
 
 void CbuzzpanelDlg::buildTemplate107() {
@@ -156,10 +154,9 @@ void CbuzzpanelDlg::stackInTemplateOrder(const QList<QWidget*>& controls) {
 }
 
 void CbuzzpanelDlg::finishConstruction() {
-  link_ = std::make_unique<buzz::Link>(ctx_.events, services_.clock, services_.opener);
-  engine_ = std::make_unique<buzz::QuestionEngine>(
-      ctx_, *this, *this, services_.clock, services_.random, services_.sounds, services_.beeper,
-      *link_, nullptr, services_.out);
+  // The page shows what the engine's display holds, from the start.
+  console_.display().subscribe(*this);
+  console_.display().syncTo(*this);
   for (int id = 0; id < static_cast<int>(timers_.size()); ++id) {
     auto* t = new QTimer(this);
     t->setTimerType(Qt::PreciseTimer);
@@ -171,28 +168,30 @@ void CbuzzpanelDlg::finishConstruction() {
 
 void CbuzzpanelDlg::connectCommands() {
   connect(start_, &QPushButton::clicked, this,
-          [this] { runGuarded(&buzz::QuestionEngine::OnStart); });
+          [this] { runGuarded([this] { engine().OnStart(); }); });
   connect(restart_, &QPushButton::clicked, this,
-          [this] { runGuarded(&buzz::QuestionEngine::OnRestart); });
+          [this] { runGuarded([this] { engine().OnRestart(); }); });
   connect(reset_, &QPushButton::clicked, this,
-          [this] { runGuarded(&buzz::QuestionEngine::OnReset); });
+          [this] { runGuarded([this] { engine().OnReset(); }); });
   // User actions only: the engine's own selectValue / setDoubleChecked must not echo back.
   connect(valueBox_, &QComboBox::activated, this,
-          [this] { runGuarded(&buzz::QuestionEngine::OnValueChange); });
-  connect(x2_, &QCheckBox::clicked, this,
-          [this] { runGuarded(&buzz::QuestionEngine::OnDoubleToggle); });
+          [this](int index) { runGuarded([this, index] { console_.chooseValue(index); }); });
+  connect(x2_, &QCheckBox::clicked, this, [this](bool checked) {
+    runGuarded([this, checked] { console_.toggleDouble(checked); });
+  });
 }
 
-void CbuzzpanelDlg::runGuarded(void (buzz::QuestionEngine::*handler)()) {
+template <typename Command>
+void CbuzzpanelDlg::runGuarded(Command command) {
   try {
-    ((*engine_).*handler)();
+    command();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
   }
 }
 
 void CbuzzpanelDlg::setPresentationHooks(buzz::PresentationHooks* hooks) {
-  engine_->setPresentationHooks(hooks);
+  engine().setPresentationHooks(hooks);
 }
 
 bool CbuzzpanelDlg::brainzion() const {
@@ -202,24 +201,13 @@ bool CbuzzpanelDlg::brainzion() const {
 bool CbuzzpanelDlg::OnInitDialog() {
   if (initStarted_) return true;
   initStarted_ = true;
-  // The link never fails outright: an absent port is retried, "CON" is
-  // keyboard mode. A silent box shows up in the reset below.
-  link_->mcrOpen(ctx_.portName, kBaudRate);
+  new KeyboardEmulation(this, console_.keyboard());
 
-  setTimer(buzz::QuestionEngine::kRefreshTimer, buzz::QuestionEngine::kPeriodMs);
-  setTimer(buzz::QuestionEngine::kPollTimer, buzz::QuestionEngine::kPeriodMs);
-  new KeyboardEmulation(this, *link_, ctx_.keyboardMode);
-
-  // Where Tahoma is missing, fontconfig's stand-in is wider and a bold 320 px
-  // digit would not fit its half of the clock; a metric clone of Arial does.
-  QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "Arial"});
   for (CDisplayLabel* d : {clockTens_, clockOnes_, clockSingle_}) {
     d->SetBold(true);
     d->SetFace("Tahoma");
     d->SetCharHeight(320);
   }
-  // Blank clock, then the status and answering lines in red, empty.
-  engine_->prepareDisplays();
   status_->SetBold(true);
   answering_->SetBold(true);
 
@@ -267,23 +255,14 @@ bool CbuzzpanelDlg::OnInitDialog() {
     case buzz::GameType::BrainRing:
       break;
   }
-  if (ctx_.gameType != buzz::GameType::BrainRing) {
-    for (const std::string& item : buzz::QuestionEngine::valueBoxItems(ctx_.gameType))
-      valueBox_->addItem(QString::fromStdString(item));
-  }
-  valueBox_->setCurrentIndex(0);
 
-  try {
-    ctx_.teams.refreshTeamViews();
-  } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(this, e);
-  }
-  runGuarded(&buzz::QuestionEngine::OnReset);
+  // Box, timers, displays, the teams and the first reset.
+  runGuarded([this] { console_.start(*this, *this); });
   return true;
 }
 
 bool CbuzzpanelDlg::OnSetActive() {
-  if (initStarted_) engine_->repaintClock();
+  if (initStarted_) engine().repaintClock();
   return true;
 }
 
@@ -361,7 +340,7 @@ void CbuzzpanelDlg::onTimerFired(int id) {
   QTimer* const outer = firing_;
   firing_ = timers_[static_cast<std::size_t>(id)];
   try {
-    engine_->OnTimer(id);
+    console_.engine().OnTimer(id);
   } catch (const buzz::ScoreLogError& e) {
     freeFiringTimer();
     showScoreLogError(this, e);
@@ -428,10 +407,6 @@ void CbuzzpanelDlg::showDigitText(buzz::ClockDigit d, const std::string& text) {
   digit(d)->ShowText(QString::fromStdString(text));
 }
 
-std::string CbuzzpanelDlg::digitText(buzz::ClockDigit d) const {
-  return digit(d)->text().toStdString();
-}
-
 void CbuzzpanelDlg::setDigitColour(buzz::ClockDigit d, buzz::Rgb colour) {
   digit(d)->SetTextColour(toQColor(colour));
 }
@@ -440,24 +415,16 @@ void CbuzzpanelDlg::setSingleDigitVisible(bool visible) {
   clockSingle_->setVisible(visible);
 }
 
-int CbuzzpanelDlg::valueSelection() const {
-  return valueBox_->currentIndex();
+void CbuzzpanelDlg::setValueItems(const std::vector<std::string>& items) {
+  QStringList texts;
+  for (const std::string& item : items) texts << QString::fromStdString(item);
+  valueBox_->clear();
+  valueBox_->addItems(texts);
+  valueBox_->setCurrentIndex(-1);
 }
 
 void CbuzzpanelDlg::selectValue(int position) {
   valueBox_->setCurrentIndex(position);
-}
-
-void CbuzzpanelDlg::deleteFirstValue() {
-  if (valueBox_->count() > 0) valueBox_->removeItem(0);
-}
-
-void CbuzzpanelDlg::addValue(const std::string& text) {
-  valueBox_->addItem(QString::fromStdString(text));
-}
-
-bool CbuzzpanelDlg::doubleChecked() const {
-  return x2_->isChecked();
 }
 
 void CbuzzpanelDlg::setDoubleChecked(bool checked) {
@@ -484,11 +451,8 @@ void CbuzzpanelDlg::setRowEnabled(int row, bool enabled) {
   if (brainzion()) r.money->setEnabled(enabled);
 }
 
-// Runs a box modally; the test hook answers it through `autoButton`.
-void CbuzzpanelDlg::runBox(QMessageBox& box, QAbstractButton* autoButton) {
+void CbuzzpanelDlg::runBox(QMessageBox& box) {
   freeFiringTimer();
-  if (buzzui::autoAnswerDialogs() && autoButton != nullptr)
-    QTimer::singleShot(buzzui::kAutoAnswerDelayMs, autoButton, &QAbstractButton::click);
   box.exec();
 }
 
@@ -504,7 +468,7 @@ buzz::Verdict CbuzzpanelDlg::askVerdict(const std::string& text, const std::stri
   box.setDefaultButton(yes);
   // Esc and the close box count as Cancel.
   box.setEscapeButton(cancel);
-  runBox(box, yes);
+  runBox(box);
   if (box.clickedButton() == yes) return buzz::Verdict::Yes;
   if (box.clickedButton() == no) return buzz::Verdict::No;
   return buzz::Verdict::Cancel;
@@ -513,11 +477,11 @@ buzz::Verdict CbuzzpanelDlg::askVerdict(const std::string& text, const std::stri
 void CbuzzpanelDlg::showWarning(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption),
                   QString::fromStdString(text), QMessageBox::Ok, this);
-  runBox(box, box.button(QMessageBox::Ok));
+  runBox(box);
 }
 
 void CbuzzpanelDlg::showError(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                   QString::fromStdString(text), QMessageBox::Ok, this);
-  runBox(box, box.button(QMessageBox::Ok));
+  runBox(box);
 }

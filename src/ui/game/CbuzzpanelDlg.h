@@ -5,7 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "engine/GamePage.h"
+#include "engine/GameDialogs.h"
+#include "engine/GameView.h"
 #include "platform/TimerHost.h"
 
 class QAbstractButton;
@@ -16,10 +17,8 @@ class QMessageBox;
 class QPushButton;
 class QTimer;
 class CDisplayLabel;
-struct ConsoleServices;
 namespace buzz {
-struct AppContext;
-class Link;
+class Console;
 class PresentationHooks;
 class QuestionEngine;
 class TeamTable;
@@ -35,24 +34,28 @@ struct CTeamRow {
 
 // The game page of "Брейнцион", "Своя Игра" and "Мультибрейн" (template 107):
 // the big clock, the team rows, the status and answering-team lines and the
-// quiz master's commands. It owns the link to the button box and the question
-// engine, and is the engine's page and timer host.
+// quiz master's commands. It adapts the console to Qt: it follows the
+// engine's display as a view, owns the game's modal boxes and its timers, and
+// hands the quiz master's clicks to the console.
 //
 // The controls exist from construction; OnInitDialog, which the main sheet
-// runs when it is first shown, opens the link, starts the 10 ms timers,
-// registers the page for keyboard emulation and resets the engine.
-class CbuzzpanelDlg : public QWidget, public buzz::GamePage, public buzz::TimerHost {
+// runs when it is first shown, registers the page for keyboard emulation,
+// sets up fonts and captions and starts the console's game (box, 10 ms
+// timers, reset).
+class CbuzzpanelDlg : public QWidget,
+                      public buzz::GameView,
+                      public buzz::GameDialogs,
+                      public buzz::TimerHost {
   Q_OBJECT
  public:
   static constexpr int kRows = 8;
 
-  // ctx and services must outlive the page. Writes the template number to the
-  // services' output, as the diagnostics expect.
-  CbuzzpanelDlg(buzz::AppContext& ctx, const ConsoleServices& services, QWidget* parent = nullptr);
+  // console must outlive the page. Writes the template number to the
+  // console's output, as the diagnostics expect.
+  explicit CbuzzpanelDlg(buzz::Console& console, QWidget* parent = nullptr);
   ~CbuzzpanelDlg() override;
 
-  // Returns false only when the link could not be set up at all (never with
-  // our link, which accepts absent ports and retries them).
+  // Always true: the link accepts absent ports and retries them.
   virtual bool OnInitDialog();
   // The page became the visible one: redraws the clock digits.
   bool OnSetActive();
@@ -64,32 +67,30 @@ class CbuzzpanelDlg : public QWidget, public buzz::GamePage, public buzz::TimerH
   // True once OnInitDialog has started: from then on refreshes reach the page.
   bool pageExists() const { return initStarted_; }
 
-  buzz::QuestionEngine& engine() { return *engine_; }
-  buzz::Link& link() { return *link_; }
+  buzz::QuestionEngine& engine();
+  buzz::Console& console() { return console_; }
   void setPresentationHooks(buzz::PresentationHooks* hooks);
   const CTeamRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
   int templateId() const { return templateId_; }
   // Cell height the row font was last built for (0 before the first layout).
   int rowFontCellHeight() const { return rowFontCell_; }
 
-  // buzz::GamePage
+  // buzz::GameView
   void showText(buzz::PageLabel label, const std::string& text) override;
   void setTextColour(buzz::PageLabel label, buzz::Rgb colour) override;
   void setCharHeight(buzz::PageLabel label, int pixels) override;
   void bringStatusToTop() override;
   void showDigitText(buzz::ClockDigit digit, const std::string& text) override;
-  std::string digitText(buzz::ClockDigit digit) const override;
   void setDigitColour(buzz::ClockDigit digit, buzz::Rgb colour) override;
   void setSingleDigitVisible(bool visible) override;
-  int valueSelection() const override;
+  void setValueItems(const std::vector<std::string>& items) override;
   void selectValue(int position) override;
-  void deleteFirstValue() override;
-  void addValue(const std::string& text) override;
-  bool doubleChecked() const override;
   void setDoubleChecked(bool checked) override;
   void focusStartButton() override;
   void focusRestartButton() override;
   void setRowEnabled(int row, bool enabled) override;
+
+  // buzz::GameDialogs
   buzz::Verdict askVerdict(const std::string& text, const std::string& caption) override;
   void showWarning(const std::string& text, const std::string& caption) override;
   void showError(const std::string& text, const std::string& caption) override;
@@ -100,9 +101,8 @@ class CbuzzpanelDlg : public QWidget, public buzz::GamePage, public buzz::TimerH
 
  protected:
   // For the Brain-Ring page, which builds its own template.
-  CbuzzpanelDlg(buzz::AppContext& ctx, const ConsoleServices& services, QWidget* parent,
-                int templateId);
-  // Creates the link and the engine once the controls exist.
+  CbuzzpanelDlg(buzz::Console& console, QWidget* parent, int templateId);
+  // Timers, commands and the display subscription, once the controls exist.
   void finishConstruction();
   void connectCommands();
   // Controls stack as in a dialog template: the first one on top.
@@ -113,8 +113,8 @@ class CbuzzpanelDlg : public QWidget, public buzz::GamePage, public buzz::TimerH
   CDisplayLabel* pageLabel(buzz::PageLabel label) const;
   CDisplayLabel* digit(buzz::ClockDigit d) const;
 
+  buzz::Console& console_;
   buzz::AppContext& ctx_;
-  const ConsoleServices& services_;
   int templateId_;
 
   std::array<CTeamRow, kRows> rows_{};
@@ -147,11 +147,11 @@ class CbuzzpanelDlg : public QWidget, public buzz::GamePage, public buzz::TimerH
   void onTimerFired(int id);
   // Before a modal loop: lets the timer whose handler opens it fire inside it.
   void freeFiringTimer();
-  void runBox(QMessageBox& box, QAbstractButton* autoButton);
-  void runGuarded(void (buzz::QuestionEngine::*handler)());
+  void runBox(QMessageBox& box);
+  // Runs a command; a score-log error it lets out is shown.
+  template <typename Command>
+  void runGuarded(Command command);
 
-  std::unique_ptr<buzz::Link> link_;
-  std::unique_ptr<buzz::QuestionEngine> engine_;
   std::array<QTimer*, 4> timers_{};
   QTimer* firing_ = nullptr;  // the timer whose handler runs now, until freed
   bool initStarted_ = false;

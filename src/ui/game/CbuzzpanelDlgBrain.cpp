@@ -28,9 +28,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, QRect r, Qt::Alignment a
 
 }  // namespace
 
-CbuzzpanelDlgBrain::CbuzzpanelDlgBrain(buzz::AppContext& ctx, const ConsoleServices& services,
-                                       QWidget* parent)
-    : CbuzzpanelDlg(ctx, services, parent, 108) {
+CbuzzpanelDlgBrain::CbuzzpanelDlgBrain(buzz::Console& console, QWidget* parent)
+    : CbuzzpanelDlg(console, parent, 108) {
   buildTemplate108();
   finishConstruction();
 }
@@ -71,7 +70,7 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   valueBox_->setObjectName("valueBox");
   const QRect vb = duRect(103, 156, 41, 34);
   valueBox_->setGeometry(vb.x(), vb.y(), vb.width(), valueBox_->sizeHint().height());
-  valueBox_->addItems({"1", "2", "3"});
+  // Its items "1", "2", "3" come from the engine's display.
   valueCaption_ = new QLabel(QStringLiteral("Стоимость вопроса"), this);
   valueCaption_->setObjectName("valueCaption");
   valueCaption_->setGeometry(duRect(63, 156, 40, 21));

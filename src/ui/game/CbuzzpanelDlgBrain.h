@@ -9,8 +9,7 @@
 class CbuzzpanelDlgBrain : public CbuzzpanelDlg {
   Q_OBJECT
  public:
-  CbuzzpanelDlgBrain(buzz::AppContext& ctx, const ConsoleServices& services,
-                     QWidget* parent = nullptr);
+  explicit CbuzzpanelDlgBrain(buzz::Console& console, QWidget* parent = nullptr);
 
   bool OnInitDialog() override;
   void LayOutTeamRows() override {}

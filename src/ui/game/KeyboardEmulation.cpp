@@ -6,10 +6,10 @@
 #include <QWidget>
 
 #include "link/KeyFilter.h"
-#include "link/Link.h"
+#include "link/KeyboardSource.h"
 
-KeyboardEmulation::KeyboardEmulation(QWidget* page, buzz::Link& link, bool keyboardMode)
-    : QObject(page), page_(page), link_(link), keyboardMode_(keyboardMode) {
+KeyboardEmulation::KeyboardEmulation(QWidget* page, buzz::KeyboardSource* keyboard)
+    : QObject(page), page_(page), keyboard_(keyboard) {
   qApp->installEventFilter(this);
 }
 
@@ -45,14 +45,14 @@ bool KeyboardEmulation::eventFilter(QObject* watched, QEvent* event) {
     return false;
   const auto vk = virtualKey(*static_cast<QKeyEvent*>(event));
   if (!vk) return false;
-  const buzz::KeyVerdict verdict = buzz::filterKey(*vk, keyboardMode_);
+  const buzz::KeyVerdict verdict = buzz::filterKey(*vk, keyboard_ != nullptr);
   switch (verdict.action) {
     case buzz::KeyVerdict::Action::PassOn:
       return false;
     case buzz::KeyVerdict::Action::Swallow:
       return true;
     case buzz::KeyVerdict::Action::Press:
-      link_.mcrInjectPress(verdict.button - 1);
+      keyboard_->mcrInjectPress(verdict.button - 1);
       return true;
   }
   return false;

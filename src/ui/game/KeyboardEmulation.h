@@ -6,7 +6,7 @@
 
 class QKeyEvent;
 namespace buzz {
-class Link;
+class KeyboardSource;
 }
 
 // The application's key filter for the game page: key presses addressed to the
@@ -19,8 +19,9 @@ class Link;
 class KeyboardEmulation : public QObject {
   Q_OBJECT
  public:
-  // page and link must outlive the filter (the page owns both).
-  KeyboardEmulation(QWidget* page, buzz::Link& link, bool keyboardMode);
+  // keyboard: the console's keyboard source in keyboard mode, null with a box
+  // (then only Esc is caught). page and keyboard must outlive the filter.
+  KeyboardEmulation(QWidget* page, buzz::KeyboardSource* keyboard);
   ~KeyboardEmulation() override;
 
   // Windows virtual-key number of a key event: digit row 0x31..0x39, A..C
@@ -32,6 +33,5 @@ class KeyboardEmulation : public QObject {
 
  private:
   QPointer<QWidget> page_;
-  buzz::Link& link_;
-  bool keyboardMode_;
+  buzz::KeyboardSource* keyboard_;
 };

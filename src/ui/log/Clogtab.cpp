@@ -6,13 +6,11 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
-#include "console/AppContext.h"
+#include "console/Console.h"
+#include "log/ScoreLogError.h"
 #include "text/Cp1251.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
-#include "log/LogReplay.h"
-#include "log/ScoreLog.h"
-#include "log/ScoreLogError.h"
 
 using buzzui::duRect;
 
@@ -51,8 +49,7 @@ std::pair<int, QString> firstUnwritable(const QString& text) {
 
 }  // namespace
 
-Clogtab::Clogtab(buzz::AppContext& ctx, buzz::ScoreLog& log, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), log_(log) {
+Clogtab::Clogtab(buzz::Console& console, QWidget* parent) : QWidget(parent), console_(console) {
   setObjectName(QStringLiteral("logPage"));
   setMinimumSize(buzzui::duX(354), buzzui::duY(214));
 
@@ -88,7 +85,7 @@ void Clogtab::showLog() {
   editor_->clear();
   std::string bytes;
   try {
-    bytes = log_.readText();
+    bytes = console_.readProtocol();
   } catch (const buzz::ScoreLogError& e) {
     // An editor that could not be filled must not be saved: an empty or stale
     // text would replace the whole log. Saving comes back with the next good read.
@@ -110,8 +107,7 @@ void Clogtab::showLog() {
 
 void Clogtab::OnCurrentScore() {
   try {
-    const buzz::TeamTable& table = ctx_.teams;
-    for (int i = 0; i < table.teamCount(); ++i) log_.appendLogLine(i, table.row(i));
+    console_.writeCurrentScores();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
     // The lines already appended are in the file; show them.
@@ -141,7 +137,7 @@ void Clogtab::OnSaveLog() {
     return;
   }
   try {
-    log_.saveText(*bytes);
+    console_.saveProtocol(*bytes);
   } catch (const buzz::ScoreLogError& e) {
     // The old log is still whole; the table keeps what it had and the editor
     // keeps the quiz master's text for another try.
@@ -149,10 +145,10 @@ void Clogtab::OnSaveLog() {
     return;
   }
   try {
-    buzz::replayLog(ctx_.teams, log_.path());
+    console_.replayProtocol();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
   }
   showLog();
-  ctx_.teams.refreshTeamViews();
+  console_.teams().refreshTeamViews();
 }

@@ -5,8 +5,7 @@
 class QPlainTextEdit;
 class QPushButton;
 namespace buzz {
-struct AppContext;
-class ScoreLog;
+class Console;
 }  // namespace buzz
 
 // The protocol page: the score log as editable text, a snapshot of every
@@ -21,8 +20,8 @@ class ScoreLog;
 class Clogtab : public QWidget {
   Q_OBJECT
  public:
-  // ctx and log must outlive the page.
-  Clogtab(buzz::AppContext& ctx, buzz::ScoreLog& log, QWidget* parent = nullptr);
+  // console must outlive the page.
+  explicit Clogtab(buzz::Console& console, QWidget* parent = nullptr);
   ~Clogtab() override;
 
   // The page becomes the visible one: the editor shows the whole file with its
@@ -36,8 +35,7 @@ class Clogtab : public QWidget {
   void OnCurrentScore();
   void OnSaveLog();
 
-  buzz::AppContext& ctx_;
-  buzz::ScoreLog& log_;
+  buzz::Console& console_;
   QPlainTextEdit* editor_ = nullptr;
   QPushButton* currentScore_ = nullptr;
   QPushButton* save_ = nullptr;

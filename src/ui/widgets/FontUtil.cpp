@@ -20,4 +20,8 @@ QFont cellHeightFont(const QString& face, int cellHeight, QFont::Weight weight) 
   return font;
 }
 
+void installFontSubstitutions() {
+  QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "Arial"});
+}
+
 }  // namespace buzzui

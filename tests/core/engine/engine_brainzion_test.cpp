@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/engine_fakes.h"
+#include "support/EngineRig.h"
 
 namespace buzz::testing {
 namespace {
@@ -29,11 +29,9 @@ TEST_P(AuctionClock, PriceFallsThenGreenYellowRedThenCloses) {
   const AuctionCase& c = GetParam();
   Rig rig(GameType::Brainzion);
   if (c.blitz) {
-    rig.page.checked = true;
-    rig.engine.OnDoubleToggle();
+    rig.tick(true);
   } else {
-    rig.page.selection = c.speedPosition;
-    rig.engine.OnValueChange();
+    rig.choose(c.speedPosition);
   }
   rig.engine.OnStart();
   std::uint32_t at = 0;
@@ -103,13 +101,11 @@ TEST(Auction, SpeedChangeWhileFallingMakesThePriceJump) {
   rig.engine.OnStart();
   rig.run(10000);
   EXPECT_EQ(rig.page.clock(), "50");
-  rig.page.selection = 1;
-  rig.engine.OnValueChange();
+  rig.choose(1);
   rig.run(10);
   EXPECT_EQ(rig.page.clock(), "40");
   // No selection leaves the speed alone.
-  rig.page.selection = -1;
-  rig.engine.OnValueChange();
+  rig.choose(-1);
   EXPECT_EQ(rig.st().ClockSpeed, 2);
 }
 
@@ -204,8 +200,7 @@ TEST_P(WrongAnswer, ChargesAndRestartsTheSameQuestionOneStepFaster) {
   const WrongCase& c = GetParam();
   Rig rig(GameType::Brainzion);
   rig.team(0, "Alpha", 1, 200);
-  rig.page.selection = c.speedPosition;
-  rig.engine.OnValueChange();
+  rig.choose(c.speedPosition);
   std::int32_t price = 60;
   if (c.started) {
     rig.engine.OnStart();
@@ -249,8 +244,7 @@ class Blitz : public ::testing::Test {
   Blitz() : rig(GameType::Brainzion) {
     rig.team(0, "Alpha", 1, 200);
     rig.team(1, "Beta", 2, 200);
-    rig.page.checked = true;
-    rig.engine.OnDoubleToggle();
+    rig.tick(true);
   }
   // Plays one blitz question: start, let the price fall for ms, press, verdict.
   void question(int button, V verdict, std::uint32_t ms = 3000) {
@@ -323,8 +317,7 @@ TEST_F(Blitz, AnAuctionThatClosesReleasesTheHolder) {
 
 TEST_F(Blitz, ClearingTheCheckboxEndsBlitzAtX1) {
   question(1, V::Yes);
-  rig.page.checked = false;
-  rig.engine.OnDoubleToggle();
+  rig.tick(false);
   EXPECT_FALSE(rig.st().BlitzActive);
   EXPECT_EQ(rig.st().BlitzHolder, -1);
   EXPECT_EQ(rig.st().BlitzQuestion, 0);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "support/engine_fakes.h"
+#include "support/EngineRig.h"
 
 namespace buzz::testing {
 namespace {
@@ -90,13 +90,11 @@ TEST_F(OwnGame, QuizMastersButtonCallsTimeOnlyFromIdle) {
 }
 
 TEST_F(OwnGame, DoubleToggleReplacesTheCosts) {
-  rig.page.selection = 3;
-  rig.page.checked = true;
-  rig.engine.OnDoubleToggle();
+  rig.console.display().selectValue(3);
+  rig.tick(true);
   EXPECT_EQ(rig.page.items, (std::vector<std::string>{"20", "40", "60", "80", "100"}));
   EXPECT_EQ(rig.page.selection, 0);
-  rig.page.checked = false;
-  rig.engine.OnDoubleToggle();
+  rig.tick(false);
   EXPECT_EQ(rig.page.items, (std::vector<std::string>{"10", "20", "30", "40", "50"}));
   EXPECT_EQ(rig.page.selection, 0);
 }
@@ -119,9 +117,8 @@ class OwnGameVerdict : public ::testing::TestWithParam<OwnVerdictCase> {};
 TEST_P(OwnGameVerdict, AnswerAfterTimeWasCalled) {
   const OwnVerdictCase& c = GetParam();
   Rig rig(GameType::OwnGame);
-  rig.page.checked = c.x2;
-  rig.engine.OnDoubleToggle();
-  rig.page.selection = c.position;
+  rig.tick(c.x2);
+  rig.console.display().selectValue(c.position);
   for (int i = 0; i < c.players; ++i)
     rig.team(i, std::string(1, static_cast<char>('A' + i)), i + 1, 0, 100);
   rig.engine.OnStart();

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/StdRandomSource.h"
-#include "support/engine_fakes.h"
+#include "support/EngineRig.h"
 
 namespace buzz::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "support/engine_fakes.h"
+#include "support/EngineRig.h"
 
 namespace buzz::testing {
 namespace {
@@ -195,7 +195,7 @@ class StakeRises : public ::testing::TestWithParam<StakeCase> {};
 
 TEST_P(StakeRises, UnansweredQuestionRaisesTheStakeUpToThree) {
   Rig rig(GameType::MultiBrain);
-  rig.page.selection = GetParam().before;
+  rig.console.display().selectValue(GetParam().before);
   rig.engine.endUnanswered();
   EXPECT_EQ(rig.page.selection, GetParam().after);
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"balloon.wav"});
@@ -224,7 +224,7 @@ TEST_P(RingVerdict, AnswerInWindow60) {
   const VerdictCase& c = GetParam();
   Rig rig(c.type);
   teams(rig, c.teams);
-  rig.page.selection = c.stake;
+  rig.console.display().selectValue(c.stake);
   toWindow60(rig);
   rig.run(850);
   rig.page.verdicts = {c.verdict};

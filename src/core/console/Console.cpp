@@ -1,0 +1,122 @@
+#include "console/Console.h"
+
+#include <ostream>
+
+#include "engine/EngineFactory.h"
+#include "link/KeyboardSource.h"
+#include "link/Link.h"
+#include "log/LogReplay.h"
+#include "log/StaleSaveFiles.h"
+#include "platform/TimerHost.h"
+#include "text/Cp1251.h"
+
+namespace buzz {
+
+Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
+    : files_(ports.files),
+      log_(settings.logPath, ports.files),
+      relay_(log_),
+      ctx_(relay_, ports.beeper),
+      out_(ports.out),
+      facts_(settings.type) {
+  ctx_.fixGame(settings.type, settings.portName);
+  if (ctx_.keyboardMode) {
+    auto keyboard = std::make_unique<KeyboardSource>(ports.clock);
+    keyboard_ = keyboard.get();
+    sources_.add(std::move(keyboard));
+  } else {
+    auto box = std::make_unique<Link>(ports.clock, ports.opener);
+    box_ = box.get();
+    sources_.add(std::move(box));
+  }
+
+  display_.subscribe(facts_);
+  display_.setValueItems(QuestionEngine::valueBoxItems(settings.type));
+  engine_ = makeQuestionEngine(EngineDeps{ctx_, display_, facts_, ports.clock, ports.random,
+                                          ports.sounds, ports.beeper, sources_, out_});
+
+  // No view is attached yet, so the replay's own refresh shows nothing; the
+  // front end's first showing fills every page.
+  try {
+    // Only files of processes that are gone: a second console in the same
+    // folder may be saving right now.
+    removeStaleSaveFiles(files_, log_.path());
+  } catch (const ScoreLogError& e) {
+    // Housekeeping only; the replay below reports a folder it cannot read.
+    out_ << "Cannot clean up after interrupted saves: " << e.what() << "\n" << std::flush;
+  }
+  try {
+    replayLog(ctx_.teams, files_, log_.path());
+  } catch (const ScoreLogError& e) {
+    replayError_ = e;
+  }
+  ctx_.teams.setViews(this);
+  // The hall starts from the replayed teams.
+  refreshTeamViews(ctx_.teams);
+}
+
+Console::~Console() {
+  ctx_.teams.setViews(nullptr);
+}
+
+ButtonSource* Console::addSource(std::unique_ptr<ButtonSource> source) {
+  return sources_.add(std::move(source));
+}
+
+void Console::start(TimerHost& timers, GameDialogs& dialogs) {
+  if (started_) return;
+  started_ = true;
+  engine_->bind(timers, dialogs);
+  // The link never fails outright: an absent port is retried, and a silent
+  // box shows up in the reset below.
+  if (box_ != nullptr) box_->mcrOpen(ctx_.portName, kBaudRate);
+  for (const TimerPlan& t : kGameTimers) timers.setTimer(t.id, t.periodMs);
+  engine_->prepareDisplays();
+  display_.selectValue(0);
+  ctx_.teams.refreshTeamViews();
+  engine_->OnReset();
+}
+
+void Console::chooseValue(int position) {
+  display_.selectValue(position);
+  engine_->OnValueChange();
+}
+
+void Console::toggleDouble(bool checked) {
+  display_.setDoubleChecked(checked);
+  engine_->OnDoubleToggle();
+}
+
+std::string Console::readProtocol() {
+  return log_.readText();
+}
+
+void Console::writeCurrentScores() {
+  const TeamTable& table = ctx_.teams;
+  for (int i = 0; i < table.teamCount(); ++i) relay_.appendLogLine(i, table.row(i));
+}
+
+void Console::saveProtocol(std::string_view editorText) {
+  log_.saveText(editorText);
+}
+
+void Console::replayProtocol() {
+  replayLog(ctx_.teams, files_, log_.path());
+}
+
+void Console::refreshTeamViews(const TeamTable& table) {
+  if (views_ != nullptr) views_->refreshTeamViews(table);
+  fact::Teams f;
+  f.teamCount = table.teamCount();
+  for (int i = 0; i < TeamTable::kRows; ++i) {
+    const TeamRecord& r = table.row(i);
+    TeamLine& line = f.rows[static_cast<std::size_t>(i)];
+    line.name = cp1251ToUtf8(r.name);
+    line.button = r.button;
+    line.money = r.money;
+    line.score = r.score;
+  }
+  facts_.emit(f);
+}
+
+}  // namespace buzz

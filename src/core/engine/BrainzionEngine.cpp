@@ -1,0 +1,165 @@
+#include "engine/BrainzionEngine.h"
+
+#include "console/AppContext.h"
+#include "engine/GameDisplay.h"
+#include "platform/MillisClock.h"
+
+namespace buzz {
+namespace {
+
+constexpr int kMaxSpeed = 4;  // x1..x4
+
+std::string verdictText(const std::string& name, int button) {
+  return "Отвечает команда \"" + name + "\" (кнопка " + std::to_string(button) + "). Ответ зачтен?";
+}
+
+}  // namespace
+
+void BrainzionEngine::startQuestion() {
+  st_.ClockStart = clock_.nowMs();
+  st_.ClockRunning = true;
+}
+
+void BrainzionEngine::callTime() {
+  st_.ClockStart = clock_.nowMs();
+  st_.ClockRunning = true;
+  st_.ClockSpeed = 2;
+}
+
+void BrainzionEngine::resetQuestion() {
+  display_.showText(PageLabel::Status, "");
+  display_.showText(PageLabel::AnsweringTeam, "");
+  st_.ClockRunning = false;
+  showClock(60, kBlack);
+  // Blitz survives the reset: its questions run at x3 until it ends.
+  if (st_.BlitzActive) {
+    st_.ClockSpeed = 3;
+    display_.selectValue(2);
+    display_.setDoubleChecked(true);
+  } else {
+    st_.ClockSpeed = 1;
+    display_.selectValue(0);
+    display_.setDoubleChecked(false);
+  }
+}
+
+bool BrainzionEngine::mayAnswerRow(int i, const TeamRecord& row) const {
+  if (st_.BlitzActive && st_.BlitzHolder != -1) return i == st_.BlitzHolder;
+  // Only a team that can pay the price shown may buy the question.
+  return row.money >= st_.ClockValue;
+}
+
+std::int64_t BrainzionEngine::reactionShown(std::uint32_t e) const {
+  return st_.ClockRunning ? static_cast<std::int64_t>(e) : -1;
+}
+
+void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t e,
+                            const std::string& reaction) {
+  TeamTable& teams = ctx_.teams;
+  const bool wasRunning = st_.ClockRunning;
+  st_.JudgingActive = true;
+  // The price stops where the team bought the question.
+  st_.ClockRunning = false;
+  display_.showText(PageLabel::Status, "продано");
+  display_.showText(PageLabel::AnsweringTeam, nameOf(i));
+  play("hammer.wav");
+  announcePress(i, PressKind::Purchase);
+
+  const std::string caption =
+      st_.BlitzActive ? "БЛИЦ: Вопрос " + std::to_string(st_.BlitzQuestion) : "Вопрос " + reaction;
+  const Verdict verdict =
+      dialogs().askVerdict(verdictText(nameOf(i), teams.row(i).button), caption);
+  announceVerdict(i, verdict);
+
+  switch (verdict) {
+    case Verdict::Yes:
+      if (!st_.BlitzActive) {
+        teams.setTeamMoney(i, teams.row(i).money - price, true);
+        teams.setTeamScore(i, teams.row(i).score + 1, true);
+      } else {
+        // The holder paid for the first blitz question only and scores on the third.
+        if (i != st_.BlitzHolder) teams.setTeamMoney(i, teams.row(i).money - price, true);
+        if (st_.BlitzQuestion == 3) {
+          teams.setTeamScore(i, teams.row(i).score + 1, true);
+          st_.BlitzActive = false;
+        }
+        st_.BlitzHolder = i;
+        ++st_.BlitzQuestion;
+      }
+      OnReset();
+      break;
+    case Verdict::No:
+      if (!(st_.BlitzActive && i == st_.BlitzHolder)) {
+        teams.setTeamMoney(i, teams.row(i).money - price, true);
+      }
+      if (st_.BlitzActive) st_.BlitzHolder = -1;
+      // The same question goes up for auction again from 60, one step faster.
+      showClock(60, kBlack);
+      st_.ClockStart = clock_.nowMs();
+      if (wasRunning) {
+        st_.ClockRunning = true;
+        if (st_.ClockSpeed < kMaxSpeed) {
+          ++st_.ClockSpeed;
+          display_.selectValue(st_.ClockSpeed - 1);
+        }
+      }
+      break;
+    case Verdict::Cancel:
+      st_.ClockStart = clock_.nowMs() - e;
+      st_.ClockRunning = wasRunning;
+      break;
+  }
+  st_.JudgingActive = false;
+  display_.showText(PageLabel::Status, "");
+  display_.showText(PageLabel::AnsweringTeam, "");
+  repaintClock();
+}
+
+void BrainzionEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
+  if (!st_.ClockRunning) return;
+  // Green, yellow and red last m clock seconds each: 3, or 1 in blitz.
+  const std::uint32_t m = st_.BlitzActive ? 1 : 3;
+  const auto k = static_cast<std::uint32_t>(st_.ClockSpeed);
+  std::int32_t value;
+  if (s >= 60 + 3 * k * m) {
+    st_.ClockRunning = false;
+    display_.focusRestartButton();
+    if (st_.BlitzActive) st_.BlitzHolder = -1;
+    value = 60;
+  } else if (s >= 60) {
+    value = 1;
+  } else {
+    value = 60 - static_cast<std::int32_t>(s);
+  }
+  Rgb colour = kBlack;
+  if (st_.ClockRunning && s >= 60) {
+    colour = s >= 60 + 2 * k * m ? kRed : (s < 60 + k * m ? kGreen : kYellow);
+  }
+  showClock(value, colour);
+}
+
+void BrainzionEngine::valueChanged() {
+  const int p = display_.valueSelection();
+  if (p >= 0) st_.ClockSpeed = p + 1;
+}
+
+void BrainzionEngine::doubleToggled() {
+  st_.BlitzHolder = -1;
+  if (display_.doubleChecked()) {
+    st_.BlitzActive = true;
+    st_.BlitzQuestion = 1;
+    st_.ClockSpeed = 3;
+  } else {
+    st_.BlitzActive = false;
+    st_.BlitzQuestion = 0;
+    st_.ClockSpeed = 1;
+  }
+  display_.selectValue(st_.ClockSpeed - 1);
+}
+
+Phase BrainzionEngine::phase() const {
+  if (st_.JudgingActive) return Phase::Answering;
+  return st_.ClockRunning ? Phase::Question : Phase::Idle;
+}
+
+}  // namespace buzz

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/GameDialogs.h"
+#include "engine/PressOrder.h"
+#include "platform/Rgb.h"
+
+namespace buzz {
+
+// Where the current question stands, as the hall would put it in words.
+enum class Phase {
+  Idle,        // no question runs (also the pause after a "Своя Игра" time-out)
+  Question,    // "Вопрос": announced and being read, or the auction's price falling
+  TimeCalled,  // "Время!": the signal or the answer window
+  FalseStart,  // "Фальстарт: <команда>": the false-start box is open
+  Answering,   // "Отвечает: <команда>": the verdict box is open
+};
+
+// What a team's press was taken as.
+enum class PressKind {
+  Answer,      // an answer the quiz master judges
+  FalseStart,  // pressed before the signal
+  Purchase,    // "Брейнцион": bought the question at the price shown
+};
+
+// One team row as the hall sees it: names in UTF-8.
+struct TeamLine {
+  std::string name;  // empty: no team in this row
+  std::int32_t button = 0;
+  std::int32_t money = 0;
+  std::int32_t score = 0;
+  friend bool operator==(const TeamLine&, const TeamLine&) = default;
+};
+
+using TeamLines = std::array<TeamLine, 8>;
+
+namespace fact {
+
+// A new question: its press order starts empty.
+struct QuestionStarted {};
+// The question moved on. row is the team of FalseStart and Answering, else -1;
+// blitzQuestion is the "Брейнцион" blitz question 1..3, 0 outside a blitz.
+struct PhaseChanged {
+  Phase phase = Phase::Idle;
+  int row = -1;
+  int blitzQuestion = 0;
+};
+// The one-second signal of a 60 or 20 second window.
+struct Signal {
+  int seconds = 60;
+};
+// The big clock now shows value (-1: blank) in colour.
+struct Clock {
+  int value = -1;
+  Rgb colour;
+};
+// A team's press was judged: the verdict or false-start box opens next.
+// reactionMs is the time the verdict box's caption shows, when it shows one.
+struct PressJudged {
+  int row = -1;
+  PressKind kind = PressKind::Answer;
+  std::optional<std::uint32_t> reactionMs;
+  PressOrder presses;  // every press of this question so far
+};
+// More presses came (late ones, while a box is open).
+struct PressesChanged {
+  PressOrder presses;
+};
+// The quiz master's answer for row.
+struct VerdictGiven {
+  int row = -1;
+  Verdict verdict = Verdict::Cancel;
+};
+// The teams' names, buttons, money or scores changed (or were replayed).
+struct Teams {
+  TeamLines rows;
+  int teamCount = 8;
+};
+// Bit i set: row i may answer now; clear: greyed.
+struct MayAnswer {
+  std::uint8_t rows = 0;
+};
+// The question-value box: the stake, cost or speed selected, and the checkbox.
+struct Stake {
+  std::string value;  // the selected item's text, "" when none
+  bool doubled = false;
+};
+
+}  // namespace fact
+
+using GameFact = std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
+                              fact::PressJudged, fact::PressesChanged, fact::VerdictGiven,
+                              fact::Teams, fact::MayAnswer, fact::Stake>;
+
+}  // namespace buzz

@@ -1,0 +1,101 @@
+#include "engine/GameFacts.h"
+
+#include <algorithm>
+
+namespace buzz {
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+GameFacts::GameFacts(GameType type) {
+  snap_.type = type;
+}
+
+void GameFacts::subscribe(FactListener& listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
+    listeners_.push_back(&listener);
+}
+
+void GameFacts::unsubscribe(FactListener& listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+}
+
+void GameFacts::emit(const GameFact& fact) {
+  apply(fact);
+  // A copy: a listener may leave (a board closed) while the others are told.
+  const std::vector<FactListener*> listeners = listeners_;
+  for (FactListener* l : listeners) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+      l->onFact(fact, snap_);
+  }
+}
+
+void GameFacts::apply(const GameFact& fact) {
+  std::visit(Overloaded{
+                 [this](const fact::QuestionStarted&) {
+                   ++snap_.question;
+                   snap_.presses.clear();
+                   snap_.reactionMs.reset();
+                 },
+                 [this](const fact::PhaseChanged& f) {
+                   snap_.phase = f.phase;
+                   snap_.phaseRow = f.row;
+                   snap_.blitzQuestion = f.blitzQuestion;
+                 },
+                 [](const fact::Signal&) {},
+                 [this](const fact::Clock& f) {
+                   snap_.clockValue = f.value;
+                   snap_.clockColour = f.colour;
+                 },
+                 [this](const fact::PressJudged& f) {
+                   snap_.presses = f.presses;
+                   snap_.reactionMs = f.reactionMs;
+                 },
+                 [this](const fact::PressesChanged& f) { snap_.presses = f.presses; },
+                 [](const fact::VerdictGiven&) {},
+                 [this](const fact::Teams& f) {
+                   snap_.teams = f.rows;
+                   snap_.teamCount = f.teamCount;
+                 },
+                 [this](const fact::MayAnswer& f) { snap_.mayAnswer = f.rows; },
+                 [this](const fact::Stake& f) {
+                   snap_.stake = f.value;
+                   snap_.doubled = f.doubled;
+                 },
+             },
+             fact);
+}
+
+void GameFacts::setValueItems(const std::vector<std::string>& items) {
+  items_ = items;
+  selection_ = -1;
+  emitStake();
+}
+
+void GameFacts::selectValue(int position) {
+  selection_ = position;
+  emitStake();
+}
+
+void GameFacts::setDoubleChecked(bool checked) {
+  doubled_ = checked;
+  emitStake();
+}
+
+void GameFacts::emitStake() {
+  fact::Stake f;
+  if (selection_ >= 0 && selection_ < static_cast<int>(items_.size()))
+    f.value = items_[static_cast<std::size_t>(selection_)];
+  f.doubled = doubled_;
+  if (f.value == snap_.stake && f.doubled == snap_.doubled) return;
+  emit(f);
+}
+
+}  // namespace buzz

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/FactListener.h"
+#include "engine/GameFact.h"
+#include "engine/GameSnapshot.h"
+#include "engine/GameType.h"
+#include "engine/GameView.h"
+
+namespace buzz {
+
+// The stream of game facts that any screen of the hall can follow, and the
+// snapshot they add up to. The engine and the team table emit; listeners are
+// not owned and leave before they are destroyed.
+//
+// It also follows the game display as a view, for the one thing the engine
+// does not tell as a fact: the question-value box and its checkbox (Stake).
+class GameFacts : public GameView {
+ public:
+  explicit GameFacts(GameType type);
+
+  void subscribe(FactListener& listener);
+  void unsubscribe(FactListener& listener);
+
+  // Applies the fact to the snapshot, then tells every listener.
+  void emit(const GameFact& fact);
+  const GameSnapshot& snapshot() const { return snap_; }
+
+  // GameView: the value box.
+  void setValueItems(const std::vector<std::string>& items) override;
+  void selectValue(int position) override;
+  void setDoubleChecked(bool checked) override;
+
+ private:
+  void apply(const GameFact& fact);
+  void emitStake();
+
+  GameSnapshot snap_;
+  std::vector<FactListener*> listeners_;
+  std::vector<std::string> items_;
+  int selection_ = -1;
+  bool doubled_ = false;
+};
+
+}  // namespace buzz

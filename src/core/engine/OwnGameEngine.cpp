@@ -1,0 +1,150 @@
+#include "engine/OwnGameEngine.h"
+
+#include "console/AppContext.h"
+#include "engine/GameDisplay.h"
+#include "platform/Beeper.h"
+#include "platform/MillisClock.h"
+#include "platform/TimerHost.h"
+
+namespace buzz {
+namespace {
+
+constexpr int kCostCount = 5;  // five questions per topic
+constexpr std::uint32_t kPauseMs = 3000;
+
+}  // namespace
+
+void OwnGameEngine::startQuestion() {
+  st_.ClockStart = clock_.nowMs();
+  display_.showText(PageLabel::AnsweringTeam, "");
+  display_.showText(PageLabel::Status, "");
+  showClock(5, kBlack);
+  st_.OwnGameState = OwnGameState::Window5;
+}
+
+void OwnGameEngine::resetQuestion() {
+  display_.showText(PageLabel::Status, "");
+  display_.showText(PageLabel::AnsweringTeam, "");
+  showClock(-1, kBlack);
+  st_.OwnGameState = OwnGameState::Idle;
+}
+
+void OwnGameEngine::quizMasterButton() {
+  if (st_.OwnGameState != OwnGameState::Idle) return;
+  beeper_.beep(BeepKind::Ok);
+  OnStart();
+}
+
+bool OwnGameEngine::mayAnswerRow(int /*i*/, const TeamRecord& row) const {
+  return row.canAnswer;
+}
+
+std::int64_t OwnGameEngine::reactionShown(std::uint32_t e) const {
+  return st_.OwnGameState == OwnGameState::Window5 ? static_cast<std::int64_t>(e) : -1;
+}
+
+void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
+                          const std::string& reaction) {
+  TeamTable& teams = ctx_.teams;
+  const OwnGameState s = st_.OwnGameState;
+  if (s == OwnGameState::Pause) {
+    play("bummer.wav");
+    return;
+  }
+  if (s == OwnGameState::Judging) return;
+
+  st_.OwnGameState = OwnGameState::Judging;
+  showClock(-1, kBlack);
+  // Red: pressed while the question was still being read.
+  const Rgb c = s == OwnGameState::Window5 ? kGreen : kRed;
+  display_.setTextColour(PageLabel::Status, c);
+  display_.setTextColour(PageLabel::AnsweringTeam, c);
+  display_.setCharHeight(PageLabel::Status, 44);
+  display_.showText(PageLabel::Status, "отвечает");
+  display_.showText(PageLabel::AnsweringTeam, nameOf(i));
+  playTeamSound(i);
+  announcePress(i, PressKind::Answer);
+
+  const int p = display_.valueSelection();
+  const int f = display_.doubleChecked() ? 2 : 1;
+  const int v = (p + 1) * f * 10;
+  const std::string text = "Отвечает " + nameOf(i) + " (кнопка " +
+                           std::to_string(teams.row(i).button) + "). Ответ зачтен?";
+  const Verdict verdict = dialogs().askVerdict(text, "Вопрос " + reaction);
+  announceVerdict(i, verdict);
+  switch (verdict) {
+    case Verdict::Cancel:
+      st_.ClockStart = clock_.nowMs() - e;
+      st_.OwnGameState = s;
+      break;
+    case Verdict::Yes:
+      teams.setTeamScore(i, teams.row(i).score + v, true);
+      display_.selectValue((p + 1) % kCostCount);
+      OnReset();
+      if (display_.valueSelection() == 0) play("newtopic.wav");
+      break;
+    case Verdict::No:
+      teams.setTeamScore(i, teams.row(i).score - v, true);
+      teams.mutableRow(i).canAnswer = false;
+      st_.ClockStart = clock_.nowMs();
+      if (d == 1) {
+        endUnanswered();
+      } else {
+        st_.OwnGameState = s;
+        // The others get a fresh five seconds.
+        if (s == OwnGameState::Window5) showClock(5, kBlack);
+      }
+      break;
+  }
+  clearAnswerDisplay();
+}
+
+void OwnGameEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
+  if (st_.OwnGameState != OwnGameState::Window5) return;
+  if (s >= 5) {
+    endUnanswered();
+  } else {
+    showClock(5 - static_cast<std::int32_t>(s), kBlack);
+  }
+}
+
+void OwnGameEngine::unanswered() {
+  // The unanswered question is spent: the next cost, after "50" a new topic.
+  const int p = display_.valueSelection();
+  display_.selectValue((p + 1) % kCostCount);
+  play("beep.wav");
+  OnReset();
+  st_.OwnGameState = OwnGameState::Pause;
+  timers().setTimer(kPauseTimer, static_cast<int>(kPauseMs));
+  if (display_.valueSelection() == 0) play("newtopic.wav");
+}
+
+void OwnGameEngine::timerFired(int id) {
+  if (id == kPauseTimer && st_.OwnGameState == OwnGameState::Pause)
+    st_.OwnGameState = OwnGameState::Idle;
+}
+
+void OwnGameEngine::doubleToggled() {
+  const int f = display_.doubleChecked() ? 2 : 1;
+  std::vector<std::string> costs;
+  for (int n = 1; n <= kCostCount; ++n) costs.push_back(std::to_string(n * f * 10));
+  display_.setValueItems(std::move(costs));
+  display_.selectValue(0);
+}
+
+bool OwnGameEngine::questionOpen() const {
+  return st_.OwnGameState != OwnGameState::Pause;
+}
+
+Phase OwnGameEngine::phase() const {
+  switch (st_.OwnGameState) {
+    case OwnGameState::Window5:
+      return Phase::TimeCalled;
+    case OwnGameState::Judging:
+      return Phase::Answering;
+    default:
+      return Phase::Idle;
+  }
+}
+
+}  // namespace buzz

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/QuestionEngine.h"
+
+namespace buzz {
+
+// "Своя Игра": single players; a press while the question is read already
+// answers it, "Время!" opens a five-second window, and the cost of the
+// question (10 to 50, or 20 to 100 doubled) is won or lost. A question that
+// ends unanswered moves on to the next cost and pauses three seconds.
+class OwnGameEngine : public QuestionEngine {
+ public:
+  explicit OwnGameEngine(const EngineDeps& deps) : QuestionEngine(deps) {}
+
+ protected:
+  void startQuestion() override;
+  void callTime() override {}
+  void resetQuestion() override;
+  void quizMasterButton() override;
+  bool mayAnswerRow(int i, const TeamRecord& row) const override;
+  void judge(int i, std::int32_t price, int d, std::uint32_t e,
+             const std::string& reaction) override;
+  std::int64_t reactionShown(std::uint32_t e) const override;
+  void clockStep(std::uint32_t t, std::uint32_t s) override;
+  void unanswered() override;
+  void timerFired(int id) override;
+  void doubleToggled() override;
+  bool questionOpen() const override;
+  Phase phase() const override;
+};
+
+}  // namespace buzz

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/EngineState.h"
+#include "engine/QuestionEngine.h"
+
+namespace buzz {
+
+// What tells "Брейн-Ринг" and "Мультибрейн" apart; everything else of the
+// Brain-Ring cycle they share.
+struct BrainRingRules {
+  using State = BrainRingState;
+  static State& state(EngineState& s) { return s.BrainRingState; }
+  static State state(const EngineState& s) { return s.BrainRingState; }
+  // "Время!" starts a random delay of 200..699 ms before the signal, and the
+  // last team that may still answer cannot start falsely.
+  static constexpr bool kRandomDelay = true;
+  static constexpr int kStatusHeight = 44;
+};
+
+struct MultiBrainRules {
+  using State = MultiBrainState;
+  static State& state(EngineState& s) { return s.MultiBrainState; }
+  static State state(const EngineState& s) { return s.MultiBrainState; }
+  static constexpr bool kRandomDelay = false;
+  static constexpr int kStatusHeight = 72;
+};
+
+// The Brain-Ring cycle: the question is announced, time is called, a signal
+// sounds and a 60 second window runs; a press before the signal is a false
+// start, a wrong answer gives the others a 20 second window, a right one wins
+// the stake of 1 to 3 points.
+template <typename Rules>
+class RingEngine : public QuestionEngine {
+ public:
+  using State = typename Rules::State;
+  explicit RingEngine(const EngineDeps& deps) : QuestionEngine(deps) {}
+
+  // Sets the state and does what entering it does: the delay timer, or the
+  // one-second signal of a 60 or 20 second window.
+  void enterPhase(State state);
+
+ protected:
+  void startQuestion() override;
+  void callTime() override;
+  void resetQuestion() override;
+  void quizMasterButton() override;
+  bool mayAnswerRow(int i, const TeamRecord& row) const override;
+  void judge(int i, std::int32_t price, int d, std::uint32_t e,
+             const std::string& reaction) override;
+  std::int64_t reactionShown(std::uint32_t e) const override;
+  void clockStep(std::uint32_t t, std::uint32_t s) override;
+  void unanswered() override;
+  void timerFired(int id) override;
+  bool questionOpen() const override;
+  Phase phase() const override;
+  int statusHeight() const override { return Rules::kStatusHeight; }
+
+ private:
+  State& state() { return Rules::state(st_); }
+  State state() const { return Rules::state(st_); }
+  void falseStart(int i, int d, State s);
+  void answer(int i, int d, State s, std::uint32_t e, const std::string& reaction);
+};
+
+extern template class RingEngine<BrainRingRules>;
+extern template class RingEngine<MultiBrainRules>;
+using BrainRingEngine = RingEngine<BrainRingRules>;
+using MultiBrainEngine = RingEngine<MultiBrainRules>;
+
+}  // namespace buzz

@@ -1,0 +1,209 @@
+// What the hall can follow: the game facts and their snapshot, the press
+// order of a question with its gaps and ties, and the display that several
+// views share.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/FactListener.h"
+#include "engine/GameDisplay.h"
+#include "support/EngineRig.h"
+
+namespace buzz::testing {
+namespace {
+
+using V = buzz::Verdict;
+
+// Records every fact by kind, with the snapshot's phase at that moment.
+struct FactLog : FactListener {
+  void onFact(const GameFact& f, const GameSnapshot& now) override {
+    facts.push_back(f);
+    phases.push_back(now.phase);
+  }
+  template <typename T>
+  std::vector<T> all() const {
+    std::vector<T> out;
+    for (const GameFact& f : facts) {
+      if (const T* t = std::get_if<T>(&f)) out.push_back(*t);
+    }
+    return out;
+  }
+  std::vector<GameFact> facts;
+  std::vector<Phase> phases;
+};
+
+// Two teams in Brain-Ring with the signal sounded and the window open.
+struct RingQuestion : ::testing::Test {
+  RingQuestion() : rig(GameType::BrainRing) {
+    rig.team(0, "Alpha", 1);
+    rig.team(1, "Beta", 2);
+    rig.console.facts().subscribe(log);
+    rig.engine.OnStart();
+    rig.engine.OnRestart();
+    rig.run(1000);  // the random delay (200 ms with the scripted draw) and the signal
+  }
+  Rig rig;
+  FactLog log;
+};
+
+TEST_F(RingQuestion, AQuestionTellsTheHallEachStepInOrder) {
+  rig.page.verdicts = {V::Yes};
+  bool answeringInsideBox = false;
+  rig.page.onBox = [&] {
+    const GameSnapshot& s = rig.console.facts().snapshot();
+    answeringInsideBox = s.phase == Phase::Answering && s.phaseRow == 1;
+  };
+  rig.pressNow(2);
+
+  EXPECT_TRUE(answeringInsideBox);
+  ASSERT_EQ(log.all<fact::QuestionStarted>().size(), 1u);
+  const auto phases = log.all<fact::PhaseChanged>();
+  std::vector<Phase> seen;
+  for (const auto& p : phases) seen.push_back(p.phase);
+  EXPECT_EQ(seen, (std::vector<Phase>{Phase::Question, Phase::TimeCalled, Phase::Answering,
+                                      Phase::Idle}));
+  ASSERT_EQ(log.all<fact::Signal>().size(), 1u);
+  EXPECT_EQ(log.all<fact::Signal>()[0].seconds, 60);
+
+  const auto judged = log.all<fact::PressJudged>();
+  ASSERT_EQ(judged.size(), 1u);
+  EXPECT_EQ(judged[0].row, 1);
+  EXPECT_EQ(judged[0].kind, PressKind::Answer);
+  ASSERT_TRUE(judged[0].reactionMs.has_value());
+  ASSERT_EQ(judged[0].presses.presses().size(), 1u);
+  EXPECT_TRUE(judged[0].presses.presses()[0].judged);
+
+  const auto verdicts = log.all<fact::VerdictGiven>();
+  ASSERT_EQ(verdicts.size(), 1u);
+  EXPECT_EQ(verdicts[0].row, 1);
+  EXPECT_EQ(verdicts[0].verdict, V::Yes);
+  // The stake's point reached the hall's table.
+  EXPECT_EQ(rig.console.facts().snapshot().teams[1].score, 1);
+  EXPECT_EQ(rig.console.facts().snapshot().teams[1].name, "Beta");
+}
+
+TEST_F(RingQuestion, ATieAndLatePressesAreKeptInOrderWithTheirGaps) {
+  rig.random.script = {1};  // the draw picks the second of the tie
+  rig.page.verdicts = {V::Cancel};
+  rig.page.onBox = [&] {
+    // Alpha again while the box is open: past its lock-out, 37.2 ms after the tie.
+    rig.link.pending.push_back({0x0000, buttonMask(1), rig.boxTime() + 372});
+    rig.engine.OnTimer(QuestionEngine::kPollTimer);
+  };
+  rig.press(buttonMask(1) | buttonMask(2));
+  rig.engine.OnTimer(QuestionEngine::kPollTimer);
+
+  const PressOrder& order = rig.engine.presses();
+  ASSERT_EQ(order.presses().size(), 2u);  // the late one is Alpha's, locked out
+  EXPECT_EQ(order.presses()[0].row, 0);
+  EXPECT_EQ(order.presses()[1].row, 1);
+  EXPECT_EQ(order.presses()[0].event, order.presses()[1].event);
+  EXPECT_FALSE(order.presses()[0].judged);
+  EXPECT_TRUE(order.presses()[1].judged);
+  EXPECT_TRUE(order.presses()[1].drawn);
+  EXPECT_EQ(order.gapTicks(0), 0);
+
+  // A later press of another button is listed with its gap.
+  rig.page.verdicts = {V::Cancel};
+  rig.page.onBox = [&] {
+    rig.link.pending.push_back({0x0000, buttonMask(1), rig.boxTime() + 4372});
+    rig.engine.OnTimer(QuestionEngine::kPollTimer);
+  };
+  rig.run(500);
+  rig.link.pending.push_back({0x0000, buttonMask(2), rig.boxTime()});
+  rig.engine.OnTimer(QuestionEngine::kPollTimer);
+  const PressOrder& now = rig.console.facts().snapshot().presses;
+  ASSERT_GE(now.presses().size(), 4u);
+  EXPECT_EQ(PressOrder::formatGap(*now.gapTicks(3) - *now.gapTicks(2)), "+437.2 мс");
+}
+
+TEST_F(RingQuestion, TheNextQuestionStartsAFreshPressOrder) {
+  rig.page.verdicts = {V::No};
+  rig.pressNow(1);
+  EXPECT_EQ(rig.engine.presses().presses().size(), 1u);
+  rig.engine.OnReset();
+  // The hall still reads the last question's order after the reset ...
+  EXPECT_EQ(rig.console.facts().snapshot().presses.presses().size(), 1u);
+  rig.engine.OnStart();
+  // ... until the next question begins.
+  EXPECT_TRUE(rig.engine.presses().empty());
+  EXPECT_TRUE(rig.console.facts().snapshot().presses.empty());
+  EXPECT_EQ(log.all<fact::QuestionStarted>().size(), 2u);
+}
+
+TEST(PressOrderGaps, SameSourceUsesItsStampsOtherSourcesTheConsoleClock) {
+  PressOrder order;
+  const std::uint32_t first = order.nextEvent();
+  order.record({0, 1, 4'294'967'000u, 100, SourceKind::Box});
+  order.nextEvent();
+  // The box clock wrapped: 296 + 372 ticks later.
+  order.record({1, 2, 372u, 900, SourceKind::Box});
+  order.nextEvent();
+  order.record({2, 3, 5, 100 + 1234, SourceKind::Keyboard});
+  order.markJudged(0, first);
+  EXPECT_EQ(order.gapTicks(1), 668);
+  EXPECT_EQ(order.gapTicks(2), 1234);
+  EXPECT_EQ(PressOrder::formatGap(668), "+66.8 мс");
+  EXPECT_EQ(PressOrder::formatGap(-5), "\u22120.5 мс");
+  EXPECT_EQ(PressOrder::formatGap(0), "+0.0 мс");
+}
+
+TEST(Snapshot, ALateListenerStartsFromTheSnapshotAlone) {
+  Rig rig(GameType::Brainzion);
+  rig.team(0, "Alpha", 1, 200);
+  rig.engine.OnStart();
+  rig.run(3000);  // price 57
+  const GameSnapshot& s = rig.console.facts().snapshot();
+  EXPECT_EQ(s.phase, Phase::Question);
+  EXPECT_EQ(s.clockValue, 57);
+  EXPECT_EQ(s.stake, "x1");
+  EXPECT_EQ(s.teams[0].money, 200);
+  EXPECT_EQ(s.mayAnswer & 1u, 1u);
+  rig.tick(true);
+  EXPECT_EQ(rig.console.facts().snapshot().stake, "x3");
+  EXPECT_EQ(rig.console.facts().snapshot().blitzQuestion, 1);
+}
+
+// A view that leaves while it is being told something.
+struct LeavingView : GameView {
+  GameDisplay* display = nullptr;
+  int texts = 0;
+  void showText(PageLabel, const std::string&) override {
+    ++texts;
+    display->unsubscribe(*this);
+  }
+};
+
+TEST(Display, ViewsShareItAndALateOneIsBroughtUpToDate) {
+  GameDisplay display;
+  FakePage first;
+  LeavingView leaving;
+  leaving.display = &display;
+  display.subscribe(first);
+  display.subscribe(leaving);
+  display.setValueItems({"1", "2", "3"});
+  display.selectValue(2);
+  display.setTextColour(PageLabel::Status, kGreen);
+  display.showText(PageLabel::Status, "отвечает команда");
+  display.showText(PageLabel::Status, "again");
+  EXPECT_EQ(leaving.texts, 1);
+  EXPECT_EQ(first.status(), "again");
+
+  display.setRowEnabled(3, false);
+  display.setRowEnabled(3, false);  // no change: not sent again
+  FakePage late;
+  late.rowEnabled[3] = true;
+  display.syncTo(late);
+  EXPECT_EQ(late.status(), "again");
+  EXPECT_EQ(late.colours[0], kGreen);
+  EXPECT_EQ(late.items, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(late.selection, 2);
+  EXPECT_FALSE(late.rowEnabled[3]);
+  EXPECT_EQ(display.selectedValue(), "3");
+}
+
+}  // namespace
+}  // namespace buzz::testing

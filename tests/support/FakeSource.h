@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "link/ButtonSource.h"
+
+namespace buzz::testing {
+
+// A button source a test fills by hand: presses wait in `pending` until the
+// next drain; stop and restart answer as told and are counted.
+class FakeSource : public ButtonSource {
+ public:
+  explicit FakeSource(SourceKind kind = SourceKind::Box) : kind_(kind) {}
+
+  SourceKind kind() const override { return kind_; }
+  bool hasEvents() override { return !pending.empty(); }
+  void drainInto(std::vector<SourcedEvent>& out) override {
+    for (const ButtonEvent& ev : pending) out.push_back({ev, kind_, ev.time});
+    pending.clear();
+    ++drains;
+  }
+  bool stop() override {
+    ++stops;
+    pending.clear();
+    return stopOk;
+  }
+  bool restart(std::uint16_t& held) override {
+    ++restarts;
+    if (restartOk) held = static_cast<std::uint16_t>(held | heldMask);
+    return restartOk;
+  }
+
+  std::deque<ButtonEvent> pending;
+  int drains = 0, stops = 0, restarts = 0;
+  bool stopOk = false;  // keyboard mode's stop never hears back
+  bool restartOk = true;
+  std::uint16_t heldMask = 0;
+
+ private:
+  SourceKind kind_;
+};
+
+}  // namespace buzz::testing

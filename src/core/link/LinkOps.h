@@ -3,26 +3,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/ButtonEvent.h"
+#include "link/ButtonSource.h"
 
 namespace buzz {
 
-// The link operations the question engine calls, as the button-box link (or a
-// test fake) answers them. They never throw and never show anything: callers
-// look at the results.
+// The link operations the question engine calls, answered by every button
+// source of the console together (ButtonSources) or by a test fake. They
+// never throw and never show anything: callers look at the results.
 class LinkOps {
  public:
   virtual ~LinkOps() = default;
-  // True while events are buffered or bytes wait on the port.
+  // True while events are buffered or bytes wait on a port.
   virtual bool mcrHasEvents() = 0;
-  // Every pending event, oldest first; the buffer is empty afterwards.
-  virtual std::vector<ButtonEvent> mcrDrainEvents() = 0;
-  // Sends the stop command; on its acknowledgement empties the buffer, true.
+  // Every pending event of every source in time order; nothing is pending afterwards.
+  virtual std::vector<SourcedEvent> mcrDrainEvents() = 0;
+  // Stops every source; true when all of them acknowledged it.
   virtual bool mcrStop() = 0;
-  // Restarts the box; on success stores the mask of the buttons held down.
+  // Restarts every source; true when all succeeded, heldMask then holds the
+  // buttons found held down.
   virtual bool mcrRestart(std::uint16_t& heldMask) = 0;
-  // Reads the box clock (keyboard mode: the PC's milliseconds).
-  virtual bool mcrGetTime(std::uint32_t& boxTime) = 0;
 };
 
 }  // namespace buzz

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "link/ButtonEvent.h"
+
+namespace buzz {
+
+// Where a press came from. The engine treats every source alike; the press
+// order and the hall's screens say which one it was.
+enum class SourceKind : std::uint8_t {
+  Box,       // the serial button box: 0.1 ms stamps of the box's own clock
+  Keyboard,  // keyboard emulation: the console's clock in ms times 10
+  Network,   // a phone on the LAN, its touch time mapped onto the console's clock
+};
+
+// One event as the poll receives it.
+struct SourcedEvent {
+  ButtonEvent event;  // as the source stamped it; the lock-out works on event.time
+  SourceKind source = SourceKind::Box;
+  // The same moment on the console's clock, in 0.1 ms ticks modulo 2^32
+  // (milliseconds of the console's MillisClock times 10). Orders events of
+  // different sources; a source that cannot tell better uses the time it
+  // received the event.
+  std::uint32_t consoleTicks = 0;
+};
+
+// A source of button events that the 10 ms poll drains. Implementations never
+// throw and never show anything; they run on the UI thread.
+class ButtonSource {
+ public:
+  virtual ~ButtonSource() = default;
+  virtual SourceKind kind() const = 0;
+  // True while events wait (buffered, or bytes on the device). Cheap: it runs
+  // every 10 ms.
+  virtual bool hasEvents() = 0;
+  // Appends every pending event to out, oldest first, and forgets them.
+  virtual void drainInto(std::vector<SourcedEvent>& out) = 0;
+  // The reset's stop: the source drops what it holds. The box sends its stop
+  // command and may wait for the acknowledgement; true when it came.
+  virtual bool stop() = 0;
+  // The reset's restart: true when the source is ready for the next question;
+  // the box stores the mask of the buttons it found held down.
+  virtual bool restart(std::uint16_t& heldMask) = 0;
+};
+
+}  // namespace buzz

@@ -225,12 +225,14 @@ class LinkSerialTest : public QObject {
     QVERIFY(!link_->portOpen());
     QCOMPARE(link_->lossCount(), std::uint64_t{1});
 
-    // A reset meanwhile fails on time instead of freezing.
+    // A reset meanwhile fails at once: without a port nothing can answer, so
+    // neither command waits.
     QElapsedTimer t;
     t.start();
     std::uint16_t held = 0;
+    QVERIFY(!link_->mcrStop());
     QVERIFY(!link_->mcrRestart(held));
-    QVERIFY2(t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 50, qPrintable(QString::number(t.elapsed())));
 
     simSay("replug");
     QVERIFY(!simAwait(QStringLiteral("plugged")).isEmpty());

@@ -112,9 +112,14 @@ bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keep
         return true;
       }
       if (keepOthers) events_.append(ev);
+    } else if (!port_) {
+      // No port (never opened, absent, lost on the write or during a read):
+      // nothing can answer, and waiting out 200 ms would freeze the console
+      // twice per reset. Reopening is the poll's business (mcrPending).
+      return false;
     } else if (clock_.nowMs() == before) {
-      // The read failed at once (no port, or it just went): only the clock
-      // runs now, so sleep rather than spin.
+      // The open port failed the read at once (a line error nothing clears
+      // during a wait): only the clock runs now, so sleep rather than spin.
       idle_(1);
     }
     // Unsigned difference: correct across the clock's wrap.

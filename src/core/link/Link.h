@@ -32,7 +32,9 @@ namespace buzz {
 // comes or 200 ms (by the clock, unsigned 32-bit difference) have passed; a
 // read that starts just before the limit may add up to another 200 ms. Packets
 // of another type that come meanwhile are buffered by mcrRestart and
-// mcrGetTime and dropped by mcrStop.
+// mcrGetTime and dropped by mcrStop. Without an open port (never opened, the
+// device absent, or lost before or during the wait) a command fails at once:
+// nothing could answer it, and a wait would only freeze the console.
 //
 // Hot-replug: when the port reports itself lost, or a read finds nothing
 // although bytes were reported waiting, the link closes the port and acts as
@@ -105,10 +107,10 @@ class Link : public ButtonSource {
   // dropped. Read only.
   const EventBuffer& buffer() const { return events_; }
 
-  // How a command wait passes time when a read fails at once (no port, or it
-  // was just lost), so that it does not spin the CPU for 200 ms. Default:
-  // sleep that many milliseconds of real time. With a fake clock, advance it
-  // here, or a wait without a port never ends.
+  // How a command wait passes time when a read on an open port fails at once
+  // (a line error that nothing clears during the wait), so that it does not
+  // spin the CPU for 200 ms. Default: sleep that many milliseconds of real
+  // time. With a fake clock, advance it here, or such a wait never ends.
   void setIdle(std::function<void(std::uint32_t ms)> idle);
 
  private:

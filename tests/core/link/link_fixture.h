@@ -13,7 +13,7 @@
 namespace buzz::fake {
 
 // A link opened on a plugged-in fake box; the link's idle time moves the fake
-// clock, so waits without a port end after exactly their 200 ms.
+// clock, so a wait on reads that fail at once ends after exactly its 200 ms.
 class LinkTest : public ::testing::Test {
  protected:
   explicit LinkTest(std::uint32_t clockStart = 1000) : clock(clockStart) {}

@@ -260,9 +260,9 @@ TEST_F(WrappingClockTest, WaitEndsAfter200MsAcrossTheWrap) {
   EXPECT_EQ(clock.nowMs(), 149u);
 }
 
-TEST_F(WrappingClockTest, WaitWithoutAPortEndsAfter200MsAcrossTheWrap) {
-  opener.plugged = false;
+TEST_F(WrappingClockTest, WaitOnReadsThatFailAtOnceEndsAfter200MsAcrossTheWrap) {
   open();
+  dev->phantomPending = true;
   EXPECT_FALSE(link.mcrStop());
   EXPECT_EQ(clock.nowMs(), 149u);
 }
@@ -287,16 +287,27 @@ TEST_F(UnopenedPortTest, ReadsFailAtOnceAndNothingIsPending) {
   EXPECT_EQ(clock.nowMs(), 1000u);
 }
 
-TEST_F(UnopenedPortTest, WaitsRunOnTheClockWithoutSpinning) {
+TEST_F(UnopenedPortTest, CommandsFailAtOnce) {
+  std::uint16_t held = 7;
+  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_EQ(held, 7);
+  EXPECT_EQ(clock.nowMs(), 1000u);
+  EXPECT_EQ(idleCalls, 0);
+  EXPECT_FALSE(link.mcrStop());
+  EXPECT_EQ(clock.nowMs(), 1000u);
+  EXPECT_TRUE(dev->written.empty());
+}
+
+TEST_F(LinkProtocolTest, WaitOnAnOpenPortWhoseReadsFailAtOnceRunsOnTheClockWithoutSpinning) {
+  dev->phantomPending = true;
   std::uint16_t held = 7;
   EXPECT_FALSE(link.mcrRestart(held));
   EXPECT_EQ(held, 7);
   EXPECT_EQ(clock.nowMs(), 1200u);
   // One idle millisecond per turn of the loop, not a busy loop on the clock.
   EXPECT_EQ(idleCalls, 200);
-  EXPECT_FALSE(link.mcrStop());
-  EXPECT_EQ(clock.nowMs(), 1400u);
-  EXPECT_TRUE(dev->written.empty());
+  EXPECT_TRUE(link.portOpen());
+  EXPECT_EQ(dev->written, std::vector<std::uint8_t>{'r'});
 }
 
 TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
@@ -309,7 +320,7 @@ TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
   EXPECT_EQ(link.mcrPending(), 0u);
   std::uint32_t t = 0;
   EXPECT_FALSE(link.mcrGetTime(t));
-  EXPECT_EQ(clock.nowMs(), 6200u);
+  EXPECT_EQ(clock.nowMs(), 6000u);
 }
 
 TEST_F(LinkProtocolTest, AsASourceStampsTheBatchWithTheConsoleClockWhenTheDrainBegins) {

@@ -1,8 +1,11 @@
-// Drives the button-box link with an arbitrary byte stream that arrives in
-// arbitrary chunks, a device that can vanish and come back, and a clock that
-// jumps (also across its 2^32 wrap). Checks that every operation ends within
-// its documented time, that the buffer never overflows, and that every event
-// handed out was either injected or decoded from six bytes the device sent.
+// Drives the button-box link, alone and behind ButtonSources beside keyboard
+// emulation, with an arbitrary byte stream that arrives in arbitrary chunks, a
+// device that can vanish (also in the middle of a wait) and come back, and a
+// clock that jumps (also across its 2^32 wrap). Checks that every operation
+// ends within its documented time, that a command without an open port takes
+// no time at all, that no buffer overflows, that every event handed out was
+// either injected or decoded from six bytes the device sent, and that the
+// merged batch keeps each source's order and sorts by console time.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,16 +13,17 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
 #include "link/ButtonEvent.h"
-#include "link/BytePort.h"
+#include "link/ButtonSources.h"
 #include "link/EventBuffer.h"
+#include "link/KeyboardSource.h"
 #include "link/Link.h"
-#include "platform/MillisClock.h"
 #include "link/PacketCodec.h"
-#include "link/PortOpener.h"
+#include "support/link_fakes.h"
 
 namespace {
 
@@ -27,78 +31,36 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-struct Clock : buzz::MillisClock {
-  std::uint32_t nowMs() override { return now; }
-  std::uint32_t now = 0;
-};
-
-// The far end of the wire: what has arrived, and whether the device is there.
-struct Device {
-  Clock* clock = nullptr;
-  std::deque<std::uint8_t> input;
-  bool lost = false;
-  bool phantom = false;  // reports bytes but reads nothing
-  std::uint64_t sent = 0, taken = 0;
-};
-
-class Port : public buzz::BytePort {
- public:
-  explicit Port(Device& d) : d_(d) {}
-  bool write(const std::uint8_t*, std::size_t) override { return !d_.lost; }
-  std::size_t read(std::uint8_t* buf, std::size_t n, std::uint32_t waitMs) override {
-    if (d_.lost || d_.phantom) {
-      if (!d_.lost) d_.clock->now += waitMs;
-      return 0;
-    }
-    std::size_t got = 0;
-    while (got < n && !d_.input.empty()) {
-      buf[got++] = d_.input.front();
-      d_.input.pop_front();
-    }
-    d_.taken += got;
-    if (got < n) d_.clock->now += waitMs;  // a short read waits out its time
-    return got;
-  }
-  std::size_t pending() override {
-    if (d_.lost) return 0;
-    return d_.phantom ? 6 : d_.input.size();
-  }
-  bool lost() const override { return d_.lost; }
-
- private:
-  Device& d_;
-};
-
-struct Opener : buzz::PortOpener {
-  Device* dev = nullptr;
-  bool plugged = true;
-  std::unique_ptr<buzz::BytePort> open(const std::string&, std::uint32_t) override {
-    if (!plugged) return nullptr;
-    dev->lost = false;
-    dev->phantom = false;
-    return std::make_unique<Port>(*dev);
-  }
-};
-
 // A wait gets 200 ms of clock, and its last read may start just before that.
 constexpr std::uint32_t kMaxWaitMs = 2 * buzz::Link::kReplyWaitMs;
+
+bool earlier(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(a - b) < 0;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using buzz::fake::FakeClock;
+  using buzz::fake::FakeDevice;
+  using buzz::fake::FakeOpener;
   FuzzedDataProvider in(data, size);
-  Clock clock;
-  clock.now = in.ConsumeIntegral<std::uint32_t>();
-  Device dev;
-  dev.clock = &clock;
-  Opener opener;
-  opener.dev = &dev;
+  FakeClock clock(in.ConsumeIntegral<std::uint32_t>());
+  auto dev = std::make_shared<FakeDevice>(clock);
+  FakeOpener opener(clock, dev);
   opener.plugged = in.ConsumeBool();
-  buzz::EventBuffer events;
-  buzz::Link link(events, clock, &opener);
+
+  // The console's sources: the box first, the keyboard beside it when chosen.
+  buzz::ButtonSources sources;
+  auto* link = static_cast<buzz::Link*>(sources.add(std::make_unique<buzz::Link>(clock, &opener)));
+  buzz::KeyboardSource* keys = nullptr;
+  if (in.ConsumeBool()) {
+    keys = static_cast<buzz::KeyboardSource*>(
+        sources.add(std::make_unique<buzz::KeyboardSource>(clock)));
+  }
   // A coarse clock: each idle step of the waits jumps ten times as far.
-  link.setIdle([&clock](std::uint32_t ms) { clock.now += 10 * ms; });
-  link.mcrOpen(in.ConsumeBool() ? "COM1" : "con", 57600);
+  link->setIdle([&clock](std::uint32_t ms) { clock.advance(10 * ms); });
+  link->mcrOpen("COM1", 57600);
 
   // Every 6-byte window of the stream the device sent: a decoded event must be one of them.
   std::vector<std::uint8_t> wire;
@@ -110,86 +72,133 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   auto fromWire = [&](const buzz::ButtonEvent& e) {
     const buzz::Packet p = buzz::encodePacket(e);
-    return windows.count(key(p.data())) != 0;
+    return (e.type & 0x0FFF) == 0 && e.mask <= 0x0FFF && windows.count(key(p.data())) != 0;
   };
-  auto genuine = [&](const buzz::ButtonEvent& e) {
-    if (e.type == buzz::MCR_EV_KEY && (e.mask & (e.mask - 1)) == 0 && e.mask != 0 &&
-        e.mask <= 0x0800) {
-      return true;  // an injected press (the box could send the same bytes too)
-    }
-    return (e.type & 0x0FFF) == 0 && e.mask <= 0x0FFF && fromWire(e);
+  // The presses the keyboard took, oldest first: its batch must be exactly these.
+  std::deque<buzz::ButtonEvent> typed;
+  auto nextTyped = [&](const buzz::ButtonEvent& e) {
+    if (typed.empty()) return false;
+    const buzz::ButtonEvent want = typed.front();
+    typed.pop_front();
+    return std::tie(e.type, e.mask, e.time) == std::tie(want.type, want.mask, want.time);
+  };
+  // A command on a link without a port must not move the clock (no wait at all).
+  auto timed = [&](std::uint32_t before, bool hadPort, std::uint32_t limit) {
+    check(clock.nowMs() - before <= limit);
+    if (!hadPort) check(clock.nowMs() == before);
   };
 
   int steps = 0;
   while (in.remaining_bytes() > 0 && ++steps < 200) {
-    const std::uint32_t before = clock.now;
+    const std::uint32_t before = clock.nowMs();
+    const bool hadPort = link->portOpen();
     switch (in.ConsumeIntegralInRange<int>(0, 12)) {
       case 0: {  // bytes arrive
         const auto chunk = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<int>(1, 64));
-        dev.input.insert(dev.input.end(), chunk.begin(), chunk.end());
+        dev->send(chunk);
         wire.insert(wire.end(), chunk.begin(), chunk.end());
         for (std::size_t i = wire.size() >= chunk.size() + 5 ? wire.size() - chunk.size() - 5 : 0;
              i + 6 <= wire.size(); ++i) {
           windows.insert(key(&wire[i]));
         }
-        dev.sent += chunk.size();
         break;
       }
       case 1:
-        link.mcrHasEvents();
+        sources.mcrHasEvents();
         break;
-      case 2:
-      case 3: {
-        const auto batch = link.mcrDrainEvents();
+      case 2: {  // the poll: every source, merged
+        const auto batch = sources.mcrDrainEvents();
+        check(batch.size() <= 2 * static_cast<std::size_t>(buzz::EventBuffer::kCapacity));
+        check(link->buffer().empty());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+          const buzz::SourcedEvent& e = batch[i];
+          if (e.source == buzz::SourceKind::Box) {
+            check(fromWire(e.event));
+            check(e.consoleTicks == static_cast<std::uint32_t>(before * 10u));
+          } else {
+            check(e.source == buzz::SourceKind::Keyboard && keys != nullptr);
+            check(nextTyped(e.event));
+            check(e.consoleTicks == e.event.time);
+          }
+          // Next to an event of the other source, the merge took the one with
+          // the earlier ticks, the box (added first) on a tie.
+          if (i > 0 && batch[i - 1].source != e.source) {
+            const buzz::SourcedEvent& p = batch[i - 1];
+            check(!earlier(e.consoleTicks, p.consoleTicks));
+            if (e.consoleTicks == p.consoleTicks) check(p.source == buzz::SourceKind::Box);
+          }
+        }
+        check(typed.empty());
+        check(!keys || !keys->hasEvents());
+        break;
+      }
+      case 3: {  // the box alone
+        const auto batch = link->mcrDrainEvents();
         check(batch.size() <= static_cast<std::size_t>(buzz::EventBuffer::kCapacity));
-        check(events.empty());
-        for (const auto& e : batch) check(genuine(e));
+        check(link->buffer().empty());
+        for (const auto& e : batch) check(fromWire(e));
         break;
       }
       case 4: {
         std::uint16_t held = 0xFFFF;
-        const bool ok = link.mcrRestart(held);
-        check(!ok || held <= 0x0FFF || held == 0xFFFF);
-        check(clock.now - before <= kMaxWaitMs);
+        const bool ok = sources.mcrRestart(held);
+        check(ok ? held <= 0x0FFF : held == 0xFFFF);
+        timed(before, hadPort, kMaxWaitMs);
         break;
       }
       case 5: {
-        const bool ok = link.mcrStop();
-        if (ok) check(events.empty());
-        check(clock.now - before <= kMaxWaitMs);
+        if (in.ConsumeBool()) {
+          const bool ok = link->mcrStop();
+          if (ok) check(link->buffer().empty());
+        } else {
+          const std::size_t typedBefore = typed.size();
+          const bool ok = sources.mcrStop();
+          if (keys) check(!ok && typed.size() == typedBefore);  // nothing acknowledges the keys
+          if (ok) check(link->buffer().empty());
+        }
+        timed(before, hadPort, kMaxWaitMs);
         break;
       }
       case 6: {
         std::uint32_t t = 0;
-        link.mcrGetTime(t);
-        check(clock.now - before <= kMaxWaitMs);
+        link->mcrGetTime(t);
+        timed(before, hadPort, kMaxWaitMs);
         break;
       }
-      case 7:
-        link.mcrInjectPress(in.ConsumeIntegralInRange<int>(-2, 13));
+      case 7: {
+        const int index = in.ConsumeIntegralInRange<int>(-2, 13);
+        if (keys && keys->mcrInjectPress(index)) {
+          typed.push_back(buzz::ButtonEvent{buzz::MCR_EV_KEY, buzz::buttonMask(index + 1),
+                                            static_cast<std::uint32_t>(before * 10u)});
+        }
         break;
+      }
       case 8:
-        dev.lost = true;
+        if (in.ConsumeBool()) {
+          dev->lost = true;
+        } else {
+          dev->vanishAt = clock.nowMs() + in.ConsumeIntegralInRange<std::uint32_t>(0, 300);
+        }
         break;
       case 9:
-        dev.phantom = in.ConsumeBool();
+        dev->phantomPending = in.ConsumeBool();
         break;
       case 10:
         opener.plugged = in.ConsumeBool();
         break;
       case 11:
-        clock.now += in.ConsumeIntegral<std::uint32_t>();
+        clock.advance(in.ConsumeIntegral<std::uint32_t>());
         break;
       case 12: {
         buzz::ButtonEvent e;
-        const bool ok = link.mcrReadPacket(e);
+        const bool ok = link->mcrReadPacket(e);
         if (ok) check(fromWire(e));
-        check(clock.now - before <= buzz::Link::kReplyWaitMs);
+        check(clock.nowMs() - before <= buzz::Link::kReplyWaitMs);
         break;
       }
     }
-    check(events.count() <= buzz::EventBuffer::kCapacity);
-    check(dev.taken <= dev.sent);
+    check(link->buffer().count() <= buzz::EventBuffer::kCapacity);
+    check(typed.size() <= static_cast<std::size_t>(buzz::EventBuffer::kCapacity));
   }
   return 0;
 }

@@ -20,12 +20,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
-#include "link/EventBuffer.h"
-#include "link/Link.h"
 #include "QtPortOpener.h"
+#include "link/ButtonSources.h"
+#include "link/Link.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ int main(int argc, char** argv) {
     ::close(fd);
   }
 
-  // The console's path: Qt serial port, link, 10 ms poll.
+  // The console's path: Qt serial port, link, the sources' merge, 10 ms poll.
   SteadyClock clock;
   QtPortOpener opener;
-  buzz::EventBuffer buffer;
-  buzz::Link link(buffer, clock, &opener);
-  if (!link.mcrOpen(linkPath.toStdString(), 57600)) {
+  buzz::ButtonSources sources;
+  auto* link = static_cast<buzz::Link*>(sources.add(std::make_unique<buzz::Link>(clock, &opener)));
+  if (!link->mcrOpen(linkPath.toStdString(), 57600)) {
     std::fprintf(stderr, "bench-latency: cannot open %s\n", qPrintable(linkPath));
     return 1;
   }
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     const auto tick = Clock::now();
     if (lastTick != Clock::time_point{}) tickGaps.push_back(msSince(lastTick));
     lastTick = tick;
-    if (!link.mcrHasEvents()) {
+    if (!sources.mcrHasEvents()) {
       if (waiting && msSince(sentAt) > 1000) {  // never came: count it, go on
         ++lost;
         waiting = false;
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
       }
       return;
     }
-    const auto events = link.mcrDrainEvents();
+    const auto events = sources.mcrDrainEvents();
     if (!waiting || events.empty()) return;
     viaLink.push_back(msSince(sentAt));
     drainCost.push_back(msSince(tick));

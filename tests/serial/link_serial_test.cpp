@@ -14,9 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "link/EventBuffer.h"
-#include "link/Link.h"
 #include "QtPortOpener.h"
+#include "link/Link.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ class LinkSerialTest : public QObject {
   QStringList simLines_;
   SteadyClock clock_;
   QtPortOpener opener_;
-  std::unique_ptr<buzz::EventBuffer> buffer_;
   std::unique_ptr<buzz::Link> link_;
 
   void simSay(const QByteArray& line) {
@@ -108,8 +106,7 @@ class LinkSerialTest : public QObject {
     QVERIFY2(first.startsWith(QLatin1String("/dev/")), qPrintable(first));
     QCOMPARE(QFileInfo(linkPath_).symLinkTarget(), first);
 
-    buffer_ = std::make_unique<buzz::EventBuffer>();
-    link_ = std::make_unique<buzz::Link>(*buffer_, clock_, &opener_);
+    link_ = std::make_unique<buzz::Link>(clock_, &opener_);
     QVERIFY(link_->mcrOpen(linkPath_.toStdString(), 57600));
   }
 
@@ -133,9 +130,13 @@ class LinkSerialTest : public QObject {
     QCOMPARE(held, std::uint16_t{0x0804});
     QVERIFY(!simAwait(QStringLiteral("rx 72")).isEmpty());
 
-    QVERIFY(link_->mcrInjectPress(0));
+    // A press that a restart wait kept is still buffered when the stop comes.
+    simSay("press 1");
+    QVERIFY(!simAwait(QStringLiteral("tx 00 01")).isEmpty());
+    QVERIFY(link_->mcrRestart(held));
+    QCOMPARE(link_->buffer().count(), 1);
     QVERIFY(link_->mcrStop());
-    QVERIFY(buffer_->empty());  // the acknowledgement empties the buffer
+    QVERIFY(link_->buffer().empty());  // the acknowledgement empties the buffer
 
     std::uint32_t t1 = 0;
     std::uint32_t t2 = 0;
@@ -224,12 +225,14 @@ class LinkSerialTest : public QObject {
     QVERIFY(!link_->portOpen());
     QCOMPARE(link_->lossCount(), std::uint64_t{1});
 
-    // A reset meanwhile fails on time instead of freezing.
+    // A reset meanwhile fails at once: without a port nothing can answer, so
+    // neither command waits.
     QElapsedTimer t;
     t.start();
     std::uint16_t held = 0;
+    QVERIFY(!link_->mcrStop());
     QVERIFY(!link_->mcrRestart(held));
-    QVERIFY2(t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 50, qPrintable(QString::number(t.elapsed())));
 
     simSay("replug");
     QVERIFY(!simAwait(QStringLiteral("plugged")).isEmpty());

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -43,6 +44,9 @@ struct FakeDevice {
   std::function<void(std::uint8_t)> onWrite;  // the box's answer to a command
   bool lost = false;
   bool phantomPending = false;  // reports bytes, reads nothing: a vanished tty on Linux
+  // The device vanishes at this time while a read waits on it; the read then
+  // returns nothing at once, as a real one fails on the lost handle.
+  std::optional<std::uint32_t> vanishAt;
   int reads = 0;
 
   void send(const std::vector<std::uint8_t>& bytes) {
@@ -93,6 +97,12 @@ class FakePort : public BytePort {
       std::uint32_t next = deadline;
       for (const auto& entry : dev_->later) {
         if (entry.first - now < next - now) next = entry.first;
+      }
+      if (dev_->vanishAt && *dev_->vanishAt - now <= next - now) {
+        dev_->clock.set(*dev_->vanishAt);
+        dev_->vanishAt.reset();
+        dev_->lost = true;
+        return 0;
       }
       dev_->clock.set(next);
       if (next == deadline) {

@@ -8,9 +8,9 @@
 
 namespace buzz {
 
-// The pending events between two polls, oldest first. Filled by the link and by
-// keyboard emulation, emptied by each drain. Never grows past its 100 slots: an
-// event that finds the buffer full is dropped and counted.
+// The pending events of one button source between two polls, oldest first;
+// each source owns its own. Emptied by each drain. Never grows past its 100
+// slots: an event that finds the buffer full is dropped and counted.
 class EventBuffer {
  public:
   static constexpr int kCapacity = 100;
@@ -24,7 +24,6 @@ class EventBuffer {
   int count() const { return count_; }
   bool empty() const { return count_ == 0; }
   bool full() const { return count_ == kCapacity; }
-  const ButtonEvent& at(int i) const { return events_[static_cast<std::size_t>(i)]; }
   // Events dropped on a full buffer since construction.
   std::uint64_t dropped() const { return dropped_; }
 

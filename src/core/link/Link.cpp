@@ -1,28 +1,13 @@
 #include "link/Link.h"
 
-#include <cctype>
 #include <chrono>
 #include <thread>
 #include <utility>
 
 namespace buzz {
 
-namespace {
-
-bool isConsoleName(std::string_view name) {
-  if (name.size() != 3) return false;
-  const char con[] = "CON";
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (std::toupper(static_cast<unsigned char>(name[i])) != con[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-Link::Link(EventBuffer& events, MillisClock& clock, PortOpener* opener)
-    : events_(events),
-      clock_(clock),
+Link::Link(MillisClock& clock, PortOpener* opener)
+    : clock_(clock),
       opener_(opener),
       idle_([](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
 
@@ -37,10 +22,6 @@ bool Link::mcrOpen(std::string_view portName, std::uint32_t baud) {
   opened_ = true;
   name_ = std::string(portName);
   baud_ = baud;
-  if (isConsoleName(portName)) {
-    keyboard_ = true;
-    return false;
-  }
   lastOpenAttempt_ = clock_.nowMs();
   if (opener_ != nullptr) port_ = opener_->open(name_, baud_);
   if (port_ && port_->lost()) port_.reset();
@@ -55,7 +36,7 @@ bool Link::mcrSendCommand(std::uint8_t command) {
 }
 
 std::size_t Link::mcrPending() {
-  if (keyboard_ || !opened_) return 0;
+  if (!opened_) return 0;
   if (!port_) {
     maybeReopen();
     if (!port_) return 0;
@@ -108,6 +89,15 @@ std::vector<ButtonEvent> Link::mcrDrainEvents() {
   return events_.takeAll();
 }
 
+void Link::drainInto(std::vector<SourcedEvent>& out) {
+  // Read the clock before the reads: a cut packet's read may wait 200 ms, and
+  // everything this drain reads was waiting already.
+  const auto consoleTicks = static_cast<std::uint32_t>(clock_.nowMs() * 10u);
+  for (const ButtonEvent& ev : mcrDrainEvents()) {
+    out.push_back(SourcedEvent{ev, SourceKind::Box, consoleTicks});
+  }
+}
+
 bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keepOthers,
                         ButtonEvent& reply) {
   mcrSendCommand(command);
@@ -122,9 +112,14 @@ bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keep
         return true;
       }
       if (keepOthers) events_.append(ev);
+    } else if (!port_) {
+      // No port (never opened, absent, lost on the write or during a read):
+      // nothing can answer, and waiting out 200 ms would freeze the console
+      // twice per reset. Reopening is the poll's business (mcrPending).
+      return false;
     } else if (clock_.nowMs() == before) {
-      // The read failed at once (no port, or it just went): only the clock
-      // runs now, so sleep rather than spin.
+      // The open port failed the read at once (a line error nothing clears
+      // during a wait): only the clock runs now, so sleep rather than spin.
       idle_(1);
     }
     // Unsigned difference: correct across the clock's wrap.
@@ -133,9 +128,6 @@ bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keep
 }
 
 bool Link::mcrStop() {
-  // Nothing could acknowledge a stop in keyboard mode; waiting would only
-  // stall every reset.
-  if (keyboard_) return false;
   ButtonEvent reply;
   if (!waitForReply(kCmdStop, MCR_EV_STOP, false, reply)) return false;
   events_.clear();
@@ -143,7 +135,6 @@ bool Link::mcrStop() {
 }
 
 bool Link::mcrRestart(std::uint16_t& heldMask) {
-  if (keyboard_) return true;
   ButtonEvent reply;
   if (!waitForReply(kCmdRestart, MCR_EV_RESTART, true, reply)) return false;
   heldMask = reply.mask;
@@ -151,24 +142,10 @@ bool Link::mcrRestart(std::uint16_t& heldMask) {
 }
 
 bool Link::mcrGetTime(std::uint32_t& boxTime) {
-  if (keyboard_) {
-    boxTime = clock_.nowMs();
-    return true;
-  }
   ButtonEvent reply;
   if (!waitForReply(kCmdTime, MCR_EV_TIME, true, reply)) return false;
   boxTime = reply.time;
   return true;
-}
-
-bool Link::mcrInjectPress(int index) {
-  if (index < 0 || index >= kButtonCount) return false;
-  ButtonEvent ev;
-  ev.type = MCR_EV_KEY;
-  ev.mask = buttonMask(index + 1);
-  // Ticks of 0.1 ms like the box's; the product wraps modulo 2^32.
-  ev.time = static_cast<std::uint32_t>(clock_.nowMs() * 10u);
-  return events_.append(ev);
 }
 
 void Link::checkLost() {

@@ -1,92 +1,116 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "link/ButtonSource.h"
+#include "link/EventBuffer.h"
 #include "link/KeyFilter.h"
-#include "link_fixture.h"
+#include "link/KeyboardSource.h"
+#include "link/PortNames.h"
+#include "support/link_fakes.h"
 
 namespace buzz::fake {
 namespace {
 
-class KeyboardModeTest : public LinkTest, public ::testing::WithParamInterface<const char*> {
+class KeyboardSourceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LinkTest::SetUp();
-    open(GetParam());
+  std::vector<SourcedEvent> drain() {
+    std::vector<SourcedEvent> out;
+    keys.drainInto(out);
+    return out;
   }
+
+  FakeClock clock;
+  KeyboardSource keys{clock};
 };
 
-TEST_P(KeyboardModeTest, NeverTouchesAPort) {
-  EXPECT_TRUE(link.keyboardMode());
-  EXPECT_FALSE(opened);
-  EXPECT_EQ(link.mcrPending(), 0u);
-  EXPECT_FALSE(link.mcrHasEvents());
-  clock.advance(10000);  // no reopen attempts either
-  EXPECT_TRUE(link.mcrDrainEvents().empty());
-  EXPECT_TRUE(opener.attempts.empty());
+TEST_F(KeyboardSourceTest, HoldsNothingUntilAKeyIsPressed) {
+  EXPECT_EQ(keys.kind(), SourceKind::Keyboard);
+  EXPECT_FALSE(keys.hasEvents());
+  clock.advance(10000);
+  EXPECT_TRUE(drain().empty());
 }
 
-TEST_P(KeyboardModeTest, CommandsAnswerAtOnceAndSendNothing) {
+TEST_F(KeyboardSourceTest, CommandsAnswerAtOnce) {
   clock.set(123456);
   std::uint16_t held = 0x0ABC;
-  EXPECT_TRUE(link.mcrRestart(held));
+  EXPECT_TRUE(keys.restart(held));
   EXPECT_EQ(held, 0x0ABC);  // left as the caller set it
   std::uint32_t t = 0;
-  EXPECT_TRUE(link.mcrGetTime(t));
+  EXPECT_TRUE(keys.mcrGetTime(t));
   EXPECT_EQ(t, 123456u);  // milliseconds, not ticks
-  ASSERT_TRUE(link.mcrInjectPress(2));
-  EXPECT_FALSE(link.mcrStop());
-  EXPECT_EQ(buffer.count(), 1);  // a stop that failed empties nothing
+  ASSERT_TRUE(keys.mcrInjectPress(2));
+  EXPECT_FALSE(keys.stop());
+  EXPECT_EQ(drain().size(), 1u);  // a stop that failed empties nothing
   EXPECT_EQ(clock.nowMs(), 123456u);
-  EXPECT_EQ(idleCalls, 0);
-  EXPECT_FALSE(link.mcrSendCommand('r'));
-  ButtonEvent e;
-  EXPECT_FALSE(link.mcrReadPacket(e));
 }
 
-TEST_P(KeyboardModeTest, InjectedPressesCarryTheirButtonAndTicks) {
+TEST_F(KeyboardSourceTest, InjectedPressesCarryTheirButtonAndTicks) {
   clock.set(1500);
-  ASSERT_TRUE(link.mcrInjectPress(0));
+  ASSERT_TRUE(keys.mcrInjectPress(0));
   clock.advance(3);
-  ASSERT_TRUE(link.mcrInjectPress(0));
-  ASSERT_TRUE(link.mcrInjectPress(11));
-  EXPECT_FALSE(link.mcrInjectPress(12));
-  EXPECT_FALSE(link.mcrInjectPress(-1));
-  EXPECT_TRUE(link.mcrHasEvents());
-  const auto out = link.mcrDrainEvents();
+  ASSERT_TRUE(keys.mcrInjectPress(0));
+  ASSERT_TRUE(keys.mcrInjectPress(11));
+  EXPECT_FALSE(keys.mcrInjectPress(12));
+  EXPECT_FALSE(keys.mcrInjectPress(-1));
+  EXPECT_TRUE(keys.hasEvents());
+  const auto out = drain();
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(fields(out[0]), fields(ev(MCR_EV_KEY, 0x0001, 15000)));
-  EXPECT_EQ(fields(out[1]), fields(ev(MCR_EV_KEY, 0x0001, 15030)));
-  EXPECT_EQ(fields(out[2]), fields(ev(MCR_EV_KEY, 0x0800, 15030)));
-}
-
-TEST_P(KeyboardModeTest, PressStampWrapsModulo2To32) {
-  clock.set(429496730);  // x10 = 2^32 + 4
-  ASSERT_TRUE(link.mcrInjectPress(5));
-  clock.set(0xFFFFFFFFu);
-  ASSERT_TRUE(link.mcrInjectPress(5));
-  const auto out = link.mcrDrainEvents();
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].time, 4u);
-  EXPECT_EQ(out[1].time, 0xFFFFFFF6u);
-  EXPECT_EQ(out[0].mask, 0x0020);
-}
-
-TEST_P(KeyboardModeTest, FullBufferDropsAndCountsPresses) {
-  for (int i = 0; i < EventBuffer::kCapacity; ++i) ASSERT_TRUE(link.mcrInjectPress(i % 12));
-  EXPECT_FALSE(link.mcrInjectPress(0));
-  EXPECT_EQ(buffer.dropped(), 1u);
-  EXPECT_EQ(link.mcrDrainEvents().size(), static_cast<std::size_t>(EventBuffer::kCapacity));
-  EXPECT_TRUE(link.mcrInjectPress(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, KeyboardModeTest, ::testing::Values("CON", "con", "cOn"));
-
-TEST_F(LinkTest, NamesThatOnlyLookLikeConOpenAPort) {
-  for (const char* name : {"CON1", "CO", "COM1"}) {
-    Link other(buffer, clock, &opener);
-    EXPECT_TRUE(other.mcrOpen(name, 57600)) << name;
-    EXPECT_FALSE(other.keyboardMode()) << name;
+  EXPECT_EQ(fields(out[0].event), fields(ev(MCR_EV_KEY, 0x0001, 15000)));
+  EXPECT_EQ(fields(out[1].event), fields(ev(MCR_EV_KEY, 0x0001, 15030)));
+  EXPECT_EQ(fields(out[2].event), fields(ev(MCR_EV_KEY, 0x0800, 15030)));
+  for (const SourcedEvent& e : out) {
+    EXPECT_EQ(e.source, SourceKind::Keyboard);
+    EXPECT_EQ(e.consoleTicks, e.event.time);  // stamped on the console's own clock
   }
+  EXPECT_FALSE(keys.hasEvents());
 }
+
+TEST_F(KeyboardSourceTest, PressStampWrapsModulo2To32) {
+  clock.set(429496730);  // x10 = 2^32 + 4
+  ASSERT_TRUE(keys.mcrInjectPress(5));
+  clock.set(0xFFFFFFFFu);
+  ASSERT_TRUE(keys.mcrInjectPress(5));
+  const auto out = drain();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].event.time, 4u);
+  EXPECT_EQ(out[1].event.time, 0xFFFFFFF6u);
+  EXPECT_EQ(out[0].event.mask, 0x0020);
+  EXPECT_EQ(out[1].consoleTicks, 0xFFFFFFF6u);
+}
+
+TEST_F(KeyboardSourceTest, FullBufferDropsAndCountsPresses) {
+  for (int i = 0; i < EventBuffer::kCapacity; ++i) ASSERT_TRUE(keys.mcrInjectPress(i % 12));
+  EXPECT_FALSE(keys.mcrInjectPress(0));
+  EXPECT_EQ(keys.dropped(), 1u);
+  EXPECT_EQ(drain().size(), static_cast<std::size_t>(EventBuffer::kCapacity));
+  EXPECT_TRUE(keys.mcrInjectPress(0));
+}
+
+// The one rule that picks keyboard mode over a serial port.
+struct PortCase {
+  const char* name;
+  bool keyboard;
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const PortCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeyboardPortTest : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(KeyboardPortTest, Name) {
+  EXPECT_EQ(isKeyboardPort(GetParam().name), GetParam().keyboard) << '"' << GetParam().name << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, KeyboardPortTest,
+                         ::testing::Values(PortCase{"CON", true}, PortCase{"con", true},
+                                           PortCase{"cOn", true},
+                                           // Names that only look like it open a port.
+                                           PortCase{"CON1", false}, PortCase{"CO", false},
+                                           PortCase{"COM1", false}, PortCase{"", false},
+                                           PortCase{" CON", false}, PortCase{"CON ", false},
+                                           PortCase{"/dev/CON", false},
+                                           // Cyrillic "С" and "О" in UTF-8: not the device.
+                                           PortCase{"\xD0\xA1\xD0\x9EN", false}));
 
 struct KeyCase {
   int vk;

@@ -9,6 +9,7 @@ namespace {
 
 const ButtonEvent kPress3 = ev(0x0000, 0x0004, 5000);
 const ButtonEvent kPress7 = ev(0x3000, 0x0040, 5100);
+const ButtonEvent kPress5 = ev(0x0000, 0x0010, 4900);  // buffered by an earlier wait
 
 class LinkProtocolTest : public LinkTest {
  protected:
@@ -20,7 +21,6 @@ class LinkProtocolTest : public LinkTest {
 };
 
 TEST_F(LinkProtocolTest, OpensTheNamedPortAtTheCallersBaud) {
-  EXPECT_FALSE(link.keyboardMode());
   EXPECT_TRUE(link.portOpen());
   EXPECT_EQ(opener.lastName, "COM1");
   EXPECT_EQ(opener.lastBaud, 57600u);
@@ -70,13 +70,13 @@ TEST_F(LinkProtocolTest, CutPacketPutsTheFollowingOnesOutOfStep) {
 }
 
 TEST_F(LinkProtocolTest, DrainHandsOutBufferedEventsThenThePortsInArrivalOrder) {
-  ASSERT_TRUE(link.mcrInjectPress(0));
+  bufferEvents({kPress5});
   dev->send(kPress3);
   dev->send(kPress7);
   EXPECT_TRUE(link.mcrHasEvents());
   const auto out = link.mcrDrainEvents();
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0].type, MCR_EV_KEY);
+  EXPECT_EQ(fields(out[0]), fields(kPress5));
   EXPECT_EQ(fields(out[1]), fields(kPress3));
   EXPECT_EQ(fields(out[2]), fields(kPress7));
   EXPECT_FALSE(link.mcrHasEvents());
@@ -87,7 +87,7 @@ TEST_F(LinkProtocolTest, HasEventsWhenOnlyBytesWait) {
   EXPECT_FALSE(link.mcrHasEvents());
   dev->send(std::vector<std::uint8_t>{0x00});
   EXPECT_TRUE(link.mcrHasEvents());
-  EXPECT_TRUE(buffer.empty());  // it only looks
+  EXPECT_TRUE(link.buffer().empty());  // it only looks
 }
 
 TEST_F(LinkProtocolTest, DrainStopsAtAShortReadKeepingWhatCameBefore) {
@@ -100,7 +100,7 @@ TEST_F(LinkProtocolTest, DrainStopsAtAShortReadKeepingWhatCameBefore) {
 }
 
 TEST_F(LinkProtocolTest, FullBufferLeavesPacketsOnThePortForTheNextDrain) {
-  for (int i = 0; i < EventBuffer::kCapacity - 2; ++i) ASSERT_TRUE(link.mcrInjectPress(i % 12));
+  bufferEvents(std::vector<ButtonEvent>(EventBuffer::kCapacity - 2, kPress5));
   for (std::uint32_t t = 0; t < 5; ++t) dev->send(ev(0, 1, t));
   const auto first = link.mcrDrainEvents();
   ASSERT_EQ(first.size(), static_cast<std::size_t>(EventBuffer::kCapacity));
@@ -109,7 +109,7 @@ TEST_F(LinkProtocolTest, FullBufferLeavesPacketsOnThePortForTheNextDrain) {
   const auto second = link.mcrDrainEvents();
   ASSERT_EQ(second.size(), 3u);
   EXPECT_EQ(second.front().time, 2u);
-  EXPECT_EQ(buffer.dropped(), 0u);
+  EXPECT_EQ(link.buffer().dropped(), 0u);
 }
 
 TEST_F(LinkProtocolTest, RestartBuffersAPressThatComesBeforeTheReply) {
@@ -136,7 +136,7 @@ TEST_F(LinkProtocolTest, RestartReplyWithNoButtonsHeld) {
 }
 
 TEST_F(LinkProtocolTest, StopLosesAPressBeforeTheAckAndEmptiesTheBuffer) {
-  ASSERT_TRUE(link.mcrInjectPress(4));
+  bufferEvents({kPress5});
   dev->onWrite = [&](std::uint8_t c) {
     if (c != 's') return;
     dev->send(kPress3);
@@ -149,12 +149,12 @@ TEST_F(LinkProtocolTest, StopLosesAPressBeforeTheAckAndEmptiesTheBuffer) {
 }
 
 TEST_F(LinkProtocolTest, StopWithoutAckDropsPressesFromItsWaitOnly) {
-  ASSERT_TRUE(link.mcrInjectPress(4));
+  bufferEvents({kPress5});
   dev->onWrite = [&](std::uint8_t) { dev->send(kPress3); };
   EXPECT_FALSE(link.mcrStop());
   const auto out = link.mcrDrainEvents();
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].type, MCR_EV_KEY);
+  EXPECT_EQ(fields(out[0]), fields(kPress5));
 }
 
 TEST_F(LinkProtocolTest, GetTimeStoresTheBoxClockAndKeepsOtherPackets) {
@@ -194,15 +194,15 @@ TEST_F(LinkProtocolTest, LateReplyIsHandedOutLikeAPress) {
 }
 
 TEST_F(LinkProtocolTest, FullBufferDropsAndCountsWhatAWaitCannotKeep) {
-  for (int i = 0; i < EventBuffer::kCapacity; ++i) ASSERT_TRUE(link.mcrInjectPress(0));
+  bufferEvents(std::vector<ButtonEvent>(EventBuffer::kCapacity, kPress5));
   dev->onWrite = [&](std::uint8_t) {
     dev->send(kPress3);
     dev->send(ev(MCR_EV_RESTART, 0, 0));
   };
   std::uint16_t held = 1;
   ASSERT_TRUE(link.mcrRestart(held));
-  EXPECT_EQ(buffer.count(), EventBuffer::kCapacity);
-  EXPECT_EQ(buffer.dropped(), 1u);
+  EXPECT_EQ(link.buffer().count(), EventBuffer::kCapacity);
+  EXPECT_EQ(link.buffer().dropped(), 1u);
 }
 
 // A silent box: every command fails once its first read has waited 200 ms.
@@ -245,7 +245,7 @@ TEST_F(LinkProtocolTest, ReadStartedBeforeTheLimitIsFinished) {
   std::uint16_t held = 0;
   EXPECT_FALSE(link.mcrRestart(held));
   EXPECT_EQ(clock.nowMs(), 1300u);
-  EXPECT_EQ(buffer.count(), 2);
+  EXPECT_EQ(link.buffer().count(), 2);
 }
 
 class WrappingClockTest : public LinkTest {
@@ -260,9 +260,9 @@ TEST_F(WrappingClockTest, WaitEndsAfter200MsAcrossTheWrap) {
   EXPECT_EQ(clock.nowMs(), 149u);
 }
 
-TEST_F(WrappingClockTest, WaitWithoutAPortEndsAfter200MsAcrossTheWrap) {
-  opener.plugged = false;
+TEST_F(WrappingClockTest, WaitOnReadsThatFailAtOnceEndsAfter200MsAcrossTheWrap) {
   open();
+  dev->phantomPending = true;
   EXPECT_FALSE(link.mcrStop());
   EXPECT_EQ(clock.nowMs(), 149u);
 }
@@ -278,7 +278,6 @@ class UnopenedPortTest : public LinkTest {
 
 TEST_F(UnopenedPortTest, ReadsFailAtOnceAndNothingIsPending) {
   EXPECT_FALSE(opened);
-  EXPECT_FALSE(link.keyboardMode());
   EXPECT_EQ(link.mcrPending(), 0u);
   EXPECT_FALSE(link.mcrHasEvents());
   ButtonEvent e;
@@ -288,22 +287,32 @@ TEST_F(UnopenedPortTest, ReadsFailAtOnceAndNothingIsPending) {
   EXPECT_EQ(clock.nowMs(), 1000u);
 }
 
-TEST_F(UnopenedPortTest, WaitsRunOnTheClockWithoutSpinning) {
+TEST_F(UnopenedPortTest, CommandsFailAtOnce) {
+  std::uint16_t held = 7;
+  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_EQ(held, 7);
+  EXPECT_EQ(clock.nowMs(), 1000u);
+  EXPECT_EQ(idleCalls, 0);
+  EXPECT_FALSE(link.mcrStop());
+  EXPECT_EQ(clock.nowMs(), 1000u);
+  EXPECT_TRUE(dev->written.empty());
+}
+
+TEST_F(LinkProtocolTest, WaitOnAnOpenPortWhoseReadsFailAtOnceRunsOnTheClockWithoutSpinning) {
+  dev->phantomPending = true;
   std::uint16_t held = 7;
   EXPECT_FALSE(link.mcrRestart(held));
   EXPECT_EQ(held, 7);
   EXPECT_EQ(clock.nowMs(), 1200u);
   // One idle millisecond per turn of the loop, not a busy loop on the clock.
   EXPECT_EQ(idleCalls, 200);
-  EXPECT_FALSE(link.mcrStop());
-  EXPECT_EQ(clock.nowMs(), 1400u);
-  EXPECT_TRUE(dev->written.empty());
+  EXPECT_TRUE(link.portOpen());
+  EXPECT_EQ(dev->written, std::vector<std::uint8_t>{'r'});
 }
 
 TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
   FakeClock clock;
-  EventBuffer buffer;
-  Link link(buffer, clock, nullptr);
+  Link link(clock, nullptr);
   link.setIdle([&](std::uint32_t ms) { clock.advance(ms); });
   EXPECT_FALSE(link.mcrOpen("/dev/ttyUSB0", 57600));
   EXPECT_EQ(link.mcrPending(), 0u);
@@ -311,7 +320,27 @@ TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
   EXPECT_EQ(link.mcrPending(), 0u);
   std::uint32_t t = 0;
   EXPECT_FALSE(link.mcrGetTime(t));
-  EXPECT_EQ(clock.nowMs(), 6200u);
+  EXPECT_EQ(clock.nowMs(), 6000u);
+}
+
+TEST_F(LinkProtocolTest, AsASourceStampsTheBatchWithTheConsoleClockWhenTheDrainBegins) {
+  EXPECT_EQ(link.kind(), SourceKind::Box);
+  bufferEvents({kPress5});
+  dev->send(kPress3);
+  dev->send(std::vector<std::uint8_t>{0x00, 0x02});  // a cut packet: its read waits 200 ms
+  clock.set(429496730);                              // x10 = 2^32 + 4
+  EXPECT_TRUE(link.hasEvents());
+  std::vector<SourcedEvent> out{SourcedEvent{kPress7, SourceKind::Network, 1}};
+  link.drainInto(out);
+  ASSERT_EQ(out.size(), 3u);  // appended after what the caller had
+  EXPECT_EQ(fields(out[1].event), fields(kPress5));
+  EXPECT_EQ(fields(out[2].event), fields(kPress3));
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].source, SourceKind::Box);
+    EXPECT_EQ(out[i].consoleTicks, 4u);
+  }
+  EXPECT_EQ(clock.nowMs(), 429496730u + 200u);
+  EXPECT_FALSE(link.hasEvents());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "link_fixture.h"
 
 namespace buzz::fake {
@@ -51,16 +53,16 @@ TEST_F(ReplugTest, LostPortIsClosedAndReopenedAboutOnceASecond) {
   EXPECT_EQ(held, 0x0004);
 }
 
-TEST_F(ReplugTest, CommandsWhileLostFailOnTheClockAlone) {
+TEST_F(ReplugTest, CommandsWhileLostFailAtOnce) {
   dev->lost = true;
   opener.plugged = false;
   std::uint16_t held = 0;
   const std::uint32_t start = clock.nowMs();
   EXPECT_FALSE(link.mcrRestart(held));
-  EXPECT_EQ(clock.nowMs() - start, 200u);
+  EXPECT_EQ(clock.nowMs() - start, 0u);
   EXPECT_FALSE(link.portOpen());
   EXPECT_FALSE(link.mcrStop());
-  EXPECT_EQ(clock.nowMs() - start, 400u);
+  EXPECT_EQ(clock.nowMs() - start, 0u);
 }
 
 TEST_F(ReplugTest, ReadingNothingAfterBytesWereReportedMeansTheBoxIsGone) {
@@ -77,7 +79,7 @@ TEST_F(ReplugTest, ReadingNothingAfterBytesWereReportedMeansTheBoxIsGone) {
   EXPECT_TRUE(link.portOpen());
 }
 
-TEST_F(ReplugTest, LossDuringAWaitEndsItOnTime) {
+TEST_F(ReplugTest, LossOnTheCommandsWriteEndsTheWaitAtOnce) {
   dev->onWrite = [this](std::uint8_t) {
     dev->send(ev(0, 1, 1));
     dev->lost = true;
@@ -85,9 +87,94 @@ TEST_F(ReplugTest, LossDuringAWaitEndsItOnTime) {
   std::uint16_t held = 0;
   const std::uint32_t start = clock.nowMs();
   EXPECT_FALSE(link.mcrRestart(held));
-  EXPECT_EQ(clock.nowMs() - start, 200u);
+  EXPECT_EQ(clock.nowMs() - start, 0u);
   EXPECT_FALSE(link.portOpen());
 }
+
+TEST_F(ReplugTest, LossDuringTheWaitEndsItThenKeepsWhatCameBefore) {
+  dev->onWrite = [this](std::uint8_t) {
+    dev->send(ev(0, 1, 1));
+    dev->vanishAt = clock.nowMs() + 50;
+  };
+  std::uint16_t held = 0;
+  const std::uint32_t start = clock.nowMs();
+  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_EQ(clock.nowMs() - start, 50u);
+  EXPECT_FALSE(link.portOpen());
+  EXPECT_EQ(idleCalls, 0);
+  // The press read before the loss reaches the next poll.
+  const auto out = link.mcrDrainEvents();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(fields(out[0]), fields(ev(0, 1, 1)));
+}
+
+// A reset stops and restarts the box. Without an open port both commands fail
+// at once, so the console does not freeze for 400 ms per reset while the box
+// is unplugged; a port that is open but silent still gets its two 200 ms waits.
+enum class Box {
+  NeverOpened,
+  AbsentAtOpen,
+  UnpluggedSinceTheLastPoll,
+  VanishesDuringTheStop,
+  Silent
+};
+
+struct ResetCase {
+  const char* name;
+  Box box;
+  std::uint32_t resetMs;  // fake-clock time the stop and the restart take together
+  bool portOpenAfter;
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnpluggedResetTest : public LinkTest, public ::testing::WithParamInterface<ResetCase> {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    switch (GetParam().box) {
+      case Box::NeverOpened:
+        break;
+      case Box::AbsentAtOpen:
+        opener.plugged = false;
+        open();
+        break;
+      case Box::UnpluggedSinceTheLastPoll:
+        open();
+        dev->lost = true;
+        opener.plugged = false;
+        break;
+      case Box::VanishesDuringTheStop:
+        open();
+        dev->onWrite = [this](std::uint8_t) { dev->vanishAt = clock.nowMs() + 30; };
+        opener.plugged = false;
+        break;
+      case Box::Silent:
+        open();
+        break;
+    }
+  }
+};
+
+TEST_P(UnpluggedResetTest, StopThenRestart) {
+  const std::uint32_t start = clock.nowMs();
+  EXPECT_FALSE(link.mcrStop());
+  std::uint16_t held = 0x0FFF;
+  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_EQ(held, 0x0FFF);
+  EXPECT_EQ(clock.nowMs() - start, GetParam().resetMs);
+  EXPECT_EQ(link.portOpen(), GetParam().portOpenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, UnpluggedResetTest,
+                         ::testing::Values(ResetCase{"NeverOpened", Box::NeverOpened, 0, false},
+                                           ResetCase{"AbsentAtOpen", Box::AbsentAtOpen, 0, false},
+                                           ResetCase{"UnpluggedSinceTheLastPoll",
+                                                     Box::UnpluggedSinceTheLastPoll, 0, false},
+                                           ResetCase{"VanishesDuringTheStop",
+                                                     Box::VanishesDuringTheStop, 30, false},
+                                           ResetCase{"SilentButOpen", Box::Silent, 400, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, PortAbsentAtStartIsOpenedOnceItAppears) {
   opener.plugged = false;

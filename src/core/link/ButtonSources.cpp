@@ -1,0 +1,85 @@
+#include "link/ButtonSources.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace buzz {
+
+namespace {
+
+// a comes before b on a clock that wraps at 2^32: the forward distance from b
+// to a is more than half the circle. Events of one poll lie milliseconds
+// apart, never near half of 2^32 ticks (about 5 days).
+bool earlier(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(a - b) < 0;
+}
+
+}  // namespace
+
+ButtonSource* ButtonSources::add(std::unique_ptr<ButtonSource> source) {
+  if (!source) return nullptr;
+  sources_.push_back(std::move(source));
+  return sources_.back().get();
+}
+
+bool ButtonSources::mcrHasEvents() {
+  for (const auto& s : sources_) {
+    if (s->hasEvents()) return true;
+  }
+  return false;
+}
+
+std::vector<SourcedEvent> ButtonSources::mcrDrainEvents() {
+  std::vector<SourcedEvent> out;
+  if (sources_.size() == 1) {
+    sources_.front()->drainInto(out);
+    return out;
+  }
+  scratch_.resize(sources_.size());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    scratch_[i].clear();
+    sources_[i]->drainInto(scratch_[i]);
+    total += scratch_[i].size();
+  }
+  out.reserve(total);
+  // A merge of the heads, not a sort: each source's batch stays in the order
+  // it was handed out even when its stamps disagree (a box clock that jumped).
+  std::vector<std::size_t> next(sources_.size(), 0);
+  while (out.size() < total) {
+    std::size_t pick = sources_.size();
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      if (next[i] == scratch_[i].size()) continue;
+      // Strictly earlier only: on equal ticks the source added first wins.
+      if (pick == sources_.size() ||
+          earlier(scratch_[i][next[i]].consoleTicks, scratch_[pick][next[pick]].consoleTicks)) {
+        pick = i;
+      }
+    }
+    out.push_back(scratch_[pick][next[pick]++]);
+  }
+  return out;
+}
+
+bool ButtonSources::mcrStop() {
+  // Every source hears the stop, also after one of them failed: each must
+  // drop what it holds before the next question.
+  bool all = true;
+  for (const auto& s : sources_) all = s->stop() && all;
+  return all;
+}
+
+bool ButtonSources::mcrRestart(std::uint16_t& heldMask) {
+  bool all = true;
+  std::uint16_t held = 0;
+  for (const auto& s : sources_) {
+    std::uint16_t mine = 0;  // a source with no buttons to report leaves it 0
+    all = s->restart(mine) && all;
+    held = static_cast<std::uint16_t>(held | mine);
+  }
+  // Like a single link: the caller's mask changes only on success.
+  if (all) heldMask = held;
+  return all;
+}
+
+}  // namespace buzz

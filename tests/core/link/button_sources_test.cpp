@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/ButtonSources.h"
+#include "link/KeyboardSource.h"
+#include "link/Link.h"
+#include "support/link_fakes.h"
+
+namespace buzz::fake {
+namespace {
+
+// A source that hands out what the test gave it and answers stop and restart
+// as told, counting the calls.
+class ScriptedSource : public ButtonSource {
+ public:
+  explicit ScriptedSource(SourceKind kind) : kind_(kind) {}
+
+  SourceKind kind() const override { return kind_; }
+  bool hasEvents() override { return !pending.empty(); }
+  void drainInto(std::vector<SourcedEvent>& out) override {
+    out.insert(out.end(), pending.begin(), pending.end());
+    pending.clear();
+  }
+  bool stop() override {
+    ++stops;
+    return stopOk;
+  }
+  bool restart(std::uint16_t& heldMask) override {
+    ++restarts;
+    if (restartOk) heldMask = held;
+    return restartOk;
+  }
+
+  std::vector<SourcedEvent> pending;
+  bool stopOk = true;
+  bool restartOk = true;
+  std::uint16_t held = 0;
+  int stops = 0;
+  int restarts = 0;
+
+ private:
+  SourceKind kind_;
+};
+
+// Source s's event number i carries time s*100+i, so the merged batch says
+// where each event came from and in which place.
+struct MergeCase {
+  const char* name;
+  std::vector<std::vector<std::uint32_t>> ticks;  // per source, in the order it drains
+  std::vector<std::uint32_t> order;               // the merged batch, as s*100+i
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeTest, Order) {
+  const MergeCase& c = GetParam();
+  ButtonSources sources;
+  const SourceKind kinds[] = {SourceKind::Box, SourceKind::Keyboard, SourceKind::Network};
+  for (std::size_t s = 0; s < c.ticks.size(); ++s) {
+    auto src = std::make_unique<ScriptedSource>(kinds[s]);
+    for (std::size_t i = 0; i < c.ticks[s].size(); ++i) {
+      const auto label = static_cast<std::uint32_t>(s * 100 + i);
+      src->pending.push_back(SourcedEvent{ev(0, 1, label), kinds[s], c.ticks[s][i]});
+    }
+    sources.add(std::move(src));
+  }
+  const auto out = sources.mcrDrainEvents();
+  std::vector<std::uint32_t> order;
+  for (const SourcedEvent& e : out) {
+    order.push_back(e.event.time);
+    EXPECT_EQ(e.source, kinds[e.event.time / 100]);  // the tag travels with its event
+    EXPECT_EQ(e.consoleTicks, c.ticks[e.event.time / 100][e.event.time % 100]);
+  }
+  EXPECT_EQ(order, c.order);
+  EXPECT_FALSE(sources.mcrHasEvents());
+  EXPECT_TRUE(sources.mcrDrainEvents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, MergeTest,
+    ::testing::Values(
+        MergeCase{"Interleaved", {{10, 30, 50}, {20, 40}}, {0, 100, 1, 101, 2}},
+        MergeCase{"EqualTicksFirstAddedFirst", {{10, 20}, {10, 20}}, {0, 100, 1, 101}},
+        MergeCase{"EqualTicksLaterSourceCannotOvertake", {{20}, {10, 20, 20}}, {100, 0, 101, 102}},
+        // 0xFFFFFFF0 < 0xFFFFFFFA < 5 < 0x10 on a clock that wraps.
+        MergeCase{"AcrossTheWrap", {{0xFFFFFFF0u, 5}, {0xFFFFFFFAu, 0x10}}, {0, 100, 1, 101}},
+        // A source whose stamps go backwards keeps its own order; the other
+        // source slots in by comparing heads only.
+        MergeCase{"BackwardsStampsKeepTheirOrder", {{50, 10, 30}, {20, 60}}, {100, 0, 1, 2, 101}},
+        MergeCase{"OneSourceIsExactlyItsDrain", {{30, 10, 0xFFFFFFFFu, 20}}, {0, 1, 2, 3}},
+        MergeCase{"AnEmptySource", {{}, {7, 3}}, {100, 101}},
+        MergeCase{"ThreeSources", {{10, 30}, {10}, {5, 30}}, {200, 0, 100, 1, 201}},
+        MergeCase{"Nothing", {{}, {}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ButtonSourcesTest, EachDrainHandsOutOnlyWhatCameSinceTheLast) {
+  ButtonSources sources;
+  EXPECT_FALSE(sources.mcrHasEvents());
+  EXPECT_TRUE(sources.mcrDrainEvents().empty());
+  auto* a =
+      static_cast<ScriptedSource*>(sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
+  auto* b = static_cast<ScriptedSource*>(
+      sources.add(std::make_unique<ScriptedSource>(SourceKind::Keyboard)));
+  EXPECT_EQ(sources.add(nullptr), nullptr);
+  ASSERT_EQ(sources.sources().size(), 2u);
+  EXPECT_EQ(sources.sources()[1].get(), b);
+
+  a->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 10});
+  b->pending.push_back(SourcedEvent{ev(0, 2, 2), SourceKind::Keyboard, 5});
+  EXPECT_TRUE(sources.mcrHasEvents());
+  ASSERT_EQ(sources.mcrDrainEvents().size(), 2u);
+  EXPECT_FALSE(sources.mcrHasEvents());
+
+  b->pending.push_back(SourcedEvent{ev(0, 4, 3), SourceKind::Keyboard, 20});
+  EXPECT_TRUE(sources.mcrHasEvents());  // one source with events is enough
+  const auto second = sources.mcrDrainEvents();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].event.mask, 0x0004);
+}
+
+// Stop and restart reach every source, in the order added, whatever an earlier
+// one answered.
+struct FanOutCase {
+  const char* name;
+  std::vector<bool> ok;
+  std::vector<std::uint16_t> held;  // what each source reports held on success
+  bool allOk;
+  std::uint16_t heldAfter;  // the caller's mask, 0xFFFF before the call
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const FanOutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FanOutTest : public ::testing::TestWithParam<FanOutCase> {
+ protected:
+  void SetUp() override {
+    for (std::size_t i = 0; i < GetParam().ok.size(); ++i) {
+      auto* s = static_cast<ScriptedSource*>(
+          sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
+      s->stopOk = s->restartOk = GetParam().ok[i];
+      s->held = GetParam().held[i];
+      scripted.push_back(s);
+    }
+  }
+
+  ButtonSources sources;
+  std::vector<ScriptedSource*> scripted;
+};
+
+TEST_P(FanOutTest, Stop) {
+  EXPECT_EQ(sources.mcrStop(), GetParam().allOk);
+  for (const ScriptedSource* s : scripted) EXPECT_EQ(s->stops, 1);
+}
+
+TEST_P(FanOutTest, Restart) {
+  std::uint16_t held = 0xFFFF;
+  EXPECT_EQ(sources.mcrRestart(held), GetParam().allOk);
+  EXPECT_EQ(held, GetParam().heldAfter);
+  for (const ScriptedSource* s : scripted) EXPECT_EQ(s->restarts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FanOutTest,
+    ::testing::Values(FanOutCase{"AllSucceed", {true, true}, {0x0001, 0x0804}, true, 0x0805},
+                      FanOutCase{"NothingHeld", {true, true, true}, {0, 0, 0}, true, 0},
+                      FanOutCase{"FirstFails", {false, true}, {0x0001, 0x0004}, false, 0xFFFF},
+                      FanOutCase{"LastFails", {true, true, false}, {1, 2, 4}, false, 0xFFFF},
+                      FanOutCase{"AllFail", {false, false}, {1, 2}, false, 0xFFFF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The console's own pair: the box over a fake port and the keyboard, both on
+// one clock.
+class BoxAndKeyboardTest : public ::testing::Test {
+ protected:
+  BoxAndKeyboardTest() {
+    box = static_cast<Link*>(sources.add(std::make_unique<Link>(clock, &opener)));
+    keys = static_cast<KeyboardSource*>(sources.add(std::make_unique<KeyboardSource>(clock)));
+    box->mcrOpen("COM1", 57600);
+  }
+
+  FakeClock clock{1000};
+  std::shared_ptr<FakeDevice> dev = std::make_shared<FakeDevice>(clock);
+  FakeOpener opener{clock, dev};
+  ButtonSources sources;
+  Link* box = nullptr;
+  KeyboardSource* keys = nullptr;
+};
+
+TEST_F(BoxAndKeyboardTest, PressesComeInConsoleTimeOrder) {
+  ASSERT_TRUE(keys->mcrInjectPress(0));  // ticks 10000
+  dev->send(ev(0, 0x0004, 77));          // the box's own clock: no use for ordering
+  clock.advance(3);
+  ASSERT_TRUE(keys->mcrInjectPress(1));  // ticks 10030
+  clock.advance(4);                      // the poll drains at 1007 ms: the box's press gets 10070
+  ASSERT_TRUE(sources.mcrHasEvents());
+  const auto out = sources.mcrDrainEvents();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].event.mask, 0x0001);
+  EXPECT_EQ(out[1].event.mask, 0x0002);
+  EXPECT_EQ(fields(out[2].event), fields(ev(0, 0x0004, 77)));
+  EXPECT_EQ(out[2].source, SourceKind::Box);
+  EXPECT_EQ(out[2].consoleTicks, 10070u);
+}
+
+TEST_F(BoxAndKeyboardTest, ResetReachesTheBoxAndTheKeyboardAnswersForItself) {
+  dev->onWrite = [this](std::uint8_t c) {
+    if (c == 's') dev->send(ev(MCR_EV_STOP, 0, 0));
+    if (c == 'r') dev->send(ev(MCR_EV_RESTART, 0x0804, 0));
+  };
+  // The keyboard has nothing to acknowledge a stop with.
+  EXPECT_FALSE(sources.mcrStop());
+  std::uint16_t held = 0xFFFF;
+  EXPECT_TRUE(sources.mcrRestart(held));
+  EXPECT_EQ(held, 0x0804);  // the box's mask; the keyboard adds none
+  EXPECT_EQ(dev->written, (std::vector<std::uint8_t>{'s', 'r'}));
+}
+
+}  // namespace
+}  // namespace buzz::fake

@@ -23,7 +23,7 @@
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
 #include "link/PacketCodec.h"
-#include "support/link_fakes.h"
+#include "support/FakeBytePort.h"
 
 namespace {
 

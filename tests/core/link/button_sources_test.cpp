@@ -9,7 +9,7 @@
 #include "link/ButtonSources.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
-#include "support/link_fakes.h"
+#include "support/FakeBytePort.h"
 
 namespace buzz::fake {
 namespace {

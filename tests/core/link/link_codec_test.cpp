@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/PacketCodec.h"
-#include "support/link_fakes.h"
+#include "support/FakeBytePort.h"
 
 namespace buzz::fake {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "link/EventBuffer.h"
 #include "link/Link.h"
-#include "support/link_fakes.h"
+#include "support/FakeBytePort.h"
 
 namespace buzz::fake {
 

@@ -7,7 +7,7 @@
 #include "link/KeyFilter.h"
 #include "link/KeyboardSource.h"
 #include "link/PortNames.h"
-#include "support/link_fakes.h"
+#include "support/FakeBytePort.h"
 
 namespace buzz::fake {
 namespace {
@@ -20,7 +20,7 @@ class KeyboardSourceTest : public ::testing::Test {
     return out;
   }
 
-  FakeClock clock;
+  FakeClock clock{1000};
   KeyboardSource keys{clock};
 };
 

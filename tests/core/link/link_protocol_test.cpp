@@ -311,7 +311,7 @@ TEST_F(LinkProtocolTest, WaitOnAnOpenPortWhoseReadsFailAtOnceRunsOnTheClockWitho
 }
 
 TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
-  FakeClock clock;
+  FakeClock clock{1000};
   Link link(clock, nullptr);
   link.setIdle([&](std::uint32_t ms) { clock.advance(ms); });
   EXPECT_FALSE(link.mcrOpen("/dev/ttyUSB0", 57600));

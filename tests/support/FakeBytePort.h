@@ -1,7 +1,8 @@
 #pragma once
 
-// Fakes for the link tests: a clock that only moves when told, and a serial
-// port whose timed reads move that clock, so every time-out is exact.
+// The fake serial line of the link tests, benchmarks and fuzzers: a device and
+// ports on it whose timed reads move the shared fake clock, so every time-out
+// is exact.
 
 #include <cstdint>
 #include <deque>
@@ -18,19 +19,11 @@
 #include "link/PacketCodec.h"
 #include "link/PortOpener.h"
 #include "platform/MillisClock.h"
+#include "support/FakeClock.h"
 
 namespace buzz::fake {
 
-class FakeClock : public MillisClock {
- public:
-  explicit FakeClock(std::uint32_t start = 1000) : now_(start) {}
-  std::uint32_t nowMs() override { return now_; }
-  void set(std::uint32_t t) { now_ = t; }
-  void advance(std::uint32_t ms) { now_ += ms; }
-
- private:
-  std::uint32_t now_;
-};
+using FakeClock = testing::FakeClock;
 
 // The device behind a fake port; it outlives the ports opened on it, as a
 // real device outlives a file handle.

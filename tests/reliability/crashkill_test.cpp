@@ -18,14 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Beeper.h"
 #include "ChildProcess.h"
-#include "log/LogLine.h"
-#include "log/LogReplay.h"
-#include "log/LogSink.h"
-#include "log/ScoreLog.h"
-#include "teams/TeamTable.h"
 #include "crashkill_texts.h"
+#include "log/LogLine.h"
+#include "log/LogLineReader.h"
+#include "log/LogReplay.h"
+#include "log/ScoreLog.h"
+#include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -63,22 +62,14 @@ Split splitLines(const std::string& bytes) {
   return s;
 }
 
-struct NullSink : buzz::LogSink {
-  void appendLogLine(int, const buzz::TeamRecord&) override {}
-};
-struct NullBeeper : buzz::Beeper {
-  void beep(buzz::BeepKind) override {}
-};
-
 // The rows as the driver prints them after its replay.
 std::string replayedRows(const fs::path& log) {
-  NullSink sink;
-  NullBeeper beeper;
-  buzz::TeamTable t(sink, beeper);
-  buzz::replayLog(t, log.string());
+  buzz::LogLineReader reader(buzz::platformFileSystem(), log.string(),
+                             buzz::LogLineReader::IfMissing::Fail);
+  const buzz::TeamRows rows = buzz::replayRows(reader, buzz::TeamRows{}, buzz::kTeamRows);
   std::string s;
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    const auto& r = t.row(i);
+  for (int i = 0; i < buzz::kTeamRows; ++i) {
+    const auto& r = rows[static_cast<std::size_t>(i)];
     if (i > 0) s += ';';
     s += r.name + "/" + std::to_string(r.button) + "/" + std::to_string(r.money) + "/" +
          std::to_string(r.score);

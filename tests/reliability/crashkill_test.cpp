@@ -24,6 +24,7 @@
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
 #include "log/ScoreLog.h"
+#include "log/StaleSaveFiles.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +195,14 @@ TEST_F(CrashKill, SaveLeavesTheOldLogOrTheNewOne) {
   }
   std::size_t leftovers = 0;
   for (const auto& e : fs::directory_iterator(dir_)) leftovers += e.path() != log;
+  // Every driver has been killed and waited for: the start-up sweep takes
+  // every file they left, and only those.
+  const std::string before = readFile(log);
+  EXPECT_EQ(buzz::removeStaleSaveFiles(buzz::platformFileSystem(), log.string()), leftovers);
+  EXPECT_EQ(readFile(log), before);
+  std::size_t after = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) after += e.path() != log;
+  EXPECT_EQ(after, 0u);
   std::cout << "crash-kill save: kills=" << kills << " saves=" << saves
             << " renamed-but-unreported=" << midSave << " leftover-temp-files=" << leftovers
             << "\n";

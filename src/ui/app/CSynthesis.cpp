@@ -9,18 +9,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "console/AppContext.h"
-#include "widgets/AppIcon.h"
 #include "app/CAboutDlg.h"
-#include "teams/CTeams.h"
+#include "console/AppContext.h"
+#include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "log/Clogtab.h"
+#include "log/LogReplay.h"
+#include "log/ScoreLog.h"
+#include "teams/CTeams.h"
+#include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
-#include "log/LogReplay.h"
-#include "engine/QuestionEngine.h"
-#include "log/ScoreLog.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -82,7 +82,7 @@ CSynthesis::CSynthesis(const QString& caption, buzz::AppContext& ctx, buzz::Scor
   // The views are not attached yet, so the replay's own refresh shows nothing;
   // the first showing fills every page.
   try {
-    buzz::replayLog(ctx.teams, log.path());
+    buzz::replayLog(ctx.teams, log.fileSystem(), log.path());
   } catch (const buzz::ScoreLogError& e) {
     replayError_ = e;
   }

@@ -4,13 +4,14 @@
 #include <QtGlobal>
 #include <iostream>
 
-#include "console/AppContext.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/ConsoleServices.h"
+#include "console/AppContext.h"
+#include "log/ScoreLog.h"
+#include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
 #include "platform/QtSoundPlayer.h"
-#include "log/ScoreLog.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 
@@ -83,7 +84,7 @@ int CbuzzpanelApp::run(const QStringList& args) {
   const int gameType = choose.exec();
   if (gameType == 0) return 0;
 
-  buzz::ScoreLog log("scores.log");
+  buzz::ScoreLog log("scores.log", buzz::platformFileSystem());
   QtBeeper beeper;
   buzz::AppContext ctx(log, beeper);
   ctx.fixGame(static_cast<buzz::GameType>(gameType), choose.portName().toStdString());

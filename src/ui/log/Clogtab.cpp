@@ -7,12 +7,12 @@
 #include <QTextDocument>
 
 #include "console/AppContext.h"
-#include "text/Cp1251.h"
-#include "widgets/DialogUnits.h"
-#include "widgets/ErrorBox.h"
 #include "log/LogReplay.h"
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
+#include "text/Cp1251.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ErrorBox.h"
 
 using buzzui::duRect;
 
@@ -149,7 +149,7 @@ void Clogtab::OnSaveLog() {
     return;
   }
   try {
-    buzz::replayLog(ctx_.teams, log_.path());
+    buzz::replayLog(ctx_.teams, log_.fileSystem(), log_.path());
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
   }

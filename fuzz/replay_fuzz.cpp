@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the score-log replay as a stream held in memory
-// (a file on disk costs ten times the replay), and checks what a replayed
-// table must satisfy whatever the log held:
+// Feeds arbitrary bytes to the score-log replay as a file held in memory
+// (a file on disk costs ten times the replay), and checks what replayed rows
+// must satisfy whatever the log held:
 //  - positive buttons are unique among the rows;
 //  - each row written back as a log line reads as the same row;
 //  - the line cutter and the parser agree on every line;
@@ -10,29 +10,21 @@
 // the log.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/Beeper.h"
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
-#include "log/LogSink.h"
 #include "log/ReplayReporter.h"
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
-#include "teams/TeamTable.h"
+#include "platform/MemoryFile.h"
+#include "teams/TeamRows.h"
 
 namespace {
-
-struct NoLog : buzz::LogSink {
-  void appendLogLine(int, const buzz::TeamRecord&) override { std::abort(); }  // replay never logs
-};
-struct NoBeep : buzz::Beeper {
-  void beep(buzz::BeepKind) override { std::abort(); }  // replay never beeps
-};
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -74,25 +66,24 @@ struct OrderedReporter : buzz::ReplayReporter {
   }
 };
 
-// Returns how many lines were skipped.
-std::uint64_t replayBytes(buzz::TeamTable& table, std::string_view bytes, std::size_t maxLine,
+// Replays bytes into eight active rows; returns how many lines were skipped.
+std::uint64_t replayBytes(buzz::TeamRows& rows, std::string_view bytes, std::size_t maxLine,
                           std::size_t chunk) {
-  std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (f == nullptr) std::abort();
-  buzz::LogLineReader reader(f, "fuzz input", maxLine, chunk);
+  buzz::LogLineReader reader(std::make_unique<buzz::MemoryFile>(bytes), "fuzz input", maxLine,
+                             chunk);
   OrderedReporter reporter;
   try {
-    buzz::replayLog(table, reader, &reporter);
+    rows = buzz::replayRows(reader, buzz::TeamRows{}, buzz::kTeamRows, &reporter);
   } catch (const buzz::ScoreLogError&) {
-    std::abort();  // a buffer never fails to read
+    std::abort();  // memory never fails to read
   }
   return reporter.count;
 }
 
-bool sameRows(const buzz::TeamTable& a, const buzz::TeamTable& b) {
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    const auto& x = a.row(i);
-    const auto& y = b.row(i);
+bool sameRows(const buzz::TeamRows& a, const buzz::TeamRows& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto& x = a[i];
+    const auto& y = b[i];
     if (x.name != y.name || x.button != y.button || x.money != y.money || x.score != y.score)
       return false;
   }
@@ -103,8 +94,6 @@ bool sameRows(const buzz::TeamTable& a, const buzz::TeamTable& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  NoLog log;
-  NoBeep beep;
   const std::size_t smallChunk = 1 + data[0] % 64;
   // 255 stands for the console's own limit, so its path is fuzzed too.
   const std::size_t maxLine = data[1] == 255 ? buzz::kMaxReplayLineBytes : data[1];
@@ -112,25 +101,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkCutAgreesWithParse(body);
 
   // Read whole, as the console reads a log smaller than one of its reads,
-  // then a few bytes at a time: the table must not tell the difference.
-  buzz::TeamTable first(log, beep);
+  // then a few bytes at a time: the rows must not tell the difference.
+  buzz::TeamRows first;
   const auto whole = replayBytes(first, body, maxLine, body.size() + 1);
-  buzz::TeamTable shifted(log, beep);
+  buzz::TeamRows shifted;
   const auto pieces = replayBytes(shifted, body, maxLine, smallChunk);
   check(sameRows(first, shifted));
   check(whole == pieces);
 
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    for (int j = i + 1; j < buzz::TeamTable::kRows; ++j) {
-      const auto b = first.row(i).button;
-      check(b <= 0 || b != first.row(j).button);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    for (std::size_t j = i + 1; j < first.size(); ++j) {
+      const auto b = first[i].button;
+      check(b <= 0 || b != first[j].button);
     }
   }
 
   // Written back, each row's line reads as that row again: with the buttons
-  // unique, replaying these lines would give the same table.
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    const auto& a = first.row(i);
+  // unique, replaying these lines would give the same rows.
+  for (int i = 0; i < buzz::kTeamRows; ++i) {
+    const auto& a = first[static_cast<std::size_t>(i)];
     const auto b = buzz::LogLine::parse(buzz::LogLine::format(i, a));
     check(b && b->index == i && b->name == a.name && b->button == a.button && b->money == a.money &&
           b->score == a.score);

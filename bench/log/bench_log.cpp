@@ -19,25 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/Beeper.h"
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
-#include "log/LogSink.h"
 #include "log/ScoreLog.h"
-#include "teams/TeamTable.h"
+#include "log/ScoreLogFormat.h"
+#include "platform/FileSystem.h"
+#include "teams/TeamRows.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct NoLog : buzz::LogSink {
-  void appendLogLine(int, const buzz::TeamRecord&) override {}
-};
-struct NoBeep : buzz::Beeper {
-  void beep(buzz::BeepKind) override {}
-};
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -126,28 +119,28 @@ void measureReplay(const char* label, const std::string& text, const std::string
   long lines = 0;
   getlineLoop(logPath, sink);  // warm the page cache
   std::vector<double> bare, reader, replay;
-  NoLog noLog;
-  NoBeep noBeep;
+  buzz::FileSystem& files = buzz::platformFileSystem();
   for (int round = 0; round < 7; ++round) {
     double t0 = cpuNow();
     lines = getlineLoop(logPath, sink);
     bare.push_back(cpuNow() - t0);
     t0 = cpuNow();
     {
-      buzz::LogLineReader in(logPath, buzz::LogLineReader::IfMissing::Fail);
+      buzz::LogLineReader in(files, logPath, buzz::LogLineReader::IfMissing::Fail);
       std::string_view line;
       while (in.next(line) == buzz::LogLineReader::Result::Line) sink += line.size();
     }
     reader.push_back(cpuNow() - t0);
-    buzz::TeamTable table(noLog, noBeep);
     t0 = cpuNow();
-    buzz::replayLog(table, logPath);
+    buzz::LogLineReader in(files, logPath, buzz::LogLineReader::IfMissing::Fail,
+                           buzz::kMaxReplayLineBytes);
+    const buzz::TeamRows rows = buzz::replayRows(in, buzz::TeamRows{}, buzz::kTeamRows);
     replay.push_back(cpuNow() - t0);
-    sink += static_cast<std::size_t>(table.row(0).score);
+    sink += static_cast<std::size_t>(rows[0].score);
   }
   const double bareS = best(bare), readerS = best(reader), replayS = best(replay);
   std::printf(
-      "replay, %s, %ld lines (%.1f MB): getline loop %.3f s CPU, replayLog %.3f s CPU, "
+      "replay, %s, %ld lines (%.1f MB): getline loop %.3f s CPU, replayRows %.3f s CPU, "
       "ratio %.2fx\n",
       label, lines, static_cast<double>(text.size()) / 1e6, bareS, replayS, replayS / bareS);
   std::printf("  of which reading lines alone (LogLineReader) %.3f s, ratio %.2fx\n", readerS,
@@ -195,7 +188,8 @@ int main(int argc, char** argv) {
   // Synced appends, each its own open/write/fsync/close, alternating rounds.
   const std::string bareLog = (dir / "bare.log").string();
   const std::string ourLog = (dir / "ours.log").string();
-  buzz::ScoreLog log(ourLog);
+  buzz::FileSystem& files = buzz::platformFileSystem();
+  buzz::ScoreLog log(ourLog, files);
   buzz::TeamRecord row{"\xD1\xEE\xE2\xE0", 5, 200, 3, true};
   const std::string line = buzz::LogLine::format(2, row) + "\r\n";
   std::vector<double> bareCost, ourCost;

@@ -27,6 +27,7 @@
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
 #include "platform/Beeper.h"
+#include "platform/FileSystem.h"
 #include "teams/TeamTable.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +87,7 @@ class BadFiles : public ::testing::Test {
   fs::path dir_, log_;
   bool mounted_ = false;
   NullBeeper beeper_;
+  buzz::FileSystem& fs_ = buzz::platformFileSystem();
 };
 
 // A log in a folder nobody may write to: every write fails, reading still works.
@@ -102,9 +104,9 @@ TEST_F(BadFiles, ReadOnlyFolder) {
     ASSERT_EQ(::chmod(log_.c_str(), 0444), 0);
   }
 
-  buzz::ScoreLog log(log_.string());
+  buzz::ScoreLog log(log_.string(), fs_);
   buzz::TeamTable table(log, beeper_);
-  buzz::replayLog(table, log_.string());  // reading is allowed
+  buzz::replayLog(table, fs_, log_.string());  // reading is allowed
   EXPECT_EQ(table.row(1).score, 5);
 
   EXPECT_THROW(table.setTeamScore(1, 6, true), buzz::ScoreLogError);
@@ -117,7 +119,7 @@ TEST_F(BadFiles, ReadOnlyFolder) {
   // leaves the table alone.
   buzz::TeamTable fresh(log, beeper_);
   fresh.setTeamName(0, "Keep", false);
-  EXPECT_THROW(buzz::replayLog(fresh, (dir_ / "missing.log").string()), buzz::ScoreLogError);
+  EXPECT_THROW(buzz::replayLog(fresh, fs_, (dir_ / "missing.log").string()), buzz::ScoreLogError);
   EXPECT_EQ(fresh.row(0).name, "Keep");
 }
 
@@ -132,7 +134,7 @@ TEST_F(BadFiles, FullDisk) {
     const std::string block(4096, 'x');
     for (int i = 0; i < 14 && filler.good(); ++i) filler << block << std::flush;
   }
-  buzz::ScoreLog log(log_.string());
+  buzz::ScoreLog log(log_.string(), fs_);
   buzz::TeamTable table(log, beeper_);
   table.setTeamCount(8);
   std::string expected;
@@ -164,20 +166,20 @@ TEST_F(BadFiles, FullDisk) {
   fs::remove(dir_ / "filler");
   table.setTeamScore(0, 42, true);
   buzz::TeamTable again(log, beeper_);
-  buzz::replayLog(again, log_.string());
+  buzz::replayLog(again, fs_, log_.string());
   EXPECT_EQ(again.row(0).score, 42);
 }
 
 // "scores.log" is a folder: every operation ends in an error naming it.
 TEST_F(BadFiles, LogIsADirectory) {
   fs::create_directory(log_);
-  buzz::ScoreLog log(log_.string());
+  buzz::ScoreLog log(log_.string(), fs_);
   buzz::TeamTable table(log, beeper_);
   table.setTeamName(0, "Keep", false);
   table.mutableRow(0).score = 4;
 
   try {
-    buzz::replayLog(table, log_.string());
+    buzz::replayLog(table, fs_, log_.string());
     FAIL() << "replay of a folder succeeded";
   } catch (const buzz::ScoreLogError& e) {
     EXPECT_EQ(e.path(), log_.string());
@@ -205,11 +207,11 @@ TEST_F(BadFiles, BinaryGarbageLog) {
              "\r\n";
   }
   writeFile(log_, bytes);
-  buzz::ScoreLog log(log_.string());
+  buzz::ScoreLog log(log_.string(), fs_);
   buzz::TeamTable table(log, beeper_);
   CountingReporter reporter;
   const auto t0 = std::chrono::steady_clock::now();
-  buzz::replayLog(table, log_.string(), &reporter);
+  buzz::replayLog(table, fs_, log_.string(), &reporter);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
           .count();
@@ -245,11 +247,11 @@ TEST_F(BadFiles, HundredMegabyteLogs) {
       size += chunk.size();
     }
   }
-  buzz::ScoreLog log(log_.string());
+  buzz::ScoreLog log(log_.string(), fs_);
   buzz::TeamTable table(log, beeper_);
   const long rss0 = maxRssKb();
   auto t0 = std::chrono::steady_clock::now();
-  buzz::replayLog(table, log_.string());
+  buzz::replayLog(table, fs_, log_.string());
   auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
           .count();
@@ -271,7 +273,7 @@ TEST_F(BadFiles, HundredMegabyteLogs) {
   }
   CountingReporter reporter;
   t0 = std::chrono::steady_clock::now();
-  buzz::replayLog(table, log_.string(), &reporter);
+  buzz::replayLog(table, fs_, log_.string(), &reporter);
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
            .count();
   const long grewKb = maxRssKb() - rss0;

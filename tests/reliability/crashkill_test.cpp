@@ -21,11 +21,11 @@
 #include "ChildProcess.h"
 #include "crashkill_texts.h"
 #include "log/LogLine.h"
+#include "log/LogLineReader.h"
 #include "log/LogReplay.h"
-#include "log/LogSink.h"
 #include "log/ScoreLog.h"
-#include "platform/Beeper.h"
-#include "teams/TeamTable.h"
+#include "log/StaleSaveFiles.h"
+#include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -63,22 +63,14 @@ Split splitLines(const std::string& bytes) {
   return s;
 }
 
-struct NullSink : buzz::LogSink {
-  void appendLogLine(int, const buzz::TeamRecord&) override {}
-};
-struct NullBeeper : buzz::Beeper {
-  void beep(buzz::BeepKind) override {}
-};
-
 // The rows as the driver prints them after its replay.
 std::string replayedRows(const fs::path& log) {
-  NullSink sink;
-  NullBeeper beeper;
-  buzz::TeamTable t(sink, beeper);
-  buzz::replayLog(t, log.string());
+  buzz::LogLineReader reader(buzz::platformFileSystem(), log.string(),
+                             buzz::LogLineReader::IfMissing::Fail);
+  const buzz::TeamRows rows = buzz::replayRows(reader, buzz::TeamRows{}, buzz::kTeamRows);
   std::string s;
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    const auto& r = t.row(i);
+  for (int i = 0; i < buzz::kTeamRows; ++i) {
+    const auto& r = rows[static_cast<std::size_t>(i)];
     if (i > 0) s += ';';
     s += r.name + "/" + std::to_string(r.button) + "/" + std::to_string(r.money) + "/" +
          std::to_string(r.score);
@@ -203,6 +195,14 @@ TEST_F(CrashKill, SaveLeavesTheOldLogOrTheNewOne) {
   }
   std::size_t leftovers = 0;
   for (const auto& e : fs::directory_iterator(dir_)) leftovers += e.path() != log;
+  // Every driver has been killed and waited for: the start-up sweep takes
+  // every file they left, and only those.
+  const std::string before = readFile(log);
+  EXPECT_EQ(buzz::removeStaleSaveFiles(buzz::platformFileSystem(), log.string()), leftovers);
+  EXPECT_EQ(readFile(log), before);
+  std::size_t after = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) after += e.path() != log;
+  EXPECT_EQ(after, 0u);
   std::cout << "crash-kill save: kills=" << kills << " saves=" << saves
             << " renamed-but-unreported=" << midSave << " leftover-temp-files=" << leftovers
             << "\n";

@@ -22,8 +22,9 @@ mkdir -p "$build/obj"
 printf '"%s"\n' -std=c++20 -O1 -Wall -Wextra -I"$src/src/core" -I"$src/tests" \
   -I"$gtest/include" -I"$gtest" >"$build/flags.rsp"
 
-# One job per file, as many at once as there are cores.
-mapfile -t core_sources < <(find "$src/src/core" -name '*.cpp' | sort)
+# One job per file, as many at once as there are cores. The POSIX-only sources
+# (Posix*.cpp) are left out, as CMake leaves them out of a Windows build.
+mapfile -t core_sources < <(find "$src/src/core" -name '*.cpp' ! -name 'Posix*.cpp' | sort)
 mapfile -t test_sources < <(find "$src/tests/core" -name '*_test.cpp' | sort)
 jobs=()
 for f in "${core_sources[@]}" "${test_sources[@]}" "$gtest/src/gtest-all.cc" \

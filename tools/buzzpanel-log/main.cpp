@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Beeper.h"
-#include "text/Cp1251.h"
 #include "log/LogLine.h"
+#include "log/LogLineReader.h"
 #include "log/LogReplay.h"
-#include "log/LogSink.h"
 #include "log/ReplayReporter.h"
 #include "log/ScoreLogError.h"
-#include "teams/TeamTable.h"
+#include "log/ScoreLogFormat.h"
+#include "platform/FileSystem.h"
+#include "teams/TeamRows.h"
+#include "text/Cp1251.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ constexpr const char* kUsage =
     "FILE defaults to scores.log; N (1-8, default 8) is the number of active rows.\n"
     "show prints index|name|button|money|score for each named active row (names in UTF-8).\n"
     "check prints LINE: reason for each line the replay skips; exit 1 if any.\n";
-
-// The replay never logs or beeps; these only satisfy the table.
-struct NoLog : buzz::LogSink {
-  void appendLogLine(int, const buzz::TeamRecord&) override {}
-};
-struct NoBeep : buzz::Beeper {
-  void beep(buzz::BeepKind) override {}
-};
 
 struct PrintSkips : buzz::ReplayReporter {
   int count = 0;
@@ -54,7 +47,7 @@ bool parseTeams(std::string_view text, int& teams) {
   const auto n = buzz::LogLine::scanInt(text);
   // The whole argument must be the number, unlike a log field.
   if (!n || text.empty() || std::to_string(*n) != text) return false;
-  if (*n < 1 || *n > buzz::TeamTable::kRows) return false;
+  if (*n < 1 || *n > buzz::kTeamRows) return false;
   teams = *n;
   return true;
 }
@@ -72,7 +65,7 @@ int main(int argc, char** argv) {
 
   std::string file(buzz::kScoreLogFileName);
   bool fileGiven = false;
-  int teams = buzz::TeamTable::kRows;
+  int teams = buzz::kTeamRows;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--teams") {
@@ -90,14 +83,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  NoLog noLog;
-  NoBeep noBeep;
-  buzz::TeamTable table(noLog, noBeep);
-  table.setTeamCount(teams);
+  buzz::TeamRows rows;
   PrintSkips skips;
   try {
-    buzz::replayLog(table, file, command == "check" ? &skips : nullptr,
-                    buzz::LogLineReader::IfMissing::Fail);
+    buzz::LogLineReader reader(buzz::platformFileSystem(), file,
+                               buzz::LogLineReader::IfMissing::Fail, buzz::kMaxReplayLineBytes);
+    rows = buzz::replayRows(reader, rows, teams, command == "check" ? &skips : nullptr);
   } catch (const buzz::ScoreLogError& e) {
     std::fprintf(stderr, "buzzpanel-log: cannot read %s: %s\n", e.path().c_str(),
                  e.cause().c_str());
@@ -109,7 +100,7 @@ int main(int argc, char** argv) {
 
   if (command == "check") return skips.count > 0 ? 1 : 0;
   for (int i = 0; i < teams; ++i) {
-    const buzz::TeamRecord& r = table.row(i);
+    const buzz::TeamRecord& r = rows[static_cast<std::size_t>(i)];
     if (!r.named()) continue;
     buzz::TeamRecord shown = r;
     shown.name = buzz::cp1251ToUtf8(r.name);

@@ -1,32 +1,13 @@
 #include "log/LogLineReader.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "log/ScoreLogError.h"
-
-#ifdef _WIN32
-#include "platform/WidePath.h"
-#endif
+#include "platform/FileSystem.h"
+#include "platform/SequentialFile.h"
 
 namespace buzz {
 namespace {
-
-#ifdef _WIN32
-std::FILE* openFile(const std::string& path, const wchar_t* mode) {
-  return _wfopen(widenPath(path).c_str(), mode);
-}
-#define BUZZ_MODE(m) L##m
-#else
-std::FILE* openFile(const std::string& path, const char* mode) {
-  return std::fopen(path.c_str(), mode);
-}
-#define BUZZ_MODE(m) m
-#endif
-
-std::string errnoText(int err) {
-  return std::strerror(err);
-}
 
 void dropTrailingCr(std::string_view& line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -34,30 +15,24 @@ void dropTrailingCr(std::string_view& line) {
 
 }  // namespace
 
-LogLineReader::LogLineReader(std::string path, IfMissing ifMissing, std::size_t maxLineBytes)
+LogLineReader::LogLineReader(FileSystem& fs, std::string path, IfMissing ifMissing,
+                             std::size_t maxLineBytes)
     : path_(std::move(path)),
       maxLine_(maxLineBytes),
       keepLimit_(keepLimitFor(maxLineBytes)),
       chunk_(kChunkBytes) {
-  file_ = openFile(path_, BUZZ_MODE("rb"));
-  if (file_ == nullptr && errno == ENOENT && ifMissing == IfMissing::Create) {
-    // Append mode creates the file and never truncates one that appeared meanwhile.
-    std::FILE* created = openFile(path_, BUZZ_MODE("ab"));
-    if (created == nullptr) throw ScoreLogError(path_, errnoText(errno));
-    std::fclose(created);
-    file_ = openFile(path_, BUZZ_MODE("rb"));
-  }
-  if (file_ == nullptr) throw ScoreLogError(path_, errnoText(errno));
+  const IoStatus s = fs.openSequential(path_, ifMissing == IfMissing::Create, file_);
+  if (!s.ok()) throw ScoreLogError(path_, s.text());
 }
 
-LogLineReader::LogLineReader(std::FILE* file, std::string name, std::size_t maxLineBytes,
-                             std::size_t chunkBytes)
+LogLineReader::LogLineReader(std::unique_ptr<SequentialFile> file, std::string name,
+                             std::size_t maxLineBytes, std::size_t chunkBytes)
     : path_(std::move(name)),
-      file_(file),
+      file_(std::move(file)),
       maxLine_(maxLineBytes),
       keepLimit_(keepLimitFor(maxLineBytes)),
       chunk_(chunkBytes == 0 ? 1 : chunkBytes) {
-  if (file_ == nullptr) throw ScoreLogError(path_, "no stream to read");
+  if (!file_) throw ScoreLogError(path_, "no file to read");
 }
 
 std::size_t LogLineReader::keepLimitFor(std::size_t maxLineBytes) {
@@ -65,20 +40,15 @@ std::size_t LogLineReader::keepLimitFor(std::size_t maxLineBytes) {
   return maxLineBytes == std::numeric_limits<std::size_t>::max() ? maxLineBytes : maxLineBytes + 1;
 }
 
-LogLineReader::~LogLineReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+LogLineReader::~LogLineReader() = default;
 
 bool LogLineReader::refill() {
   if (eof_) return false;
-  errno = 0;  // so a failed read is not blamed on an older error
-  const std::size_t n = std::fread(chunk_.data(), 1, chunk_.size(), file_);
-  if (n < chunk_.size()) {
-    // fread does not set errno on every platform; name the failure anyway.
-    if (std::ferror(file_))
-      throw ScoreLogError(path_, errno != 0 ? errnoText(errno) : "read error");
-    eof_ = true;
+  std::size_t n = 0;
+  if (const IoStatus s = file_->read(chunk_.data(), chunk_.size(), n); !s.ok()) {
+    throw ScoreLogError(path_, s.text());
   }
+  if (n < chunk_.size()) eof_ = true;
   begin_ = 0;
   end_ = n;
   chunkHasNul_ = std::memchr(chunk_.data(), '\0', n) != nullptr;

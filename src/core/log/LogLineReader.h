@@ -2,17 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace buzz {
 
+class FileSystem;
+class SequentialFile;
+
 // Reads the score log one line at a time, in chunks, without holding the file
 // whole. A line ends at LF; a CR directly before the LF belongs to the line
-// end; a last line without LF still counts. Owns its file handle, which is
+// end; a last line without LF still counts. Owns its open file, which is
 // closed on destruction, so no handle outlives one operation.
 class LogLineReader {
  public:
@@ -21,16 +24,16 @@ class LogLineReader {
   static constexpr std::size_t kChunkBytes = 256 * 1024;
   enum class Result { Line, TooLong, End };
 
-  // Opens path for reading. IfMissing::Create creates an empty file first
-  // when none exists. Throws ScoreLogError (path, cause) when it cannot.
-  // maxLineBytes: a longer line is not kept; next() reports TooLong for it.
-  LogLineReader(std::string path, IfMissing ifMissing,
+  // Opens path on fs (not owned; it must outlive the reader) for reading.
+  // IfMissing::Create creates an empty file first when none exists. Throws
+  // ScoreLogError (path, cause) when it cannot. maxLineBytes: a longer line is
+  // not kept; next() reports TooLong for it.
+  LogLineReader(FileSystem& fs, std::string path, IfMissing ifMissing,
                 std::size_t maxLineBytes = std::numeric_limits<std::size_t>::max());
-  // Reads from a stream already open for reading (a pipe, or a buffer opened
-  // as a stream), which the reader takes over and closes. name stands for it
-  // in errors. chunkBytes (at least 1) is how much is read at a time.
-  // Throws ScoreLogError when file is null.
-  LogLineReader(std::FILE* file, std::string name,
+  // Reads from a file already open (a MemoryFile, say), which the reader
+  // takes over. name stands for it in errors. chunkBytes (at least 1) is how
+  // much is read at a time. Throws ScoreLogError when file is null.
+  LogLineReader(std::unique_ptr<SequentialFile> file, std::string name,
                 std::size_t maxLineBytes = std::numeric_limits<std::size_t>::max(),
                 std::size_t chunkBytes = kChunkBytes);
   ~LogLineReader();
@@ -54,7 +57,7 @@ class LogLineReader {
   static std::size_t keepLimitFor(std::size_t maxLineBytes);
 
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<SequentialFile> file_;
   std::size_t maxLine_;
   std::size_t keepLimit_;
   std::vector<char> chunk_;

@@ -5,20 +5,18 @@
 #include "link/ButtonEvent.h"
 #include "log/LogLine.h"
 #include "log/ReplayReporter.h"
+#include "log/ScoreLogFormat.h"
 #include "teams/TeamTable.h"
 
 namespace buzz {
 namespace {
-
-using Rows = std::array<TeamRecord, TeamTable::kRows>;
 
 // The rows being rebuilt. Positive buttons are unique among the active rows
 // (they all start at 0 and every line keeps it so), which lets a small table
 // name the holder of each box button instead of searching the rows per line.
 class Rebuild {
  public:
-  Rebuild(const TeamTable& table, int teamCount) : teamCount_(teamCount) {
-    for (int i = 0; i < TeamTable::kRows; ++i) rows_[at(i)] = table.row(i);
+  Rebuild(const TeamRows& given, int teamCount) : rows_(given), teamCount_(teamCount) {
     for (int i = 0; i < teamCount_; ++i) {
       TeamRecord& r = rows_[at(i)];
       r.name.clear();
@@ -58,34 +56,26 @@ class Rebuild {
     r.score = line.score;
   }
 
-  void storeInto(TeamTable& table) {
-    for (int i = 0; i < TeamTable::kRows; ++i) table.mutableRow(i) = std::move(rows_[at(i)]);
-  }
+  TeamRows take() { return std::move(rows_); }
 
  private:
   static std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i); }
   static bool isBoxButton(std::int32_t b) { return b > 0 && b <= kButtonCount; }
 
-  Rows rows_;
+  TeamRows rows_;
   std::array<std::int8_t, kButtonCount + 1> holder_{};
   int teamCount_;
 };
 
 }  // namespace
 
-void replayLog(TeamTable& table, const std::string& path, ReplayReporter* reporter,
-               LogLineReader::IfMissing ifMissing) {
-  LogLineReader reader(path, ifMissing, kMaxReplayLineBytes);
-  replayLog(table, reader, reporter);
-}
-
-void replayLog(TeamTable& table, LogLineReader& reader, ReplayReporter* reporter) {
+TeamRows replayRows(LogLineReader& reader, const TeamRows& given, int teamCount,
+                    ReplayReporter* reporter) {
   // teamCount is trusted only within the table's bounds: it sizes every loop here.
-  int teamCount = table.teamCount();
   if (teamCount < 0) teamCount = 0;
-  if (teamCount > TeamTable::kRows) teamCount = TeamTable::kRows;
+  if (teamCount > kTeamRows) teamCount = kTeamRows;
 
-  Rebuild rebuild(table, teamCount);
+  Rebuild rebuild(given, teamCount);
 
   std::string_view text;
   LogLine::Fields line;
@@ -103,14 +93,20 @@ void replayLog(TeamTable& table, LogLineReader& reader, ReplayReporter* reporter
       continue;
     }
     // The index comes from the file: a line outside the table touches nothing.
-    if (line.index < 0 || line.index >= TeamTable::kRows) {
+    if (line.index < 0 || line.index >= kTeamRows) {
       if (reporter != nullptr) reporter->skipped(reader.lineNumber(), "index outside 0-7");
       continue;
     }
     rebuild.apply(line);
   }
+  return rebuild.take();
+}
 
-  rebuild.storeInto(table);
+void replayLog(TeamTable& table, FileSystem& fs, const std::string& path, ReplayReporter* reporter,
+               LogLineReader::IfMissing ifMissing) {
+  LogLineReader reader(fs, path, ifMissing, kMaxReplayLineBytes);
+  // Rebuilt aside: a file that fails part-way leaves the table as it was.
+  table.storeRows(replayRows(reader, table.rows(), table.teamCount(), reporter));
   table.refreshTeamViews();
 }
 

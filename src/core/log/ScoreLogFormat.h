@@ -12,6 +12,11 @@ inline constexpr std::string_view kScoreLogFileName = "scores.log";
 inline constexpr char kFieldSeparator = '|';
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// A save writes the new text to <log>.saving.<pid>.<n> beside the log before
+// renaming it over the log: the process id keeps two consoles apart, n the
+// attempts of one. Decimal digits, no leading zeros.
+inline constexpr std::string_view kSavingInfix = ".saving.";
+
 // The replay treats a longer line as damage instead of holding it in memory:
 // no row name comes anywhere near this, but a garbage file without line ends can.
 inline constexpr std::size_t kMaxReplayLineBytes = std::size_t{16} << 20;

@@ -26,6 +26,17 @@ inline std::wstring widenPath(const std::string& utf8) {
   return out;
 }
 
+// The UTF-8 form of a UTF-16 name, as the system hands names back.
+inline std::string narrowPath(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
 }  // namespace buzz
 
 #endif

@@ -1,7 +1,7 @@
 #include "teams/TeamTable.h"
 
-#include "platform/Beeper.h"
 #include "log/LogSink.h"
+#include "platform/Beeper.h"
 #include "teams/TeamViews.h"
 
 namespace buzz {
@@ -72,6 +72,17 @@ void TeamTable::resetScores(std::int32_t money) {
     if (r.named()) logRow(j, before);
   }
   refreshTeamViews();
+}
+
+void TeamTable::storeRows(const TeamRows& rows) {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    TeamRecord& r = rows_[i];
+    // A replay knows nothing of the question running now.
+    r.name = rows[i].name;
+    r.button = rows[i].button;
+    r.money = rows[i].money;
+    r.score = rows[i].score;
+  }
 }
 
 void TeamTable::refreshTeamViews() {

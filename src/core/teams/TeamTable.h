@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "teams/TeamRecord.h"
+#include "teams/TeamRows.h"
 
 namespace buzz {
 
@@ -22,7 +22,7 @@ class TeamViews;
 // null (no window yet): refreshTeamViews then does nothing.
 class TeamTable {
  public:
-  static constexpr int kRows = 8;
+  static constexpr int kRows = kTeamRows;
   static constexpr std::int32_t kDefaultStartingCapital = 200;
 
   TeamTable(LogSink& log, Beeper& beeper);
@@ -41,8 +41,14 @@ class TeamTable {
 
   // index is 0..7; callers never pass anything else.
   const TeamRecord& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
-  // Direct access for the engine's canAnswer writes and the log replay only.
+  const TeamRows& rows() const { return rows_; }
+  // Direct access for the engine's canAnswer writes only.
   TeamRecord& mutableRow(int index) { return rows_[static_cast<std::size_t>(index)]; }
+
+  // Takes name, button, money and score of all eight rows from rows (a
+  // replay's result); canAnswer stays as the table has it. Nothing is logged,
+  // nothing beeps, the views are not refreshed.
+  void storeRows(const TeamRows& rows);
 
   // Same name (byte for byte): nothing. First naming gives startingCapital.
   // Logs the row when changed and log is true. No refresh.
@@ -62,7 +68,7 @@ class TeamTable {
   // Appends row index; on failure restores it to `before` and rethrows.
   void logRow(int index, const TeamRecord& before);
 
-  std::array<TeamRecord, kRows> rows_{};
+  TeamRows rows_{};
   int teamCount_ = kRows;
   std::int32_t startingCapital_ = kDefaultStartingCapital;
   bool presentationMode_ = false;

@@ -14,9 +14,13 @@
 #include "log/LogReplay.h"
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
+#include "log/ScoreLogFormat.h"
+#include "log_test_support.h"
+#include "platform/FileSystem.h"
+#include "platform/MemoryFile.h"
+#include "support/FaultyFileSystem.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
-#include "log_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace buzz;
@@ -98,20 +102,17 @@ TEST_P(Reader, SplitsAtLfWithOptionalCr) {
   ScratchDir dir;
   const auto path = dir.file("scores.log");
   writeFile(path, GetParam().bytes);
-  LogLineReader reader(path, LogLineReader::IfMissing::Fail, GetParam().maxLine);
+  LogLineReader reader(platformFileSystem(), path, LogLineReader::IfMissing::Fail,
+                       GetParam().maxLine);
   EXPECT_EQ(readAll(reader), GetParam().lines);
 }
 
-// Over an open stream read a few bytes at a time, every line end and CR LF
-// falls on a read boundary somewhere: the lines must not change.
-TEST_P(Reader, GivesTheSameLinesFromAStreamInTinyReads) {
+// Read a few bytes at a time, every line end and CR LF falls on a read
+// boundary somewhere: the lines must not change.
+TEST_P(Reader, GivesTheSameLinesFromMemoryInTinyReads) {
   for (const std::size_t chunk : {1u, 2u, 3u}) {
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    const std::string& bytes = GetParam().bytes;
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    std::rewind(f);
-    LogLineReader reader(f, "stream", GetParam().maxLine, chunk);
+    LogLineReader reader(std::make_unique<MemoryFile>(GetParam().bytes), "memory",
+                         GetParam().maxLine, chunk);
     EXPECT_EQ(readAll(reader), GetParam().lines) << "reads of " << chunk;
   }
 }
@@ -138,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReaderOpen, MissingFileIsCreatedOrRefused) {
   ScratchDir dir;
   const auto path = dir.file("scores.log");
-  EXPECT_THROW(LogLineReader(path, LogLineReader::IfMissing::Fail), ScoreLogError);
+  EXPECT_THROW(LogLineReader(platformFileSystem(), path, LogLineReader::IfMissing::Fail),
+               ScoreLogError);
   EXPECT_FALSE(fs::exists(path));
-  LogLineReader(path, LogLineReader::IfMissing::Create);
+  LogLineReader(platformFileSystem(), path, LogLineReader::IfMissing::Create);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u);
 }
@@ -162,11 +164,12 @@ class Replay : public ::testing::Test {
 
   void replay(const std::string& bytes, ReplayReporter* reporter = nullptr) {
     writeFile(path_, bytes);
-    replayLog(table_, path_, reporter);
+    replayLog(table_, fs_, path_, reporter);
   }
 
   ScratchDir dir_;
   std::string path_ = dir_.file("scores.log");
+  FileSystem& fs_ = platformFileSystem();
   RecordingSink sink_;
   CountingBeeper beeper_;
   RefreshSpy views_;
@@ -283,9 +286,38 @@ TEST_F(Replay, ClearsActiveRowsKeepsCanAnswerAndInactiveRowsRefreshesOnceAtEnd) 
   EXPECT_EQ(views_.rowsSeen, dumpRows(table_));
 }
 
+// The replay needs no table: rows in, rows out. The team count is held to the
+// table's bounds, so a wrong one neither reaches past the rows nor clears
+// rows it does not name.
+struct RowsCase {
+  int teamCount;
+  std::string rows;  // dumpRows of the result
+};
+class ReplayRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(ReplayRows, RebuildsActiveRowsFromGivenOnes) {
+  TeamRows given;
+  for (auto& r : given) r = TeamRecord{"old", 0, 100, 9, false};
+  given[7].button = 2;
+  const std::string log = "1|B|2|150|2\r\n";
+  LogLineReader reader(std::make_unique<MemoryFile>(log), "memory");
+  const TeamRows rows = replayRows(reader, given, GetParam().teamCount);
+  EXPECT_EQ(dumpRows(rows), GetParam().rows);
+  for (const auto& r : rows) EXPECT_FALSE(r.canAnswer);
+}
+
+const std::string kOld = "|old|0|100|9;";
+INSTANTIATE_TEST_SUITE_P(
+    TeamCounts, ReplayRows,
+    ::testing::Values(RowsCase{2, "1|B|2|150|2;2" + kOld + "3" + kOld + "4" + kOld + "5" + kOld +
+                                      "6" + kOld + "7|old|2|100|9"},
+                      RowsCase{-1, "0" + kOld + "1|B|2|150|2;2" + kOld + "3" + kOld + "4" + kOld +
+                                       "5" + kOld + "6" + kOld + "7|old|2|100|9"},
+                      RowsCase{99, "1|B|2|150|2"}));
+
 TEST_F(Replay, MissingLogIsCreatedAndClearsRows) {
   table_.mutableRow(0).name = "A";
-  replayLog(table_, path_);
+  replayLog(table_, fs_, path_);
   EXPECT_TRUE(fs::exists(path_));
   EXPECT_EQ(dumpRows(table_), "");
   EXPECT_EQ(views_.refreshes, 1);
@@ -294,14 +326,35 @@ TEST_F(Replay, MissingLogIsCreatedAndClearsRows) {
 TEST_F(Replay, UnreadableLogThrowsAndLeavesTableAlone) {
   table_.mutableRow(0) = TeamRecord{"A", 1, 200, 3, true};
   fs::create_directory(path_);
-  EXPECT_THROW(replayLog(table_, path_), ScoreLogError);
+  EXPECT_THROW(replayLog(table_, fs_, path_), ScoreLogError);
   EXPECT_EQ(dumpRows(table_), "0|A|1|200|3");
   EXPECT_EQ(views_.refreshes, 0);
 
   const auto missing = dir_.file("other.log");
-  EXPECT_THROW(replayLog(table_, missing, nullptr, LogLineReader::IfMissing::Fail), ScoreLogError);
+  EXPECT_THROW(replayLog(table_, fs_, missing, nullptr, LogLineReader::IfMissing::Fail),
+               ScoreLogError);
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(dumpRows(table_), "0|A|1|200|3");
+}
+
+// The rows are rebuilt aside: a read that fails after many lines were applied
+// leaves the table as it was, and no view is refreshed.
+TEST_F(Replay, ReadFailingPartWayLeavesTableAlone) {
+  table_.mutableRow(0) = TeamRecord{"A", 1, 200, 3, true};
+  std::string text;
+  while (text.size() <= LogLineReader::kChunkBytes) text += "0|Z|2|100|9\r\n1|Y|3|100|8\r\n";
+  writeFile(path_, text);
+  buzztest::FaultyFileSystem faulty;
+  faulty.failNth(buzztest::FaultyFileSystem::Op::Read, 2, "Input/output error");
+  try {
+    replayLog(table_, faulty, path_);
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.path(), path_);
+    EXPECT_EQ(e.cause(), "Input/output error");
+  }
+  EXPECT_EQ(dumpRows(table_), "0|A|1|200|3");
+  EXPECT_EQ(views_.refreshes, 0);
 }
 
 TEST_F(Replay, OverlongLineIsSkippedAndReported) {
@@ -321,11 +374,11 @@ TEST_F(Replay, NameLongerThanOneReadIsKeptWhole) {
 // What the console writes, it reads back; a damaged tail costs nothing after it.
 TEST_F(Replay, AppendsAfterDamagedTailReplayAsWritten) {
   writeFile(path_, std::string("0|A|1|200|0\r\n1|B|2|20", 21) + std::string(64, '\0'));
-  ScoreLog log(path_);
+  ScoreLog log(path_, fs_);
   TeamRecord c{"\xD1\xEE\xE2\xE0", 2, 200, 3, true};
   log.appendLogLine(2, c);
   RecordingReporter reporter;
-  replayLog(table_, path_, &reporter);
+  replayLog(table_, fs_, path_, &reporter);
   EXPECT_EQ(dumpRows(table_), "0|A|1|200|0;2|\xD1\xEE\xE2\xE0|2|200|3");
   EXPECT_EQ(reporter.lineNumbers(), std::vector<std::uint64_t>{2});
 }
@@ -354,7 +407,7 @@ TEST_F(Replay, ButtonsEndWhereThePlainRuleLeavesThem) {
     TeamTable t(sink, beeper);
     t.setTeamCount(teams);
     writeFile(path_, text);
-    replayLog(t, path_);
+    replayLog(t, fs_, path_);
     for (int i = 0; i < TeamTable::kRows; ++i) {
       EXPECT_EQ(LogLine::format(i, t.row(i)),
                 LogLine::format(i, model[static_cast<std::size_t>(i)]))
@@ -383,7 +436,7 @@ TEST_F(Replay, EveryTruncatedPrefixAppliesOnlyWhatTheScanRuleAllows) {
     RecordingSink sink;
     CountingBeeper beeper;
     TeamTable t(sink, beeper);
-    replayLog(t, other);
+    replayLog(t, fs_, other);
     return dumpRows(t);
   };
 

@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Beeper.h"
 #include "log/LogLine.h"
 #include "log/LogSink.h"
 #include "log/ReplayReporter.h"
+#include "platform/Beeper.h"
+#include "teams/TeamRows.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
 
@@ -91,15 +92,19 @@ struct RecordingReporter : buzz::ReplayReporter {
 };
 
 // Rows that are not blank, as "i|name|button|money|score" joined by ';'.
-inline std::string dumpRows(const buzz::TeamTable& t) {
+inline std::string dumpRows(const buzz::TeamRows& rows) {
   std::string out;
-  for (int i = 0; i < buzz::TeamTable::kRows; ++i) {
-    const auto& r = t.row(i);
+  for (int i = 0; i < buzz::kTeamRows; ++i) {
+    const auto& r = rows[static_cast<std::size_t>(i)];
     if (r.name.empty() && r.button == 0 && r.money == 0 && r.score == 0) continue;
     if (!out.empty()) out += ';';
     out += buzz::LogLine::format(i, r);
   }
   return out;
+}
+
+inline std::string dumpRows(const buzz::TeamTable& t) {
+  return dumpRows(t.rows());
 }
 
 }  // namespace buzztest

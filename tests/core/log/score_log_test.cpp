@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
-
-#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -19,12 +16,16 @@
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
 #include "log_test_support.h"
+#include "platform/FileSystem.h"
+#include "support/FaultyFileSystem.h"
 
 namespace fs = std::filesystem;
 using buzz::LogLine;
 using buzz::ScoreLog;
 using buzz::ScoreLogError;
 using buzz::TeamRecord;
+using buzztest::FaultyFileSystem;
+using Op = FaultyFileSystem::Op;
 
 namespace {
 
@@ -54,6 +55,7 @@ class LogDir : public ::testing::Test {
   buzztest::ScratchDir scratch_;
   fs::path dir_ = scratch_.dir();
   std::string path_ = scratch_.file("scores.log");
+  buzz::FileSystem& fs_ = buzz::platformFileSystem();
 };
 
 // Permissions and file-size limits as POSIX has them.
@@ -92,7 +94,7 @@ TEST(LogLineFormat, FieldsInOrderNameVerbatim) {
 }
 
 TEST_F(LogDir, AppendCreatesFileAndWritesCrLfLinesInOrder) {
-  ScoreLog log(path_);
+  ScoreLog log(path_, fs_);
   log.appendLogLine(2, rec(kSova, 5, 200, 3));
   log.appendLogLine(6, rec("", 0, 0, 0));
   EXPECT_EQ(contents(), "2|" + kSova + "|5|200|3\r\n6||0|0|0\r\n");
@@ -107,7 +109,7 @@ class AppendAfter : public LogDir, public ::testing::WithParamInterface<TailCase
 // A line must never be joined to a last line that lacks its end.
 TEST_P(AppendAfter, StartsOnAFreshLine) {
   write(GetParam().before);
-  ScoreLog(path_).appendLogLine(1, rec("B", 1, 200, 0));
+  ScoreLog(path_, fs_).appendLogLine(1, rec("B", 1, 200, 0));
   EXPECT_EQ(contents(), GetParam().after);
 }
 
@@ -122,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogDir, AppendAfterZeroFilledTailStartsFreshLine) {
   write(std::string("0|A|1|200|0\r\n") + std::string(512, '\0'));
-  ScoreLog(path_).appendLogLine(1, rec("B", 1, 200, 0));
+  ScoreLog(path_, fs_).appendLogLine(1, rec("B", 1, 200, 0));
   EXPECT_EQ(contents(), "0|A|1|200|0\r\n" + std::string(512, '\0') + "\r\n1|B|1|200|0\r\n");
 }
 
@@ -130,7 +132,7 @@ TEST_F(LogDir, AppendFailuresThrowNamingFileAndCause) {
   // The log path names a folder.
   fs::create_directory(path_);
   try {
-    ScoreLog(path_).appendLogLine(0, rec("A", 1, 200, 0));
+    ScoreLog(path_, fs_).appendLogLine(0, rec("A", 1, 200, 0));
     FAIL() << "no error";
   } catch (const ScoreLogError& e) {
     EXPECT_EQ(e.path(), path_);
@@ -138,53 +140,108 @@ TEST_F(LogDir, AppendFailuresThrowNamingFileAndCause) {
   }
   // The folder does not exist.
   EXPECT_THROW(
-      ScoreLog((dir_ / "missing" / "scores.log").string()).appendLogLine(0, rec("A", 1, 2, 3)),
+      ScoreLog((dir_ / "missing" / "scores.log").string(), fs_).appendLogLine(0, rec("A", 1, 2, 3)),
       ScoreLogError);
 }
 
 TEST(ScoreLogDevice, WriteFailureIsNeverSuccess) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   try {
-    ScoreLog("/dev/full").appendLogLine(0, rec("A", 1, 200, 0));
+    ScoreLog("/dev/full", buzz::platformFileSystem()).appendLogLine(0, rec("A", 1, 200, 0));
     FAIL() << "no error";
   } catch (const ScoreLogError& e) {
     EXPECT_EQ(e.cause(), std::strerror(ENOSPC));
   }
 }
 
-// A disk that fills up mid-line: the partial line must not stay behind.
+// A disk that fills up mid-line: the partial line must not stay behind, and
+// the next append, with space again, lands on its own line.
 TEST_F(LogDir, WriteCutShortIsTakenBackOff) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no file-size limit to set";
-#else
   write("0|A|1|200|0\r\n");
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 20;  // room for 7 of the 13 bytes
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool threw = false;
+  FaultyFileSystem faulty;
+  faulty.failNth(Op::Append, 1, "No space left on device", buzz::IoStatus::Kind::Other, 7);
+  ScoreLog log(path_, faulty);
   try {
-    ScoreLog(path_).appendLogLine(1, rec("B", 1, 200, 0));
-  } catch (const ScoreLogError&) {
-    threw = true;
+    log.appendLogLine(1, rec("B", 1, 200, 0));
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.path(), path_);
+    EXPECT_EQ(e.cause(), "No space left on device");
   }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_TRUE(threw);
   EXPECT_EQ(contents(), "0|A|1|200|0\r\n");
-#endif
+  log.appendLogLine(2, rec("C", 2, 200, 0));
+  EXPECT_EQ(contents(), "0|A|1|200|0\r\n2|C|2|200|0\r\n");
+}
+
+// Each step of an append that fails ends it with the system's text; a failure
+// before or during the write leaves the file as it was.
+struct AppendFault {
+  Op op;
+  bool fileUnchanged;
+};
+class AppendFails : public LogDir, public ::testing::WithParamInterface<AppendFault> {};
+
+TEST_P(AppendFails, ThrowsWithTheSystemsText) {
+  const std::string before = "0|A|1|200|0";  // no line end: the last byte is read
+  write(before);
+  FaultyFileSystem faulty;
+  faulty.failNext(GetParam().op, "Input/output error");
+  try {
+    ScoreLog(path_, faulty).appendLogLine(1, rec("B", 1, 200, 0));
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.path(), path_);
+    EXPECT_EQ(e.cause(), "Input/output error");
+  }
+  if (GetParam().fileUnchanged) {
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AppendFails,
+    ::testing::Values(AppendFault{Op::OpenAppendable, true}, AppendFault{Op::Size, true},
+                      AppendFault{Op::ReadAt, true}, AppendFault{Op::Append, true},
+                      AppendFault{Op::Sync, false}, AppendFault{Op::Close, false}));
+
+// An append whose sync failed is not acknowledged: the table puts the row back.
+TEST_F(LogDir, FailedSyncOfAnAppendLeavesTheRowAsItWas) {
+  FaultyFileSystem faulty;
+  ScoreLog log(path_, faulty);
+  buzztest::CountingBeeper beeper;
+  buzz::TeamTable table(log, beeper);
+  table.setTeamName(0, "A", true);
+  faulty.failNext(Op::Sync, "Input/output error");
+  EXPECT_THROW(table.setTeamScore(0, 5, true), ScoreLogError);
+  EXPECT_EQ(table.row(0).score, 0);
+  EXPECT_EQ(faulty.calls(Op::Sync), 2);
+}
+
+// A new directory entry is durable only with its folder: the append that
+// creates the log syncs the folder and reports a failure there; later appends
+// leave the folder alone.
+TEST_F(LogDir, FolderIsSyncedWhenTheAppendCreatesTheLog) {
+  FaultyFileSystem faulty;
+  faulty.failNext(Op::SyncFolder, "Input/output error");
+  ScoreLog log(path_, faulty);
+  try {
+    log.appendLogLine(0, rec("A", 1, 200, 0));
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.cause(), "cannot sync its folder: Input/output error");
+  }
+  log.appendLogLine(1, rec("B", 2, 200, 0));
+  EXPECT_EQ(faulty.calls(Op::SyncFolder), 1);
 }
 
 TEST_F(LogDir, AppendIntoReadOnlyFolderThrows) {
   if (const char* why = readOnlyFolderIgnoredBecause(); *why != '\0') GTEST_SKIP() << why;
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(ScoreLog(path_).appendLogLine(0, rec("A", 1, 200, 0)), ScoreLogError);
+  EXPECT_THROW(ScoreLog(path_, fs_).appendLogLine(0, rec("A", 1, 200, 0)), ScoreLogError);
 }
 
 TEST_F(LogDir, ReadTextEndsEveryLineWithCrLfAndCreatesMissingFile) {
-  ScoreLog log(path_);
+  ScoreLog log(path_, fs_);
   EXPECT_EQ(log.readText(), "");
   EXPECT_TRUE(fs::exists(path_));
   write("0|A|1|200|0\r\n\r\n1|B|2|200|0\n2|C|3|200|0");
@@ -194,7 +251,7 @@ TEST_F(LogDir, ReadTextEndsEveryLineWithCrLfAndCreatesMissingFile) {
 TEST_F(LogDir, ReadTextFailsOnAFolder) {
   fs::create_directory(path_);
   // Opening a folder for reading may succeed; reading it must not.
-  EXPECT_THROW(ScoreLog(path_).readText(), ScoreLogError);
+  EXPECT_THROW(ScoreLog(path_, fs_).readText(), ScoreLogError);
 }
 
 struct EditorCase {
@@ -220,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogDir, SaveReplacesLogAndLeavesNoTemporaryFile) {
   write("0|A|1|200|0\r\n1|B|2|200|0\r\n");
-  ScoreLog log(path_);
+  ScoreLog log(path_, fs_);
   log.saveText("1|B|2|200|0\r\n\r\nfree text");
   EXPECT_EQ(contents(), "1|B|2|200|0\r\n\r\nfree text\r\n");
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"scores.log"});
@@ -230,7 +287,7 @@ TEST_F(LogDir, SaveReplacesLogAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(LogDir, SaveCreatesMissingLog) {
-  ScoreLog(path_).saveText("0|A|1|200|0");
+  ScoreLog(path_, fs_).saveText("0|A|1|200|0");
   EXPECT_EQ(contents(), "0|A|1|200|0\r\n");
 }
 
@@ -238,50 +295,129 @@ TEST_F(LogDir, SaveKeepsPermissionsOfOldLog) {
   SKIP_ON_WINDOWS("no owner-only modes");
   write("x\r\n");
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
-  ScoreLog(path_).saveText("y");
+  ScoreLog(path_, fs_).saveText("y");
   EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
-class FailingRename : public ScoreLog {
- public:
-  using ScoreLog::ScoreLog;
-  std::string seenTemp;
-  std::string seenTempBytes;
-
- protected:
-  void replaceFile(const std::string& from, const std::string& to) override {
-    seenTemp = from;
-    std::ifstream in(from, std::ios::binary);
-    seenTempBytes.assign(std::istreambuf_iterator<char>(in), {});
-    throw ScoreLogError(to, "rename refused");
-  }
-};
-
 TEST_F(LogDir, FailedRenameKeepsOldLogWholeAndRemovesTemporaryFile) {
   const std::string old = "0|A|1|200|0\r\n1|B|2|200|0\r\n";
   write(old);
-  FailingRename log(path_);
+  FaultyFileSystem faulty;
+  std::string seenTemp;
+  std::string seenTempBytes;
+  faulty.beforeCall = [&](Op op, const std::string& path) {
+    if (op != Op::Rename) return;
+    seenTemp = path;
+    seenTempBytes = buzztest::readFile(path);
+  };
+  faulty.failNext(Op::Rename, "rename refused");
+  ScoreLog log(path_, faulty);
   EXPECT_THROW(log.saveText("2|C|3|200|0\r\n"), ScoreLogError);
   EXPECT_EQ(contents(), old);
   // The new text was complete beside the log, in the same folder, before the rename.
-  EXPECT_EQ(log.seenTempBytes, "2|C|3|200|0\r\n");
-  EXPECT_EQ(fs::path(log.seenTemp).parent_path(), dir_);
-  EXPECT_FALSE(fs::exists(log.seenTemp));
+  EXPECT_EQ(seenTempBytes, "2|C|3|200|0\r\n");
+  EXPECT_EQ(fs::path(seenTemp).parent_path(), dir_);
+  EXPECT_FALSE(fs::exists(seenTemp));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"scores.log"});
+}
+
+// Any step before the rename that fails: the old log stays whole, the new
+// file goes, and the error carries the system's text.
+struct SaveFault {
+  Op op;
+  std::size_t appendKeeps;
+};
+class SaveFails : public LogDir, public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(SaveFails, KeepsOldLogAndLeavesNothingBehind) {
+  const std::string old = "0|A|1|200|0\r\n";
+  write(old);
+  FaultyFileSystem faulty;
+  faulty.failNth(GetParam().op, 1, "No space left on device", buzz::IoStatus::Kind::Other,
+                 GetParam().appendKeeps);
+  try {
+    ScoreLog(path_, faulty).saveText("1|B|2|200|0\r\n2|C|3|200|0");
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.path(), path_);
+    EXPECT_NE(e.cause().find("No space left on device"), std::string::npos) << e.cause();
+  }
+  EXPECT_EQ(contents(), old);
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"scores.log"});
+  EXPECT_EQ(faulty.calls(Op::Rename), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SaveFails,
+                         ::testing::Values(SaveFault{Op::CreateNew, 0}, SaveFault{Op::Append, 0},
+                                           SaveFault{Op::Append, 5}, SaveFault{Op::Sync, 0},
+                                           SaveFault{Op::Close, 0}));
+
+// The rename has happened when the folder sync fails: the new text is in
+// place, but its durability is not confirmed, so the save is not reported done.
+TEST_F(LogDir, FailedFolderSyncAfterSaveIsReported) {
+  write("0|A|1|200|0\r\n");
+  FaultyFileSystem faulty;
+  faulty.failNext(Op::SyncFolder, "Input/output error");
+  try {
+    ScoreLog(path_, faulty).saveText("x");
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.cause(), "cannot sync its folder: Input/output error");
+  }
+  EXPECT_EQ(contents(), "x\r\n");
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"scores.log"});
+}
+
+// Names left by earlier saves of this process id are passed over, never
+// overwritten; with every name taken the save fails and changes nothing.
+TEST_F(LogDir, SavePassesOverNamesInUse) {
+  write("old\r\n");
+  const std::string stem = path_ + ".saving." + std::to_string(fs_.processId()) + ".";
+  buzztest::writeFile(stem + "0", "left 0");
+  buzztest::writeFile(stem + "1", "left 1");
+  ScoreLog log(path_, fs_);
+  log.saveText("new");
+  EXPECT_EQ(contents(), "new\r\n");
+  EXPECT_EQ(buzztest::readFile(stem + "0"), "left 0");
+  EXPECT_EQ(buzztest::readFile(stem + "1"), "left 1");
+  EXPECT_FALSE(fs::exists(stem + "2"));
+
+  for (int n = 2; n < 100; ++n) buzztest::writeFile(stem + std::to_string(n), "x");
+  try {
+    log.saveText("newer");
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.cause(), "no free name for the new file beside it");
+  }
+  EXPECT_EQ(contents(), "new\r\n");
+  EXPECT_FALSE(fs::exists(stem + "100"));
+}
+
+TEST_F(LogDir, FailedReadIsReported) {
+  write("0|A|1|200|0\r\n");
+  FaultyFileSystem faulty;
+  faulty.failNext(Op::Read, "Input/output error");
+  try {
+    ScoreLog(path_, faulty).readText();
+    FAIL() << "no error";
+  } catch (const ScoreLogError& e) {
+    EXPECT_EQ(e.path(), path_);
+    EXPECT_EQ(e.cause(), "Input/output error");
+  }
 }
 
 TEST_F(LogDir, SaveIntoReadOnlyFolderThrowsAndKeepsOldLog) {
   if (const char* why = readOnlyFolderIgnoredBecause(); *why != '\0') GTEST_SKIP() << why;
   write("0|A|1|200|0\r\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(ScoreLog(path_).saveText("x"), ScoreLogError);
+  EXPECT_THROW(ScoreLog(path_, fs_).saveText("x"), ScoreLogError);
   EXPECT_EQ(contents(), "0|A|1|200|0\r\n");
 }
 
 TEST_F(LogDir, SaveOverAFolderThrowsAndCleansUp) {
   fs::create_directory(path_);
-  EXPECT_THROW(ScoreLog(path_).saveText("x"), ScoreLogError);
+  EXPECT_THROW(ScoreLog(path_, fs_).saveText("x"), ScoreLogError);
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"scores.log"});
 }
@@ -293,7 +429,7 @@ TEST_F(LogDir, FolderNamedInCyrillicWorksForAppendSaveAndReplay) {
   const fs::path folder = dir_ / name;
   ASSERT_TRUE(fs::create_directory(folder));
   const std::string path = buzztest::utf8(folder / "scores.log");
-  ScoreLog log(path);
+  ScoreLog log(path, fs_);
   log.appendLogLine(0, rec(kSova, 1, 200, 3));
   log.appendLogLine(1, rec("B", 2, 200, 0));
   EXPECT_EQ(log.readText(), "0|" + kSova + "|1|200|3\r\n1|B|2|200|0\r\n");
@@ -301,7 +437,7 @@ TEST_F(LogDir, FolderNamedInCyrillicWorksForAppendSaveAndReplay) {
   buzztest::RecordingSink sink;
   buzztest::CountingBeeper beeper;
   buzz::TeamTable table(sink, beeper);
-  buzz::replayLog(table, path, nullptr, buzz::LogLineReader::IfMissing::Fail);
+  buzz::replayLog(table, fs_, path, nullptr, buzz::LogLineReader::IfMissing::Fail);
   EXPECT_EQ(table.row(1).score, 5);
   EXPECT_EQ(table.row(0).name, "");
   std::vector<fs::path> entries(fs::directory_iterator(folder), {});

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Beeper.h"
 #include "log/LogLine.h"
 #include "log/LogSink.h"
 #include "log/ScoreLogError.h"
+#include "platform/Beeper.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
 
@@ -169,6 +169,26 @@ TEST_F(Table, LogFailureStopsTheRestOfTheOperation) {
   journal.failOnLine = -1;
   table.setTeamName(7, "H", true);  // typing it again logs it now
   EXPECT_EQ(take(), Events{"log 7|H|0|200|0"});
+}
+
+// A replay's rows replace the four fields of every row, active or not; the
+// question running now keeps who may answer, and nothing is logged, beeped
+// or refreshed.
+TEST_F(Table, StoreRowsTakesFieldsKeepsCanAnswerAndSaysNothing) {
+  table.setTeamCount(2);
+  table.mutableRow(1).canAnswer = false;
+  table.mutableRow(6).canAnswer = false;
+  TeamRows rows;
+  for (int i = 0; i < TeamTable::kRows; ++i) {
+    rows[static_cast<std::size_t>(i)] = TeamRecord{"R" + std::to_string(i), i, 10 * i, -i, true};
+  }
+  table.storeRows(rows);
+  EXPECT_TRUE(take().empty());
+  for (int i = 0; i < TeamTable::kRows; ++i) {
+    EXPECT_EQ(LogLine::format(i, table.row(i)),
+              LogLine::format(i, rows[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(table.row(i).canAnswer, i != 1 && i != 6) << i;
+  }
 }
 
 TEST(TableWithoutViews, RefreshBeforeAnyWindowIsHarmless) {

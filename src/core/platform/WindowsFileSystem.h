@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace buzz {
+
+// The file system on Windows: the wide calls on names widened from UTF-8,
+// _wfopen for reading, CreateFileW for writing, FlushFileBuffers for
+// durability, MoveFileExW with write-through for the atomic replace.
+// Failures carry the system's message text. Built on Windows only.
+class WindowsFileSystem : public FileSystem {
+ public:
+  IoStatus openSequential(const std::string& path, bool createIfMissing,
+                          std::unique_ptr<SequentialFile>& out) override;
+  IoStatus openAppendable(const std::string& path, std::unique_ptr<WritableFile>& out,
+                          bool& created) override;
+  IoStatus createNew(const std::string& path, const std::string& permissionsOf,
+                     std::unique_ptr<WritableFile>& out) override;
+  IoStatus renameReplacing(const std::string& from, const std::string& to) override;
+  IoStatus removeFile(const std::string& path) override;
+  IoStatus syncFolder(const std::string& folder) override;
+  IoStatus listFolder(const std::string& folder, std::vector<FolderEntry>& out) override;
+  bool processRunning(ProcessId pid) override;
+  ProcessId processId() override;
+};
+
+}  // namespace buzz

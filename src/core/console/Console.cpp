@@ -116,7 +116,7 @@ void Console::refreshTeamViews(const TeamTable& table) {
     line.money = r.money;
     line.score = r.score;
   }
-  facts_.emit(f);
+  facts_.publish(f);
 }
 
 }  // namespace buzz

@@ -27,7 +27,7 @@ void GameFacts::unsubscribe(FactListener& listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
 }
 
-void GameFacts::emit(const GameFact& fact) {
+void GameFacts::publish(const GameFact& fact) {
   apply(fact);
   // A copy: a listener may leave (a board closed) while the others are told.
   const std::vector<FactListener*> listeners = listeners_;
@@ -95,7 +95,7 @@ void GameFacts::emitStake() {
     f.value = items_[static_cast<std::size_t>(selection_)];
   f.doubled = doubled_;
   if (f.value == snap_.stake && f.doubled == snap_.doubled) return;
-  emit(f);
+  publish(f);
 }
 
 }  // namespace buzz

@@ -24,7 +24,7 @@ class GameFacts : public GameView {
   void unsubscribe(FactListener& listener);
 
   // Applies the fact to the snapshot, then tells every listener.
-  void emit(const GameFact& fact);
+  void publish(const GameFact& fact);
   const GameSnapshot& snapshot() const { return snap_; }
 
   // GameView: the value box.

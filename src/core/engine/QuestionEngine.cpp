@@ -81,7 +81,7 @@ void QuestionEngine::OnStart() {
   // Started afresh also while a question runs: its presses are history.
   presses_.clear();
   pressesClosed_ = false;
-  facts_.emit(fact::QuestionStarted{});
+  facts_.publish(fact::QuestionStarted{});
   startQuestion();
   publishPhase();
 }
@@ -210,7 +210,7 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
         // The first press after a reset opens the next question's order.
         presses_.clear();
         pressesClosed_ = false;
-        facts_.emit(fact::QuestionStarted{});
+        facts_.publish(fact::QuestionStarted{});
       }
       if (events[k] == 0) events[k] = presses_.nextEvent();
       PressRecord p;
@@ -226,7 +226,7 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
   }
   // Presses that come while a box is open reach the hall at once; the others
   // come with their judgement.
-  if (added && boxRow_ >= 0) facts_.emit(fact::PressesChanged{presses_});
+  if (added && boxRow_ >= 0) facts_.publish(fact::PressesChanged{presses_});
   return events;
 }
 
@@ -342,13 +342,13 @@ void QuestionEngine::announcePress(int i, PressKind kind) {
   f.kind = kind;
   if (kind != PressKind::FalseStart) f.reactionMs = reactionMs_;
   f.presses = presses_;
-  facts_.emit(f);
+  facts_.publish(f);
   publishPhase();
 }
 
 void QuestionEngine::announceVerdict(int i, Verdict v) {
   boxRow_ = -1;
-  facts_.emit(fact::VerdictGiven{i, v});
+  facts_.publish(fact::VerdictGiven{i, v});
 }
 
 void QuestionEngine::publishPhase() {
@@ -361,7 +361,7 @@ void QuestionEngine::publishPhase() {
       now.blitzQuestion == lastPhase_.blitzQuestion)
     return;
   lastPhase_ = now;
-  facts_.emit(now);
+  facts_.publish(now);
 }
 
 void QuestionEngine::clearAnswerDisplay() {
@@ -428,7 +428,7 @@ void QuestionEngine::showClock(std::int32_t value, Rgb colour) {
   if (value != lastClockValue_ || !(colour == lastClockColour_)) {
     lastClockValue_ = value;
     lastClockColour_ = colour;
-    facts_.emit(fact::Clock{value, colour});
+    facts_.publish(fact::Clock{value, colour});
   }
 }
 
@@ -461,7 +461,7 @@ void QuestionEngine::enableTeamRows() {
   if (!mayAnswerSent_ || rows != lastMayAnswer_) {
     mayAnswerSent_ = true;
     lastMayAnswer_ = rows;
-    facts_.emit(fact::MayAnswer{rows});
+    facts_.publish(fact::MayAnswer{rows});
   }
 }
 

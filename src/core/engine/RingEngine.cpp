@@ -43,7 +43,7 @@ void RingEngine<Rules>::enterPhase(State s) {
   st_.ClockStart = clock_.nowMs();
   play("1sec.wav");
   state() = s;
-  facts_.emit(fact::Signal{seconds});
+  facts_.publish(fact::Signal{seconds});
 }
 
 template <typename Rules>

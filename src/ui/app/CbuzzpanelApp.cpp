@@ -10,6 +10,7 @@
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "console/Console.h"
+#include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/StdRandomSource.h"
@@ -89,7 +90,8 @@ int CbuzzpanelApp::run(const QStringList& args) {
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();
-  buzz::Console console(settings, {clock, random, sounds, beeper, &opener, std::cout});
+  buzz::Console console(settings, {clock, random, sounds, beeper, &opener,
+                                   buzz::platformFileSystem(), std::cout});
 
   CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
   sheet.exec();

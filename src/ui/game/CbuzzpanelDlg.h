@@ -18,6 +18,7 @@ class QPushButton;
 class QTimer;
 class CDisplayLabel;
 namespace buzz {
+struct AppContext;
 class Console;
 class PresentationHooks;
 class QuestionEngine;

@@ -1,6 +1,7 @@
 #include "widgets/FontUtil.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 namespace buzzui {
 

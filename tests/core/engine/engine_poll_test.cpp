@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "engine/EngineFactory.h"
 #include "platform/StdRandomSource.h"
 #include "support/EngineRig.h"
 
@@ -138,14 +139,16 @@ TEST(FairTie, ThreeTeamsInOneEventWinAboutEquallyOften) {
   rig.team(0, "A", 1);
   rig.team(1, "B", 2);
   rig.team(2, "C", 3);
+  // The same console's engine, drawing from the production generator.
   StdRandomSource seeded(20240611);
-  QuestionEngine engine(rig.ctx, rig.page, rig.timers, rig.clock, seeded, rig.snd, rig.beeper,
-                        rig.link, nullptr, rig.out);
+  const auto engine =
+      makeQuestionEngine(EngineDeps{rig.ctx, rig.console.display(), rig.console.facts(), rig.clock,
+                                    seeded, rig.snd, rig.beeper, rig.console.sources(), rig.out});
   constexpr int kDraws = 30000;
   std::array<int, 3> wins{};
-  for (int k = 0; k < kDraws; ++k) ++wins[static_cast<std::size_t>(engine.pickWinner(0x0007))];
+  for (int k = 0; k < kDraws; ++k) ++wins[static_cast<std::size_t>(engine->pickWinner(0x0007))];
   for (int w : wins) EXPECT_NEAR(static_cast<double>(w) / kDraws, 1.0 / 3, 0.015);
-  EXPECT_EQ(engine.pickWinner(0x0008), -1);
+  EXPECT_EQ(engine->pickWinner(0x0008), -1);
 }
 
 TEST(FairTie, ProductionSourceIsNotTheSameEveryRun) {

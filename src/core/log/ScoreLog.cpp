@@ -50,8 +50,9 @@ void ScoreLog::appendLogLine(int index, const TeamRecord& row) {
   check(f->sync(), path_);
   check(f->close(), path_);
   // A new directory entry is durable only once its folder is.
-  if (created)
+  if (created) {
     check(fs_.syncFolder(PathParts::of(path_).folder), path_, "cannot sync its folder: ");
+  }
 }
 
 std::string ScoreLog::readText() const {

@@ -12,7 +12,7 @@ class SequentialFile {
   virtual ~SequentialFile() = default;
 
   // Reads the next bytes into buf: n of them unless the file ends first, so
-  // got < n means the end has been reached. On failure got is unspecified.
+  // got < n means the end has been reached. On failure got means nothing.
   virtual IoStatus read(char* buf, std::size_t n, std::size_t& got) = 0;
 };
 

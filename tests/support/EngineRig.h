@@ -65,6 +65,9 @@ struct Rig {
     console.display().subscribe(page);
     console.display().syncTo(page);
     console.start(timers, page);
+    // The two 10 ms timers are step()'s own; due times are for the one-shots.
+    timers.due.erase(QuestionEngine::kRefreshTimer);
+    timers.due.erase(QuestionEngine::kPollTimer);
     page.digitCalls.clear();
     out.str("");
   }

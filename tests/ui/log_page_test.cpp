@@ -351,6 +351,7 @@ void LogPageTest::failedSaveKeepsOldLog() {
 void LogPageTest::unreadableLogBlocksSave() {
   // An editor left empty by a failed read must not be saved over the log.
   Rig rig;
+  QVERIFY(QFile::remove(rig.dir.path() + "/scores.log"));  // made by the start-up replay
   QVERIFY(QDir(rig.dir.path()).mkdir("scores.log"));
   SeenBox box;
   answerNextBox(box, "OK");

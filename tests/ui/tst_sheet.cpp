@@ -3,6 +3,7 @@
 // picture checkbox.
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -407,6 +408,7 @@ void SheetTest::pictureCheckboxMakesTheWindowHalfTransparent() {
 void SheetTest::unreadableLogIsReportedAndTheConsoleStarts() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   // A folder where the log should be: it cannot be opened as a file.
+  QVERIFY(QFile::remove(QString::fromStdString(rig.log->path())));  // made by the first start
   QVERIFY(QDir().mkpath(QString::fromStdString(rig.log->path())));
   rig.restart();  // the console starts again and meets the folder
   BoxSeen box;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <ostream>
 #include <utility>
@@ -173,9 +174,11 @@ void CbuzzpanelDlg::connectCommands() {
           [this] { runGuarded([this] { engine().OnRestart(); }); });
   connect(reset_, &QPushButton::clicked, this,
           [this] { runGuarded([this] { engine().OnReset(); }); });
-  // User actions only: the engine's own selectValue / setDoubleChecked must not echo back.
-  connect(valueBox_, &QComboBox::activated, this,
-          [this](int index) { runGuarded([this, index] { console_.chooseValue(index); }); });
+  // The quiz master's choices only, however made (click, keys, wheel): the
+  // engine's own selectValue must not echo back.
+  connect(valueBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!applyingDisplay_) runGuarded([this, index] { console_.chooseValue(index); });
+  });
   connect(x2_, &QCheckBox::clicked, this, [this](bool checked) {
     runGuarded([this, checked] { console_.toggleDouble(checked); });
   });
@@ -418,12 +421,14 @@ void CbuzzpanelDlg::setSingleDigitVisible(bool visible) {
 void CbuzzpanelDlg::setValueItems(const std::vector<std::string>& items) {
   QStringList texts;
   for (const std::string& item : items) texts << QString::fromStdString(item);
+  const QScopedValueRollback<bool> applying(applyingDisplay_, true);
   valueBox_->clear();
   valueBox_->addItems(texts);
   valueBox_->setCurrentIndex(-1);
 }
 
 void CbuzzpanelDlg::selectValue(int position) {
+  const QScopedValueRollback<bool> applying(applyingDisplay_, true);
   valueBox_->setCurrentIndex(position);
 }
 

@@ -156,4 +156,5 @@ class CbuzzpanelDlg : public QWidget,
   std::array<QTimer*, 4> timers_{};
   QTimer* firing_ = nullptr;  // the timer whose handler runs now, until freed
   bool initStarted_ = false;
+  bool applyingDisplay_ = false;  // the engine's display is being shown, not chosen
 };

@@ -154,6 +154,7 @@ TEST(PressOrderGaps, SameSourceUsesItsStampsOtherSourcesTheConsoleClock) {
 TEST(Snapshot, ALateListenerStartsFromTheSnapshotAlone) {
   Rig rig(GameType::Brainzion);
   rig.team(0, "Alpha", 1, 200);
+  rig.ctx.teams.refreshTeamViews();
   rig.engine.OnStart();
   rig.run(3000);  // price 57
   const GameSnapshot& s = rig.console.facts().snapshot();

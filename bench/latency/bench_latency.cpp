@@ -27,19 +27,12 @@
 #include "QtPortOpener.h"
 #include "link/ButtonSources.h"
 #include "link/Link.h"
+#include "platform/SteadyMillisClock.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SteadyClock : public buzz::MillisClock {
- public:
-  std::uint32_t nowMs() override {
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count());
-  }
-};
 
 double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -116,7 +109,7 @@ int main(int argc, char** argv) {
   }
 
   // The console's path: Qt serial port, link, the sources' merge, 10 ms poll.
-  SteadyClock clock;
+  buzz::SteadyMillisClock clock;
   QtPortOpener opener;
   buzz::ButtonSources sources;
   auto* link = static_cast<buzz::Link*>(sources.add(std::make_unique<buzz::Link>(clock, &opener)));

@@ -26,17 +26,11 @@
 #include "platform/SoundPlayer.h"
 #include "platform/StdRandomSource.h"
 #include "platform/TimerHost.h"
+#include "platform/SteadyMillisClock.h"
+#include "support/FakePlatform.h"
 
 namespace buzz::reliability {
 
-class SteadyMillis : public MillisClock {
- public:
-  std::uint32_t nowMs() override {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
-};
 
 // Runs a nested event loop for ms, like a modal box the quiz master looks at.
 inline void nestedLoop(int ms) {
@@ -69,9 +63,6 @@ class CancelPage : public GameView, public GameDialogs {
 
 struct QuietSounds : SoundPlayer {
   void play(const std::string&) override {}
-};
-struct QuietBeeper : Beeper {
-  void beep(BeepKind) override {}
 };
 
 // The page's four timers as QTimers; ticks of the two 10 ms ones are timed.
@@ -190,8 +181,8 @@ struct ConsoleRig {
   // Lets the timers run for ms of real time.
   void run(int ms) { nestedLoop(ms); }
 
-  QuietBeeper beeper;
-  SteadyMillis clock;
+  testing::FakeBeeper beeper;
+  SteadyMillisClock clock;
   QtPortOpener opener;
   Link link{clock, &opener};
   CancelPage page;

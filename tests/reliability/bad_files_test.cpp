@@ -27,6 +27,7 @@
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
 #include "platform/Beeper.h"
+#include "support/FakePlatform.h"
 #include "platform/FileSystem.h"
 #include "teams/TeamTable.h"
 
@@ -34,9 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NullBeeper : buzz::Beeper {
-  void beep(buzz::BeepKind) override {}
-};
 
 struct CountingReporter : buzz::ReplayReporter {
   void skipped(std::uint64_t, const std::string&) override { ++skips; }
@@ -86,7 +84,7 @@ class BadFiles : public ::testing::Test {
 
   fs::path dir_, log_;
   bool mounted_ = false;
-  NullBeeper beeper_;
+  buzz::testing::FakeBeeper beeper_;
   buzz::FileSystem& fs_ = buzz::platformFileSystem();
 };
 

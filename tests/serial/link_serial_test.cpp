@@ -16,17 +16,10 @@
 
 #include "QtPortOpener.h"
 #include "link/Link.h"
+#include "platform/SteadyMillisClock.h"
 
 namespace {
 
-class SteadyClock : public buzz::MillisClock {
- public:
-  std::uint32_t nowMs() override {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
-};
 
 double cpuSeconds() {
   rusage ru{};
@@ -45,7 +38,7 @@ class LinkSerialTest : public QObject {
   QString linkPath_;
   std::unique_ptr<QProcess> sim_;
   QStringList simLines_;
-  SteadyClock clock_;
+  buzz::SteadyMillisClock clock_;
   QtPortOpener opener_;
   std::unique_ptr<buzz::Link> link_;
 

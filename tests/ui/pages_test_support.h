@@ -19,6 +19,7 @@
 #include "log/LogSink.h"
 #include "log/ScoreLogError.h"
 #include "platform/Beeper.h"
+#include "support/FakePlatform.h"
 #include "teams/CTeams.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
@@ -26,20 +27,7 @@
 
 namespace pagestest {
 
-class CountingBeeper : public buzz::Beeper {
- public:
-  void beep(buzz::BeepKind kind) override { ++counts[kind]; }
-  int count(buzz::BeepKind kind) const {
-    auto it = counts.find(kind);
-    return it == counts.end() ? 0 : it->second;
-  }
-  int total() const {
-    int n = 0;
-    for (const auto& [k, c] : counts) n += c;
-    return n;
-  }
-  std::map<buzz::BeepKind, int> counts;
-};
+using CountingBeeper = buzz::testing::FakeBeeper;
 
 // Records each logged line as the file would hold it (UTF-8 for reading ease).
 // failing: every append throws, as a log that cannot be opened does.

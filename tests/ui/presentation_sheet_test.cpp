@@ -88,7 +88,7 @@ struct SheetRig {
   QTemporaryDir dir;
   std::string path = (dir.path() + "/scores.log").toStdString();
   CountingBeeper beeper;
-  SteadyMillisClock clock;
+  buzz::SteadyMillisClock clock;
   buzz::StdRandomSource random{1};
   QuietSounds sounds;
   QtPortOpener opener;

@@ -83,7 +83,7 @@ int CbuzzpanelApp::run(const QStringList& args) {
   if (gameType == 0) return 0;
 
   QtBeeper beeper;
-  SteadyMillisClock clock;
+  buzz::SteadyMillisClock clock;
   buzz::StdRandomSource random;
   QtSoundPlayer sounds;
   QtPortOpener opener;

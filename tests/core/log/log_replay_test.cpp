@@ -194,7 +194,7 @@ TEST_P(ReplayFile, GivesRows) {
   EXPECT_EQ(reporter.lineNumbers(), c.skipped) << c.what;
   // Replaying writes nothing back and makes no sound.
   EXPECT_TRUE(sink_.lines.empty());
-  EXPECT_EQ(beeper_.beeps, 0);
+  EXPECT_EQ(beeper_.total(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

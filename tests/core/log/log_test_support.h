@@ -17,6 +17,7 @@
 #include "log/LogSink.h"
 #include "log/ReplayReporter.h"
 #include "platform/Beeper.h"
+#include "support/FakePlatform.h"
 #include "teams/TeamRows.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
@@ -74,10 +75,7 @@ struct RecordingSink : buzz::LogSink {
   }
 };
 
-struct CountingBeeper : buzz::Beeper {
-  int beeps = 0;
-  void beep(buzz::BeepKind) override { ++beeps; }
-};
+using CountingBeeper = buzz::testing::FakeBeeper;
 
 struct RecordingReporter : buzz::ReplayReporter {
   std::vector<std::pair<std::uint64_t, std::string>> skips;

@@ -5,8 +5,12 @@
 
 #include "platform/MillisClock.h"
 
+namespace buzz {
+
 // Milliseconds of the monotonic clock, wrapping at 2^32 like the PC's timer.
-class SteadyMillisClock : public buzz::MillisClock {
+// The console's clock, and the real clock of tests and benchmarks that run
+// against a real device.
+class SteadyMillisClock : public MillisClock {
  public:
   std::uint32_t nowMs() override {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -14,3 +18,5 @@ class SteadyMillisClock : public buzz::MillisClock {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms.count()));
   }
 };
+
+}  // namespace buzz

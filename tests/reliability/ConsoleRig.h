@@ -25,12 +25,11 @@
 #include "platform/FileSystem.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StdRandomSource.h"
-#include "platform/TimerHost.h"
 #include "platform/SteadyMillisClock.h"
+#include "platform/TimerHost.h"
 #include "support/FakePlatform.h"
 
 namespace buzz::reliability {
-
 
 // Runs a nested event loop for ms, like a modal box the quiz master looks at.
 inline void nestedLoop(int ms) {

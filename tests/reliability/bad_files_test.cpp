@@ -27,14 +27,13 @@
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
 #include "platform/Beeper.h"
-#include "support/FakePlatform.h"
 #include "platform/FileSystem.h"
+#include "support/FakePlatform.h"
 #include "teams/TeamTable.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 struct CountingReporter : buzz::ReplayReporter {
   void skipped(std::uint64_t, const std::string&) override { ++skips; }

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 double cpuSeconds() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

@@ -3,9 +3,9 @@
 // picture checkbox.
 
 #include <QCheckBox>
-#include <QFile>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -8,11 +8,11 @@ namespace buzz {
 // One row of the team table. The name is Windows-1251 bytes, as the score log
 // stores it; the front end converts at its edge.
 struct TeamRecord {
-  std::string name;          // empty: the row holds no team
-  std::int32_t button = 0;   // box button 1..12, 0 for none
-  std::int32_t money = 0;    // capital, read only in "Брейнцион"
+  std::string name;         // empty: the row holds no team
+  std::int32_t button = 0;  // box button 1..12, 0 for none
+  std::int32_t money = 0;   // capital, read only in "Брейнцион"
   std::int32_t score = 0;
-  bool canAnswer = true;     // may still answer the current question
+  bool canAnswer = true;  // may still answer the current question
 
   bool named() const { return !name.empty(); }
 };

@@ -55,7 +55,9 @@ std::string cp1251ToUtf8(std::string_view in) {
   return out;
 }
 
-bool cp1251Represents(char32_t cp) { return encodeCodePoint(cp).has_value(); }
+bool cp1251Represents(char32_t cp) {
+  return encodeCodePoint(cp).has_value();
+}
 
 std::optional<std::string> utf8ToCp1251(std::string_view in) {
   std::string out;

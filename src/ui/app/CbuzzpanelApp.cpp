@@ -90,8 +90,8 @@ int CbuzzpanelApp::run(const QStringList& args) {
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();
-  buzz::Console console(settings, {clock, random, sounds, beeper, &opener,
-                                   buzz::platformFileSystem(), std::cout});
+  buzz::Console console(
+      settings, {clock, random, sounds, beeper, &opener, buzz::platformFileSystem(), std::cout});
 
   CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
   sheet.exec();

@@ -12,13 +12,13 @@
 #include <algorithm>
 
 #include "console/AppContext.h"
+#include "log/LogLine.h"
+#include "log/ScoreLogError.h"
+#include "teams/NameValidator.h"
 #include "text/Cp1251.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FontUtil.h"
-#include "log/LogLine.h"
-#include "teams/NameValidator.h"
-#include "log/ScoreLogError.h"
 
 using buzzui::duRect;
 

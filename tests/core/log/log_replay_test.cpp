@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0|A|1|200|0",
                  {2}},
         FileCase{"binary garbage",
-                 std::string("\xff\xfe|\x01|\x80\x81\r\r\n|||||\n\x1a", 19),
+                 std::string("\xff\xfe|\x01|\x80\x81\r\r\n|||||\n\x1a", 17),
                  8,
                  "",
                  {1, 2, 3}},

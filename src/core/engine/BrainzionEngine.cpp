@@ -43,10 +43,19 @@ void BrainzionEngine::resetQuestion() {
   }
 }
 
-bool BrainzionEngine::mayAnswerRow(int i, const TeamRecord& row) const {
-  if (st_.BlitzActive && st_.BlitzHolder != -1) return i == st_.BlitzHolder;
-  // Only a team that can pay the price shown may buy the question.
-  return row.money >= st_.ClockValue;
+std::uint8_t BrainzionEngine::mayAnswerRows() const {
+  std::uint8_t rows = 0;
+  const TeamTable& teams = ctx_.teams;
+  const bool held = st_.BlitzActive && st_.BlitzHolder != -1;
+  for (int i = 0; i < teams.teamCount() && i < TeamTable::kRows; ++i) {
+    const TeamRecord& r = teams.row(i);
+    if (!r.named() || r.button == 0) continue;
+    // While a blitz is held only its holder may press; otherwise only a team
+    // that can pay the price shown may buy the question.
+    const bool may = held ? i == st_.BlitzHolder : r.money >= st_.ClockValue;
+    if (may) rows = static_cast<std::uint8_t>(rows | (1u << i));
+  }
+  return rows;
 }
 
 std::int64_t BrainzionEngine::reactionShown(std::uint32_t e) const {

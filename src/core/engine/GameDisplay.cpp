@@ -6,10 +6,16 @@ namespace buzz {
 
 template <typename Call>
 void GameDisplay::each(Call call) {
-  // A copy: a view may subscribe or leave while it is being told something.
-  const std::vector<GameView*> views = views_;
-  for (GameView* v : views) {
-    if (std::find(views_.begin(), views_.end(), v) != views_.end()) call(*v);
+  // No copy of the list (this runs on the 10 ms tick): a view that leaves
+  // meanwhile is nulled and swept once the outermost call is done.
+  const std::size_t n = views_.size();
+  ++calling_;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (views_[i] != nullptr) call(*views_[i]);
+  }
+  if (--calling_ == 0 && sweep_) {
+    sweep_ = false;
+    views_.erase(std::remove(views_.begin(), views_.end(), nullptr), views_.end());
   }
 }
 
@@ -18,7 +24,14 @@ void GameDisplay::subscribe(GameView& view) {
 }
 
 void GameDisplay::unsubscribe(GameView& view) {
-  views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
+  const auto it = std::find(views_.begin(), views_.end(), &view);
+  if (it == views_.end()) return;
+  if (calling_ > 0) {
+    *it = nullptr;
+    sweep_ = true;
+  } else {
+    views_.erase(it);
+  }
 }
 
 void GameDisplay::syncTo(GameView& view) const {
@@ -68,7 +81,7 @@ void GameDisplay::setDigitColour(ClockDigit digit, Rgb colour) {
   each([&](GameView& v) { v.setDigitColour(digit, colour); });
 }
 
-void GameDisplay::setSingleDigitVisible(bool visible) {
+void GameDisplay::changeSingleDigitVisible(bool visible) {
   singleVisible_ = visible;
   each([&](GameView& v) { v.setSingleDigitVisible(visible); });
 }
@@ -98,12 +111,8 @@ void GameDisplay::focusRestartButton() {
   each([](GameView& v) { v.focusRestartButton(); });
 }
 
-void GameDisplay::setRowEnabled(int row, bool enabled) {
-  if (row < 0 || row >= kRows) return;
-  bool& state = rowEnabled_[static_cast<std::size_t>(row)];
-  // Asked every 10 ms for every row: only a change reaches the screens.
-  if (state == enabled) return;
-  state = enabled;
+void GameDisplay::changeRowEnabled(int row, bool enabled) {
+  rowEnabled_[static_cast<std::size_t>(row)] = enabled;
   each([&](GameView& v) { v.setRowEnabled(row, enabled); });
 }
 

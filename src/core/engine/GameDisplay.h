@@ -19,8 +19,8 @@ namespace buzz {
 // "Bidder name", every clock digit "60", no value items, nothing selected,
 // every row enabled. Views are not owned; a view unsubscribes before it is
 // destroyed. Subscribing or unsubscribing from inside a view's call is safe:
-// the call in progress still reaches the views that were subscribed when it
-// began and are still subscribed.
+// the call in progress reaches the views that were subscribed when it began
+// and are still subscribed.
 class GameDisplay {
  public:
   static constexpr int kRows = 8;
@@ -38,7 +38,10 @@ class GameDisplay {
 
   void showDigitText(ClockDigit digit, const std::string& text);
   void setDigitColour(ClockDigit digit, Rgb colour);
-  void setSingleDigitVisible(bool visible);
+  // Sent on only when it changes (the clock sets it on every tick).
+  void setSingleDigitVisible(bool visible) {
+    if (visible != singleVisible_) changeSingleDigitVisible(visible);
+  }
 
   void setValueItems(std::vector<std::string> items);
   // A position outside the items selects nothing (-1).
@@ -48,7 +51,11 @@ class GameDisplay {
   void focusStartButton();
   void focusRestartButton();
   // Sent on only when it changes the row's state; row outside 0..7 is ignored.
-  void setRowEnabled(int row, bool enabled);
+  // Inline: the engine asks it for every row on every 10 ms tick.
+  void setRowEnabled(int row, bool enabled) {
+    if (row < 0 || row >= kRows || rowEnabled_[static_cast<std::size_t>(row)] == enabled) return;
+    changeRowEnabled(row, enabled);
+  }
 
   const std::string& labelText(PageLabel label) const { return labels_[idx(label)].text; }
   std::optional<Rgb> labelColour(PageLabel label) const { return labels_[idx(label)].colour; }
@@ -73,8 +80,13 @@ class GameDisplay {
   static std::size_t idx(ClockDigit d) { return static_cast<std::size_t>(d); }
   template <typename Call>
   void each(Call call);
+  void changeRowEnabled(int row, bool enabled);
+  void changeSingleDigitVisible(bool visible);
 
+  // Null entries are views that left during a call and are swept after it.
   std::vector<GameView*> views_;
+  int calling_ = 0;
+  bool sweep_ = false;
   std::array<Label, 2> labels_{Label{"sold", {}, {}}, Label{"Bidder name", {}, {}}};
   std::array<std::string, 3> digits_{"60", "60", "60"};
   std::array<std::optional<Rgb>, 3> digitColours_{};

@@ -24,16 +24,28 @@ void GameFacts::subscribe(FactListener& listener) {
 }
 
 void GameFacts::unsubscribe(FactListener& listener) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+  const auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
+  if (it == listeners_.end()) return;
+  if (publishing_ > 0) {
+    *it = nullptr;
+    sweep_ = true;
+  } else {
+    listeners_.erase(it);
+  }
 }
 
 void GameFacts::publish(const GameFact& fact) {
   apply(fact);
-  // A copy: a listener may leave (a board closed) while the others are told.
-  const std::vector<FactListener*> listeners = listeners_;
-  for (FactListener* l : listeners) {
-    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
-      l->onFact(fact, snap_);
+  // A listener may leave (a board closed) while the others are told: it is
+  // nulled and swept once the outermost fact is out.
+  const std::size_t n = listeners_.size();
+  ++publishing_;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (listeners_[i] != nullptr) listeners_[i]->onFact(fact, snap_);
+  }
+  if (--publishing_ == 0 && sweep_) {
+    sweep_ = false;
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
   }
 }
 

@@ -37,7 +37,10 @@ class GameFacts : public GameView {
   void emitStake();
 
   GameSnapshot snap_;
+  // Null entries are listeners that left during a fact, swept after it.
   std::vector<FactListener*> listeners_;
+  int publishing_ = 0;
+  bool sweep_ = false;
   std::vector<std::string> items_;
   int selection_ = -1;
   bool doubled_ = false;

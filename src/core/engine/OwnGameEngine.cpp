@@ -35,10 +35,6 @@ void OwnGameEngine::quizMasterButton() {
   OnStart();
 }
 
-bool OwnGameEngine::mayAnswerRow(int /*i*/, const TeamRecord& row) const {
-  return row.canAnswer;
-}
-
 std::int64_t OwnGameEngine::reactionShown(std::uint32_t e) const {
   return st_.OwnGameState == OwnGameState::Window5 ? static_cast<std::int64_t>(e) : -1;
 }

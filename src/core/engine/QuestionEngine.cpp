@@ -1,6 +1,7 @@
 #include "engine/QuestionEngine.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <ostream>
 
@@ -180,8 +181,9 @@ void QuestionEngine::pollButtons() {
       const ButtonEvent& ev = batch[k].event;
       if ((ev.mask & kQuizMasterMask) != 0) quizMasterButton();
       int eligible = 0;
+      const std::uint8_t may = mayAnswerRows();
       for (int j = 0; j < teams.teamCount(); ++j) {
-        if (buttonInMask(teams.row(j).button, ev.mask) && mayAnswer(j)) ++eligible;
+        if (buttonInMask(teams.row(j).button, ev.mask) && ((may >> j) & 1u) != 0) ++eligible;
       }
       if (eligible == 0) continue;
       // One press per poll; the rest of the batch came too late.
@@ -285,18 +287,24 @@ void QuestionEngine::endUnanswered() {
 // ---------------------------------------------------------------------------
 // Arbitration and judging
 
-bool QuestionEngine::mayAnswer(int i) const {
-  const TeamRecord& row = ctx_.teams.row(i);
-  if (!row.named() || row.button == 0) return false;
-  return mayAnswerRow(i, row);
+std::uint8_t QuestionEngine::canAnswerRows() const {
+  std::uint8_t rows = 0;
+  const TeamTable& teams = ctx_.teams;
+  for (int i = 0; i < teams.teamCount() && i < TeamTable::kRows; ++i) {
+    const TeamRecord& r = teams.row(i);
+    if (r.named() && r.button != 0 && r.canAnswer)
+      rows = static_cast<std::uint8_t>(rows | (1u << i));
+  }
+  return rows;
 }
 
 int QuestionEngine::pickWinner(std::uint16_t mask) {
   std::array<int, TeamTable::kRows> eligible{};
   std::uint32_t n = 0;
   const TeamTable& teams = ctx_.teams;
+  const std::uint8_t may = mayAnswerRows();
   for (int j = 0; j < teams.teamCount(); ++j) {
-    if (buttonInMask(teams.row(j).button, mask) && mayAnswer(j)) eligible[n++] = j;
+    if (buttonInMask(teams.row(j).button, mask) && ((may >> j) & 1u) != 0) eligible[n++] = j;
   }
   if (n == 0) return -1;
   // One draw among all of them: each team of a tie wins with exactly 1/n.
@@ -304,11 +312,7 @@ int QuestionEngine::pickWinner(std::uint16_t mask) {
 }
 
 int QuestionEngine::countMayAnswer() const {
-  int d = 0;
-  for (int j = 0; j < ctx_.teams.teamCount(); ++j) {
-    if (mayAnswer(j)) ++d;
-  }
-  return d;
+  return std::popcount(mayAnswerRows());
 }
 
 std::string QuestionEngine::reactionText(std::uint32_t e) const {
@@ -452,12 +456,9 @@ void QuestionEngine::playTeamSound(int i) {
 }
 
 void QuestionEngine::enableTeamRows() {
-  std::uint8_t rows = 0;
-  for (int i = 0; i < ctx_.teams.teamCount(); ++i) {
-    const bool may = mayAnswer(i);
-    display_.setRowEnabled(i, may);
-    if (may) rows = static_cast<std::uint8_t>(rows | (1u << i));
-  }
+  const std::uint8_t rows = mayAnswerRows();
+  for (int i = 0; i < ctx_.teams.teamCount(); ++i)
+    display_.setRowEnabled(i, ((rows >> i) & 1u) != 0);
   if (!mayAnswerSent_ || rows != lastMayAnswer_) {
     mayAnswerSent_ = true;
     lastMayAnswer_ = rows;

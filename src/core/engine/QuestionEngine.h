@@ -117,7 +117,7 @@ class QuestionEngine {
 
   // --- Arbitration and judging ---
   // May row i (0..7) press now? No side effects.
-  bool mayAnswer(int i) const;
+  bool mayAnswer(int i) const { return i >= 0 && i < 8 && ((mayAnswerRows() >> i) & 1u) != 0; }
   // One eligible row among those whose button is in mask, each of the n
   // eligible rows with probability 1/n from a single draw; -1 when none.
   int pickWinner(std::uint16_t mask);
@@ -151,8 +151,9 @@ class QuestionEngine {
   virtual void resetQuestion() = 0;
   // The quiz master's button in a drained event.
   virtual void quizMasterButton() = 0;
-  // mayAnswer for a row that has a name and a button.
-  virtual bool mayAnswerRow(int i, const TeamRecord& row) const = 0;
+  // Bit i set: active row i may press now (it has a name, a button, and the
+  // format lets it). One call for all rows: the refresh asks every 10 ms.
+  virtual std::uint8_t mayAnswerRows() const = 0;
   // judgePress after the shared start: d teams may answer, e is ClockElapsed.
   virtual void judge(int i, std::int32_t price, int d, std::uint32_t e,
                      const std::string& reaction) = 0;
@@ -184,6 +185,8 @@ class QuestionEngine {
   void play(const char* file);
   std::string nameOf(int i) const;
   int countMayAnswer() const;
+  // mayAnswerRows for the formats in which a row's canAnswer decides.
+  std::uint8_t canAnswerRows() const;
   TimerHost& timers() { return *timers_; }
   GameDialogs& dialogs() { return *dialogs_; }
   // The team whose box is open, for phase(); -1 when none.

@@ -84,11 +84,6 @@ void RingEngine<Rules>::quizMasterButton() {
 }
 
 template <typename Rules>
-bool RingEngine<Rules>::mayAnswerRow(int /*i*/, const TeamRecord& row) const {
-  return row.canAnswer;
-}
-
-template <typename Rules>
 std::int64_t RingEngine<Rules>::reactionShown(std::uint32_t e) const {
   switch (state()) {
     case State::Signal60:

@@ -44,7 +44,7 @@ class RingEngine : public QuestionEngine {
   void callTime() override;
   void resetQuestion() override;
   void quizMasterButton() override;
-  bool mayAnswerRow(int i, const TeamRecord& row) const override;
+  std::uint8_t mayAnswerRows() const override { return canAnswerRows(); }
   void judge(int i, std::int32_t price, int d, std::uint32_t e,
              const std::string& reaction) override;
   std::int64_t reactionShown(std::uint32_t e) const override;

@@ -11,8 +11,11 @@ for tool in xvfb-run import convert iconv; do
 done
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build/run}")"
-# The scripted build answers the game selection by itself.
-cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
+# The scripted build answers the game selection by itself. A build folder
+# that exists keeps its own settings.
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
 exe="$build/src/ui/buzzpanel-scripted"
 boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"

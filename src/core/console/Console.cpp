@@ -15,6 +15,8 @@ namespace buzz {
 Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
     : files_(ports.files),
       log_(settings.logPath, ports.files),
+      journal_(settings.logPath + ".undo", ports.files),
+      history_(log_, journal_),
       relay_(log_),
       ctx_(relay_, ports.beeper),
       out_(ports.out),
@@ -41,18 +43,25 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
     // Only files of processes that are gone: a second console in the same
     // folder may be saving right now.
     removeStaleSaveFiles(files_, log_.path());
+    removeStaleSaveFiles(files_, journal_.path());
   } catch (const ScoreLogError& e) {
     // Housekeeping only; the replay below reports a folder it cannot read.
     out_ << "Cannot clean up after interrupted saves: " << e.what() << "\n" << std::flush;
   }
   try {
     replayLog(ctx_.teams, files_, log_.path());
+    // The undo history reads the same log; it only follows once it could.
+    if (const auto note = history_.load(ctx_.teams.teamCount()))
+      out_ << *note << "\n" << std::flush;
+    relay_.setHistory(&history_);
   } catch (const ScoreLogError& e) {
     replayError_ = e;
   }
+  relay_.onChangeDone([this] { publishHistory(); });
   ctx_.teams.setViews(this);
   // The hall starts from the replayed teams.
   refreshTeamViews(ctx_.teams);
+  publishHistory();
 }
 
 Console::~Console() {
@@ -92,12 +101,46 @@ std::string Console::readProtocol() {
 }
 
 void Console::writeCurrentScores() {
-  const TeamTable& table = ctx_.teams;
+  TeamTable& table = ctx_.teams;
+  const TeamTable::Change change(table);
   for (int i = 0; i < table.teamCount(); ++i) relay_.appendLogLine(i, table.row(i));
 }
 
 void Console::saveProtocol(std::string_view editorText) {
   log_.saveText(editorText);
+  // The quiz master rewrote the record: what came before is no longer a step
+  // to take back.
+  try {
+    if (const auto note = history_.restart(ctx_.teams.teamCount())) out_ << *note << "\n";
+    relay_.setHistory(&history_);
+  } catch (const ScoreLogError& e) {
+    relay_.setHistory(nullptr);
+    out_ << "Undo history stopped: " << e.what() << "\n";
+  }
+  out_ << std::flush;
+  publishHistory();
+}
+
+void Console::undo() {
+  if (!history_.canUndo()) return;
+  storeFromHistory(history_.undo());
+}
+
+void Console::redo() {
+  if (!history_.canRedo()) return;
+  storeFromHistory(history_.redo());
+}
+
+void Console::storeFromHistory(const TeamRows& rows) {
+  ctx_.teams.storeRows(rows);
+  publishHistory();
+  ctx_.teams.refreshTeamViews();
+}
+
+void Console::publishHistory() {
+  const GameSnapshot& s = facts_.snapshot();
+  if (s.canUndo == history_.canUndo() && s.canRedo == history_.canRedo()) return;
+  facts_.publish(fact::History{history_.canUndo(), history_.canRedo()});
 }
 
 void Console::replayProtocol() {

@@ -10,6 +10,7 @@
 
 #include "console/AppContext.h"
 #include "console/LogRelay.h"
+#include "console/UndoHistory.h"
 #include "engine/GameDisplay.h"
 #include "engine/GameFacts.h"
 #include "engine/GameType.h"
@@ -18,6 +19,7 @@
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
+#include "log/UndoJournal.h"
 #include "teams/TeamViews.h"
 
 namespace buzz {
@@ -126,18 +128,32 @@ class Console : private TeamViews {
   // Appends the line of every active row, named or not ("Текущий счет").
   void writeCurrentScores();
   // Replaces the log with the editor's text; throws ScoreLogError with the
-  // old log whole.
+  // old log whole. A saved log starts a new undo history.
   void saveProtocol(std::string_view editorText);
   // Rebuilds the team table from the log and refreshes the views; throws
   // ScoreLogError with the table as it was.
   void replayProtocol();
 
+  // "Отменить" and "Вернуть": take the last change of a score, money, button
+  // or name back, or bring the last one taken back again, by appending lines
+  // to the log (UndoHistory); the table and the views follow. Nothing to do:
+  // nothing happens. Throws ScoreLogError with nothing changed.
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
+  void undo();
+  void redo();
+  UndoHistory& history() { return history_; }
+
  private:
   void refreshTeamViews(const TeamTable& table) override;
+  void storeFromHistory(const TeamRows& rows);
+  void publishHistory();
 
   FileSystem& files_;
   ScoreLog log_;
-  LogRelay relay_;  // the table's sink: the log, then whoever follows it
+  UndoJournal journal_;
+  UndoHistory history_;
+  LogRelay relay_;  // the table's sink: the log, then the history and whoever follows
   AppContext ctx_;
   std::ostream& out_;
   GameDisplay display_;

@@ -7,21 +7,35 @@
 
 namespace buzz {
 
+class ScoreLog;
+class UndoHistory;
+
 // The team table's log sink: hands each line to the score log and, once the
-// append has returned, tells whoever follows the log. A failed append throws
-// on to the table, and nobody hears of it. The target is not owned.
+// append has returned, tells the undo history (with where the line's bytes
+// lie) and whoever else follows the log. A failed append throws on to the
+// table, and nobody hears of it. The log and the history are not owned.
 class LogRelay : public LogSink {
  public:
   using Listener = std::function<void(int index, const TeamRecord& row)>;
 
-  explicit LogRelay(LogSink& target) : target_(target) {}
+  explicit LogRelay(ScoreLog& log) : log_(log) {}
+
+  // Null: no history (before the log could be read).
+  void setHistory(UndoHistory* history) { history_ = history; }
+  void onAppended(Listener listener) { listeners_.push_back(std::move(listener)); }
+  // Called once a change (a single line, or the outermost group) is complete.
+  void onChangeDone(std::function<void()> done) { changeDone_ = std::move(done); }
 
   void appendLogLine(int index, const TeamRecord& row) override;
-  void onAppended(Listener listener) { listeners_.push_back(std::move(listener)); }
+  void beginChange() override;
+  void endChange() override;
 
  private:
-  LogSink& target_;
+  ScoreLog& log_;
+  UndoHistory* history_ = nullptr;
   std::vector<Listener> listeners_;
+  std::function<void()> changeDone_;
+  int depth_ = 0;
 };
 
 }  // namespace buzz

@@ -81,7 +81,9 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
   announceVerdict(i, verdict);
 
   switch (verdict) {
-    case Verdict::Yes:
+    case Verdict::Yes: {
+      // Money and score of one verdict are one change for "Отменить".
+      const TeamTable::Change change(teams);
       if (!st_.BlitzActive) {
         teams.setTeamMoney(i, teams.row(i).money - price, true);
         teams.setTeamScore(i, teams.row(i).score + 1, true);
@@ -95,6 +97,7 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
         st_.BlitzHolder = i;
         ++st_.BlitzQuestion;
       }
+    }
       OnReset();
       break;
     case Verdict::No:

@@ -90,11 +90,16 @@ struct Stake {
   std::string value;  // the selected item's text, "" when none
   bool doubled = false;
 };
+// What "Отменить" and "Вернуть" can do now.
+struct History {
+  bool canUndo = false;
+  bool canRedo = false;
+};
 
 }  // namespace fact
 
 using GameFact = std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
                               fact::PressJudged, fact::PressesChanged, fact::VerdictGiven,
-                              fact::Teams, fact::MayAnswer, fact::Stake>;
+                              fact::Teams, fact::MayAnswer, fact::Stake, fact::History>;
 
 }  // namespace buzz

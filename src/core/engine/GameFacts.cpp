@@ -81,6 +81,10 @@ void GameFacts::apply(const GameFact& fact) {
                    snap_.stake = f.value;
                    snap_.doubled = f.doubled;
                  },
+                 [this](const fact::History& f) {
+                   snap_.canUndo = f.canUndo;
+                   snap_.canRedo = f.canRedo;
+                 },
              },
              fact);
 }

@@ -28,6 +28,8 @@ struct GameSnapshot {
   std::optional<std::uint32_t> reactionMs;  // of the last judged press
   std::string stake;                        // selected stake, cost or speed
   bool doubled = false;
+  bool canUndo = false;
+  bool canRedo = false;
 };
 
 }  // namespace buzz

@@ -49,6 +49,7 @@ bool LogLineReader::refill() {
     throw ScoreLogError(path_, s.text());
   }
   if (n < chunk_.size()) eof_ = true;
+  chunkOffset_ += end_;
   begin_ = 0;
   end_ = n;
   chunkHasNul_ = std::memchr(chunk_.data(), '\0', n) != nullptr;

@@ -51,6 +51,9 @@ class LogLineReader {
 
   // 1-based number of the line last returned (TooLong lines count).
   std::uint64_t lineNumber() const { return lineNumber_; }
+  // Byte offset in the file just past the line last returned and its line
+  // end; the next line starts there.
+  std::uint64_t endOffset() const { return chunkOffset_ + begin_; }
 
  private:
   bool refill();
@@ -68,6 +71,7 @@ class LogLineReader {
   bool mayHoldNul_ = true;
   std::string carry_;  // a line that runs over a chunk boundary
   std::uint64_t lineNumber_ = 0;
+  std::uint64_t chunkOffset_ = 0;  // file offset of chunk_[0]
 };
 
 }  // namespace buzz

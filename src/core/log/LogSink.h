@@ -10,6 +10,11 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void appendLogLine(int index, const TeamRecord& row) = 0;
+  // The lines appended between these belong to one change (a verdict's money
+  // and score, a button taken from one row and given to another). They nest;
+  // the outermost pair counts. Never throw.
+  virtual void beginChange() {}
+  virtual void endChange() {}
 };
 
 }  // namespace buzz

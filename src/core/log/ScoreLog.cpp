@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "log/DurableFile.h"
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/ScoreLogError.h"
@@ -13,10 +14,6 @@
 
 namespace buzz {
 namespace {
-
-// A new file for the rewrite is only ever created exclusively; a name left by
-// an earlier crash (or in use by a second console) is passed over.
-constexpr int kTempAttempts = 100;
 
 void check(const IoStatus& s, const std::string& path, const std::string& what = "") {
   if (!s.ok()) throw ScoreLogError(path, what + s.text());
@@ -29,7 +26,20 @@ ScoreLog::ScoreLog(std::string path, FileSystem& fs) : path_(std::move(path)), f
 void ScoreLog::appendLogLine(int index, const TeamRecord& row) {
   std::string bytes = LogLine::format(index, row);
   bytes += kLineEnd;
+  appendBytes(std::move(bytes), nullptr);
+}
 
+void ScoreLog::appendLogLines(const std::vector<std::pair<int, TeamRecord>>& rows,
+                              const BeforeWrite& beforeWrite) {
+  std::string bytes;
+  for (const auto& [index, row] : rows) {
+    bytes += LogLine::format(index, row);
+    bytes += kLineEnd;
+  }
+  appendBytes(std::move(bytes), beforeWrite ? &beforeWrite : nullptr);
+}
+
+void ScoreLog::appendBytes(std::string bytes, const BeforeWrite* beforeWrite) {
   std::unique_ptr<WritableFile> f;
   bool created = false;
   check(fs_.openAppendable(path_, f, created), path_);
@@ -41,6 +51,8 @@ void ScoreLog::appendLogLine(int index, const TeamRecord& row) {
     check(f->readAt(size - 1, &last, 1, got), path_);
     if (got == 1 && last != '\n') bytes.insert(0, kLineEnd);
   }
+  // Told the exact bytes and where they go before any of them is written.
+  if (beforeWrite != nullptr) (*beforeWrite)(size, bytes);
   if (const IoStatus written = f->append(bytes); !written.ok()) {
     // Cut a partial line back off so it cannot join the next one. Should the
     // cut fail too, the next append starts a fresh line anyway.
@@ -53,6 +65,8 @@ void ScoreLog::appendLogLine(int index, const TeamRecord& row) {
   if (created) {
     check(fs_.syncFolder(PathParts::of(path_).folder), path_, "cannot sync its folder: ");
   }
+  startOfLastAppend_ = size;
+  lastAppend_ = std::move(bytes);
 }
 
 std::string ScoreLog::readText() const {
@@ -82,31 +96,10 @@ std::string ScoreLog::fileBytesFromEditorText(std::string_view text) {
   return out;
 }
 
-void ScoreLog::saveText(std::string_view editorText) {
+std::uint64_t ScoreLog::saveText(std::string_view editorText) {
   const std::string bytes = fileBytesFromEditorText(editorText);
-  const std::string stem =
-      path_ + std::string(kSavingInfix) + std::to_string(fs_.processId()) + ".";
-  std::unique_ptr<WritableFile> f;
-  std::string tmp;
-  for (int attempt = 0; attempt < kTempAttempts && !f; ++attempt) {
-    tmp = stem + std::to_string(attempt);
-    const IoStatus s = fs_.createNew(tmp, path_, f);
-    if (!s.ok() && s.kind() != IoStatus::Kind::AlreadyExists) {
-      throw ScoreLogError(path_, "cannot create " + tmp + ": " + s.text());
-    }
-  }
-  if (!f) throw ScoreLogError(path_, "no free name for the new file beside it");
-
-  IoStatus s = f->append(bytes);
-  if (s.ok()) s = f->sync();
-  if (s.ok()) s = f->close();
-  if (s.ok()) s = fs_.renameReplacing(tmp, path_);
-  if (!s.ok()) {
-    f.reset();  // closed before the removal, which Windows needs
-    static_cast<void>(fs_.removeFile(tmp));
-    throw ScoreLogError(path_, s.text());
-  }
-  check(fs_.syncFolder(PathParts::of(path_).folder), path_, "cannot sync its folder: ");
+  replaceFileDurably(fs_, path_, bytes);
+  return bytes.size();
 }
 
 }  // namespace buzz

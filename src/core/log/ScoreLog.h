@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "log/LogSink.h"
 
@@ -35,17 +39,28 @@ class ScoreLog : public LogSink {
   // created the file). A write that fails part-way is cut back off the file.
   void appendLogLine(int index, const TeamRecord& row) override;
 
+  // Called with the byte offset the new bytes go to and the exact bytes
+  // (a leading CR LF included), after the file is open and before anything is
+  // written. May throw to stop the append with nothing written.
+  using BeforeWrite = std::function<void(std::uint64_t offset, std::string_view bytes)>;
+  // Appends the lines of these rows with one write and one sync, as
+  // appendLogLine does one line.
+  void appendLogLines(const std::vector<std::pair<int, TeamRecord>>& rows,
+                      const BeforeWrite& beforeWrite = nullptr);
+  // Where the bytes of the last append that returned begin (a CR LF it put
+  // first included) and end; 0 before the first.
+  std::uint64_t startOfLastAppend() const { return startOfLastAppend_; }
+  std::uint64_t endOfLastAppend() const { return startOfLastAppend_ + lastAppend_.size(); }
+  // The exact bytes of the last append that returned.
+  const std::string& bytesOfLastAppend() const { return lastAppend_; }
+
   // The log as the editor shows it: every line (empty ones included) followed
   // by CR LF. Creates an empty file when none exists.
   std::string readText() const;
 
-  // Replaces the log with the editor's text, converted by fileBytesFromEditorText.
-  // Written to a new file beside the log (<log>.saving.<pid>.<n>, created
-  // exclusively; a name in use is passed over), synced, then renamed
-  // over it and the folder synced. On failure before the rename the old log is
-  // untouched and the new file removed; when only the last folder sync fails
-  // the new text is in place but the error is still thrown.
-  void saveText(std::string_view editorText);
+  // Replaces the log with the editor's text, converted by fileBytesFromEditorText,
+  // as replaceFileDurably does (DurableFile.h). Returns the new file's size.
+  std::uint64_t saveText(std::string_view editorText);
 
   // Each CR LF-separated piece of text becomes one line ending in CR LF, blank
   // ones included; a final CR LF adds no empty line; a last piece without one
@@ -54,8 +69,12 @@ class ScoreLog : public LogSink {
   static std::string fileBytesFromEditorText(std::string_view text);
 
  private:
+  void appendBytes(std::string bytes, const BeforeWrite* beforeWrite);
+
   std::string path_;
   FileSystem& fs_;
+  std::uint64_t startOfLastAppend_ = 0;
+  std::string lastAppend_;
 };
 
 }  // namespace buzz

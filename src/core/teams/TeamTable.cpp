@@ -31,6 +31,8 @@ void TeamTable::setTeamName(int index, std::string name, bool log) {
 }
 
 void TeamTable::setTeamButton(int index, std::int32_t button, bool log) {
+  // The row that loses the button and the one that gains it: one change.
+  const Change change(*this);
   for (int j = 0; j < teamCount_; ++j) {
     if (j == index) continue;
     TeamRecord& other = mutableRow(j);
@@ -64,6 +66,7 @@ void TeamTable::setTeamMoney(int index, std::int32_t money, bool log) {
 }
 
 void TeamTable::resetScores(std::int32_t money) {
+  const Change change(*this);
   for (int j = 0; j < teamCount_; ++j) {
     TeamRecord& r = mutableRow(j);
     const TeamRecord before = r;

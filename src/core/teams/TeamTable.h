@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "log/LogSink.h"
 #include "teams/TeamRecord.h"
 #include "teams/TeamRows.h"
 
 namespace buzz {
 
 class Beeper;
-class LogSink;
 class TeamViews;
 
 // The eight team rows of the running game and the values that go with them.
@@ -26,6 +26,19 @@ class TeamTable {
   static constexpr std::int32_t kDefaultStartingCapital = 200;
 
   TeamTable(LogSink& log, Beeper& beeper);
+
+  // Groups the lines written while it lives into one change, which one undo
+  // takes back whole (a verdict's money and score, say). Nests.
+  class Change {
+   public:
+    explicit Change(TeamTable& table) : log_(table.log_) { log_.beginChange(); }
+    ~Change() { log_.endChange(); }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+   private:
+    LogSink& log_;
+  };
 
   void setViews(TeamViews* views) { views_ = views; }
 

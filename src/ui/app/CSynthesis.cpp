@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/CAboutDlg.h"
+#include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
@@ -76,12 +77,32 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, &CSynthesis::showAbout);
 
+  boardAction_ = new QAction(QStringLiteral("Экран для зала"), this);
+  boardAction_->setObjectName("boardAction");
+  boardAction_->setCheckable(true);
+  boardAction_->setShortcut(QKeySequence(Qt::Key_F2));
+  boardAction_->setShortcutContext(Qt::WindowShortcut);
+  connect(boardAction_, &QAction::triggered, this, [this](bool on) {
+    if (on) {
+      openBoard();
+    } else {
+      closeBoard();
+    }
+  });
+  addAction(boardAction_);
+
   // The console replayed the log before any page existed; the first showing
   // fills every page.
   console.setTeamViews(this);
 }
 
 CSynthesis::~CSynthesis() {
+  // The board goes first, while the menu item it unticks still exists.
+  if (board_ != nullptr) {
+    disconnect(board_, nullptr, this, nullptr);
+    delete board_;
+    board_ = nullptr;
+  }
   console_.setTeamViews(nullptr);
   disconnect(tabs_, nullptr, this, nullptr);
   // The game page goes first: its timers must not fire into the other pages
@@ -156,6 +177,33 @@ void CSynthesis::switchPages(int index) {
     // them, and Esc has to be caught there instead of closing the window.
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr || !m_pGame->isAncestorOf(focus)) m_pGame->focusStartButton();
+  }
+}
+
+void CSynthesis::openBoard(int screenIndex) {
+  if (board_ == nullptr) {
+    board_ = new AudienceBoard(console_.facts(), this);
+    board_->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed by its own close box too: the menu item follows.
+    connect(board_, &QObject::destroyed, this, [this] {
+      board_ = nullptr;
+      boardAction_->setChecked(false);
+    });
+  }
+  board_->showOn(AudienceBoard::screenFor(screenIndex, this), this);
+  boardAction_->setChecked(true);
+}
+
+void CSynthesis::closeBoard() {
+  if (board_ != nullptr) board_->close();
+  boardAction_->setChecked(false);
+}
+
+void CSynthesis::toggleBoard() {
+  if (board_ != nullptr) {
+    closeBoard();
+  } else {
+    openBoard();
   }
 }
 

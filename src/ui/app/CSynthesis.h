@@ -4,8 +4,10 @@
 
 #include "teams/TeamViews.h"
 
+class QAction;
 class QDialogButtonBox;
 class QTabWidget;
+class AudienceBoard;
 class CbuzzpanelDlg;
 class CTeams;
 class Clogtab;
@@ -39,6 +41,14 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   QTabWidget* tabs() const { return tabs_; }
   void showAbout();
 
+  // "Экран для зала": opens the hall's screen (full screen on the screen of
+  // that index, or on the first one that is not the console's for -1), or
+  // closes it. The context menu and F2 toggle it.
+  void openBoard(int screenIndex = -1);
+  void closeBoard();
+  void toggleBoard();
+  AudienceBoard* board() const { return board_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 #ifdef Q_OS_WIN
@@ -57,6 +67,8 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   Clogtab* m_log = nullptr;
   QTabWidget* tabs_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
+  AudienceBoard* board_ = nullptr;
+  QAction* boardAction_ = nullptr;
   int currentTab_ = 0;
   bool initialised_ = false;
   bool logPageShown_ = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSerialPortInfo>
+#include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
 #include <iostream>
@@ -30,6 +31,19 @@ StartupOptions parseCommandLine(const QStringList& args) {
     if (a.startsWith(QLatin1String("--game="))) {
       const int n = a.mid(7).toInt();
       if (n >= 1 && n <= 4) opt.game = n;
+      continue;
+    }
+    if (a == QLatin1String("--board")) {
+      opt.board = true;
+      // An optional screen number follows.
+      if (i + 1 < args.size()) {
+        bool ok = false;
+        const int n = args[i + 1].toInt(&ok);
+        if (ok && n >= 1) {
+          opt.boardScreen = n;
+          ++i;
+        }
+      }
       continue;
     }
     if (a.startsWith('-')) continue;
@@ -94,6 +108,10 @@ int CbuzzpanelApp::run(const QStringList& args) {
       settings, {clock, random, sounds, beeper, &opener, buzz::platformFileSystem(), std::cout});
 
   CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
+  if (opt.board) {
+    // Once the main window stands, so the board knows which screen is the console's.
+    QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });
+  }
   sheet.exec();
   return 0;
 }

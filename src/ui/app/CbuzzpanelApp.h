@@ -13,12 +13,17 @@ struct StartupOptions {
   QString port = QStringLiteral("com2");
   // 1..4 preselects that format in the dialog; 0 leaves "Брейнцион".
   int game = 0;
+  // "--board [N]": open the hall's screen at start, full screen on screen N
+  // (1 is the first); 0 picks the first screen that is not the console's.
+  bool board = false;
+  int boardScreen = 0;
 };
 
 // The first parameter that is not a switch picks the port: com1, com2 or con in
 // any case, or a device path (anything with a '/'); any other word is ignored.
-// "--game N" / "--game=N" with N 1..4 preselects the format. Other switches
-// are ignored. args excludes the program name.
+// "--game N" / "--game=N" with N 1..4 preselects the format; "--board [N]"
+// opens the hall's screen. Other switches are ignored. args excludes the
+// program name.
 StartupOptions parseCommandLine(const QStringList& args);
 
 // True when a GUI can start: always off Linux-like systems; there, when

@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTimer>
 #include <ostream>
 #include <utility>
 
 #include "console/Console.h"
+#include "engine/PressOrderText.h"
 #include "engine/QuestionEngine.h"
 #include "game/KeyboardEmulation.h"
 #include "log/ScoreLogError.h"
@@ -18,6 +20,7 @@
 #include "widgets/CDisplayLabel.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/FitText.h"
 #include "widgets/FontUtil.h"
 
 using buzzui::duRect;
@@ -88,6 +91,62 @@ CbuzzpanelDlg::~CbuzzpanelDlg() {
     if (t != nullptr) t->stop();
   }
   console_.display().unsubscribe(*this);
+  console_.facts().unsubscribe(*this);
+}
+
+void CbuzzpanelDlg::buildUndoAndPressOrder() {
+  // Both templates leave the space under "Сбросить" empty, left of the clock.
+  undo_ = makeButton(this, "undo", QStringLiteral("Отменить"), duRect(7, 230, 50, 16));
+  redo_ = makeButton(this, "redo", QStringLiteral("Вернуть"), duRect(60, 230, 50, 16));
+  undo_->setToolTip(QStringLiteral("Отменить последнее изменение счета (Ctrl+Z)"));
+  redo_->setToolTip(QStringLiteral("Вернуть отмененное изменение (Ctrl+Y)"));
+  pressOrder_ = new QLabel(this);
+  pressOrder_->setObjectName("pressOrder");
+  pressOrder_->setGeometry(duRect(7, 252, 152, 100));
+  pressOrder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  pressOrder_->setWordWrap(false);
+  pressOrder_->setTextFormat(Qt::PlainText);
+  connect(undo_, &QPushButton::clicked, this, [this] { runGuarded([this] { console_.undo(); }); });
+  connect(redo_, &QPushButton::clicked, this, [this] { runGuarded([this] { console_.redo(); }); });
+  // On the page only: the keys of keyboard mode stay the buttons'.
+  auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+  undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(undoKey, &QShortcut::activated, undo_, &QPushButton::click);
+  // Ctrl+Y, and the platform's own redo keys; one shortcut per key, or two
+  // alike would cancel each other out.
+  QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+  if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+    redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  for (const QKeySequence& keys : redoKeys) {
+    auto* redoKey = new QShortcut(keys, this);
+    redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(redoKey, &QShortcut::activated, redo_, &QPushButton::click);
+  }
+}
+
+void CbuzzpanelDlg::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
+  if (std::holds_alternative<buzz::fact::History>(fact)) {
+    undo_->setEnabled(now.canUndo);
+    redo_->setEnabled(now.canRedo);
+  } else if (std::holds_alternative<buzz::fact::QuestionStarted>(fact) ||
+             std::holds_alternative<buzz::fact::PressJudged>(fact) ||
+             std::holds_alternative<buzz::fact::PressesChanged>(fact) ||
+             std::holds_alternative<buzz::fact::Teams>(fact)) {
+    showPressOrder(now);
+  }
+}
+
+void CbuzzpanelDlg::showPressOrder(const buzz::GameSnapshot& now) {
+  const std::vector<std::string> lines = buzz::describePressOrder(now.presses, now.teams);
+  const QFontMetrics fm(pressOrder_->font());
+  const int width = pressOrder_->contentsRect().width();
+  QStringList shown;
+  if (!lines.empty()) shown << QStringLiteral("Нажатия:");
+  for (const std::string& line : lines) {
+    // One line a press: what does not fit loses its end, never wraps.
+    shown << fm.elidedText(QString::fromStdString(line), Qt::ElideRight, width);
+  }
+  pressOrder_->setText(shown.join('\n'));
 }
 
 buzz::QuestionEngine& CbuzzpanelDlg::engine() {
@@ -155,9 +214,12 @@ void CbuzzpanelDlg::stackInTemplateOrder(const QList<QWidget*>& controls) {
 }
 
 void CbuzzpanelDlg::finishConstruction() {
+  buildUndoAndPressOrder();
   // The page shows what the engine's display holds, from the start.
   console_.display().subscribe(*this);
   console_.display().syncTo(*this);
+  console_.facts().subscribe(*this);
+  onFact(buzz::fact::History{}, console_.facts().snapshot());
   for (int id = 0; id < static_cast<int>(timers_.size()); ++id) {
     auto* t = new QTimer(this);
     t->setTimerType(Qt::PreciseTimer);
@@ -273,10 +335,11 @@ void CbuzzpanelDlg::applyRowFont(const QFont& font) {
   for (int i = 0; i < ctx_.teams.teamCount() && i < kRows; ++i) {
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     if (r.name == nullptr) continue;
-    if (brainzion() && r.money != nullptr) r.money->setFont(font);
-    r.button->setFont(font);
-    r.name->setFont(font);
-    r.score->setFont(font);
+    // The font the layout gives is the largest; a long text gets a smaller one.
+    if (brainzion() && r.money != nullptr) buzzui::setFittedFont(r.money, font, kMinRowPixels);
+    buzzui::setFittedFont(r.button, font, kMinRowPixels);
+    buzzui::setFittedFont(r.name, font, kMinRowPixels);
+    buzzui::setFittedFont(r.score, font, kMinRowPixels);
   }
 }
 
@@ -287,21 +350,23 @@ void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     if (r.name == nullptr) continue;
     if (rec.named()) {
-      r.name->setText(QString::fromStdString(buzz::cp1251ToUtf8(rec.name)));
+      buzzui::setFittedText(r.name, QString::fromStdString(buzz::cp1251ToUtf8(rec.name)),
+                            kMinRowPixels);
       r.name->show();
       if (!brainRing) {
-        r.button->setText(rec.button == 0 ? QString() : QString::number(rec.button));
+        buzzui::setFittedText(r.button, rec.button == 0 ? QString() : QString::number(rec.button),
+                              kMinRowPixels);
         r.button->show();
       }
-      r.score->setText(QString::number(rec.score));
+      buzzui::setFittedText(r.score, QString::number(rec.score), kMinRowPixels);
       r.score->show();
       if (brainzion()) {
-        r.money->setText(QString::number(rec.money));
+        buzzui::setFittedText(r.money, QString::number(rec.money), kMinRowPixels);
         r.money->show();
       }
     } else {
       for (QLabel* l : {r.name, r.button, r.score, r.money}) {
-        l->setText(QString());
+        buzzui::setFittedText(l, QString(), kMinRowPixels);
         l->hide();
       }
     }

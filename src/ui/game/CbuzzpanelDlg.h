@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/FactListener.h"
 #include "engine/GameDialogs.h"
 #include "engine/GameView.h"
 #include "platform/TimerHost.h"
@@ -46,10 +47,13 @@ struct CTeamRow {
 class CbuzzpanelDlg : public QWidget,
                       public buzz::GameView,
                       public buzz::GameDialogs,
-                      public buzz::TimerHost {
+                      public buzz::TimerHost,
+                      public buzz::FactListener {
   Q_OBJECT
  public:
   static constexpr int kRows = 8;
+  // Below this a row's text is elided rather than drawn smaller.
+  static constexpr int kMinRowPixels = 12;
 
   // console must outlive the page. Writes the template number to the
   // console's output, as the diagnostics expect.
@@ -100,6 +104,10 @@ class CbuzzpanelDlg : public QWidget,
   void setTimer(int id, int milliseconds) override;
   void killTimer(int id) override;
 
+  // buzz::FactListener: the press order of the question and what
+  // "Отменить" and "Вернуть" can do.
+  void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
+
  protected:
   // For the Brain-Ring page, which builds its own template.
   CbuzzpanelDlg(buzz::Console& console, QWidget* parent, int templateId);
@@ -149,11 +157,17 @@ class CbuzzpanelDlg : public QWidget,
   // Before a modal loop: lets the timer whose handler opens it fire inside it.
   void freeFiringTimer();
   void runBox(QMessageBox& box);
+  // "Отменить", "Вернуть" and the press order, in the free space under "Сбросить".
+  void buildUndoAndPressOrder();
+  void showPressOrder(const buzz::GameSnapshot& now);
   // Runs a command; a score-log error it lets out is shown.
   template <typename Command>
   void runGuarded(Command command);
 
   std::array<QTimer*, 4> timers_{};
+  QPushButton* undo_ = nullptr;
+  QPushButton* redo_ = nullptr;
+  QLabel* pressOrder_ = nullptr;
   QTimer* firing_ = nullptr;  // the timer whose handler runs now, until freed
   bool initStarted_ = false;
   bool applyingDisplay_ = false;  // the engine's display is being shown, not chosen

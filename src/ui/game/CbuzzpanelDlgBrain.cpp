@@ -8,6 +8,7 @@
 #include "console/AppContext.h"
 #include "widgets/CDisplayLabel.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/FitText.h"
 #include "widgets/FontUtil.h"
 
 using buzzui::duRect;
@@ -102,8 +103,8 @@ bool CbuzzpanelDlgBrain::OnInitDialog() {
   scoreFont_ = buzzui::cellHeightFont("Arial", 144, QFont::Bold);
   nameFont_ = buzzui::cellHeightFont("Arial", 48, QFont::Bold);
   for (int i = 0; i < ctx_.teams.teamCount() && i < 2; ++i) {
-    rows_[static_cast<std::size_t>(i)].score->setFont(scoreFont_);
-    rows_[static_cast<std::size_t>(i)].name->setFont(nameFont_);
+    buzzui::setFittedFont(rows_[static_cast<std::size_t>(i)].score, scoreFont_, kMinRowPixels);
+    buzzui::setFittedFont(rows_[static_cast<std::size_t>(i)].name, nameFont_, kMinRowPixels);
   }
   colon_->SetBold(true);
   colon_->SetFace("Arial");

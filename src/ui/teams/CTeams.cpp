@@ -204,6 +204,7 @@ void CTeams::reportLogError(const buzz::ScoreLogError& e) {
 
 void CTeams::OnNameKillFocus() {
   try {
+    const buzz::TeamTable::Change change(ctx_.teams);
     for (int i = 0; i < kRows; ++i) {
       const QString text = nameEdits_[static_cast<std::size_t>(i)]->text();
       // The validator lets through only what Windows-1251 holds.
@@ -297,7 +298,9 @@ void CTeams::OnPresentation() {
   presentation_->setText(kFinish);
   beep(buzz::BeepKind::Ok);
   try {
-    // Every row gives up its button, so each team claims its own afresh.
+    // Every row gives up its button, so each team claims its own afresh: one
+    // change for "Отменить".
+    const buzz::TeamTable::Change change(table);
     for (int i = 0; i < kRows; ++i) table.setTeamButton(i, 0, true);
     table.refreshTeamViews();
   } catch (const buzz::ScoreLogError& e) {

@@ -53,13 +53,16 @@ void CDisplayLabel::redrawNow() {
   if (isVisible()) repaint();
 }
 
+buzzui::FittedText CDisplayLabel::fitted() const {
+  return buzzui::fitText(font_, text(), rect(), alignment(), kMinPixels);
+}
+
 void CDisplayLabel::paintEvent(QPaintEvent*) {
+  const buzzui::FittedText f = fitted();
   QPainter painter(this);
-  painter.setFont(font_);
+  painter.setFont(f.font);
   painter.setPen(colour_);
-  int flags = static_cast<int>(alignment());
-  if (wordWrap()) flags |= Qt::TextWordWrap;
-  painter.drawText(rect(), flags, text());
+  painter.drawText(rect(), static_cast<int>(alignment()), f.text);
 }
 
 CDisplayLabel* CDisplayLabel::create(QWidget* parent, const char* name, const QString& text,

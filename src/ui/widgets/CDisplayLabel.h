@@ -5,9 +5,15 @@
 #include <QLabel>
 #include <QRect>
 
+#include "widgets/FitText.h"
+
 // The label of the big displays (clock digits, status, answering team, colon).
 // It keeps its own font and text colour, whatever the page gives it, and paints
 // only its text: no background, so it stands on whatever lies beneath.
+//
+// The text is drawn on one line, whole: the character height it is given is
+// the largest it uses, and a text too long for the label is drawn smaller
+// until it fits, down to kMinPixels; only below that is its end elided.
 class CDisplayLabel : public QLabel {
   Q_OBJECT
  public:
@@ -29,6 +35,10 @@ class CDisplayLabel : public QLabel {
 
   QColor textColour() const { return colour_; }
   const QFont& displayFont() const { return font_; }
+  // What the label draws now: the fitted font and the text.
+  buzzui::FittedText fitted() const;
+
+  static constexpr int kMinPixels = 14;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 
 #include "engine/FactListener.h"
 #include "engine/GameDisplay.h"
+#include "engine/PressOrderText.h"
 #include "support/EngineRig.h"
 
 namespace buzz::testing {
@@ -150,6 +151,66 @@ TEST(PressOrderGaps, SameSourceUsesItsStampsOtherSourcesTheConsoleClock) {
   EXPECT_EQ(PressOrder::formatGap(-5), "\u22120.5 мс");
   EXPECT_EQ(PressOrder::formatGap(0), "+0.0 мс");
 }
+
+struct TextCase {
+  const char* name;
+  std::vector<PressRecord> presses;  // event numbers as given
+  int judgedRow;
+  std::uint32_t judgedEvent;
+  std::vector<std::string> lines;
+};
+
+class PressText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PressText, ReadsAsTheHallSeesIt) {
+  const TextCase& c = GetParam();
+  PressOrder order;
+  std::uint32_t event = 0;
+  for (PressRecord p : c.presses) {
+    while (event < p.event) event = order.nextEvent();
+    order.record(p);
+  }
+  if (c.judgedRow >= 0) order.markJudged(c.judgedRow, c.judgedEvent);
+  TeamLines teams;
+  teams[0].name = "Эрудиты";
+  teams[1].name = "Знатоки";
+  teams[2].name = "Совы";
+  EXPECT_EQ(describePressOrder(order, teams), c.lines);
+}
+
+PressRecord at(int row, std::uint32_t ticks, std::uint32_t event,
+               SourceKind source = SourceKind::Box, bool eligible = true) {
+  PressRecord p;
+  p.row = row;
+  p.button = row + 1;
+  p.ticks = ticks;
+  p.consoleTicks = ticks;
+  p.source = source;
+  p.event = event;
+  p.eligible = eligible;
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PressText,
+    ::testing::Values(
+        TextCase{"WinnerThenLater",
+                 {at(0, 1000, 1), at(1, 1372, 2), at(2, 5000, 3)},
+                 0,
+                 1,
+                 {"Эрудиты", "Знатоки +37.2 мс", "Совы +400.0 мс"}},
+        TextCase{"TieDrawn",
+                 {at(0, 1000, 1), at(1, 1000, 1), at(2, 1100, 2)},
+                 1,
+                 1,
+                 {"Эрудиты, Знатоки — одновременно — жребий: Знатоки", "Совы +10.0 мс"}},
+        TextCase{"KeyboardAndGreyed",
+                 {at(2, 900, 1, SourceKind::Box, false), at(0, 1000, 2, SourceKind::Keyboard)},
+                 0,
+                 2,
+                 {"Совы (не может отвечать) −10.0 мс", "Эрудиты (клавиатура)"}},
+        TextCase{"NothingJudgedYet", {at(0, 1000, 1)}, -1, 0, {"Эрудиты"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Snapshot, ALateListenerStartsFromTheSnapshotAlone) {
   Rig rig(GameType::Brainzion);

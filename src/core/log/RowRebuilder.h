@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "link/ButtonEvent.h"
+#include "log/LogLine.h"
+#include "teams/TeamRows.h"
+
+namespace buzz {
+
+// The rows as the score log's lines build them, one line at a time: the rule
+// of the replay, shared by everything that must agree with it (the replay
+// itself, and the undo history that writes lines the replay will read).
+//
+// Starts from given with the active rows (0..teamCount-1) cleared (name,
+// button, money, score; canAnswer kept). Applying a line takes its positive
+// button from every other active row, then sets the row's four fields, as
+// the live operations leave them. teamCount is clamped to 0..8; a line whose
+// index is outside 0..7 must not be applied (the caller checks).
+class RowRebuilder {
+ public:
+  RowRebuilder(const TeamRows& given, int teamCount);
+
+  // Inline: the replay of a long log runs it once per line.
+  void apply(const LogLine::Fields& line) {
+    apply(line.index, line.name, line.button, line.money, line.score);
+  }
+  // The same from a row's record (the line the live table writes for it).
+  void apply(int index, const TeamRecord& row) {
+    apply(index, row.name, row.button, row.money, row.score);
+  }
+
+  const TeamRows& rows() const { return rows_; }
+  TeamRows take() { return std::move(rows_); }
+
+ private:
+  void apply(int index, std::string_view name, std::int32_t button, std::int32_t money,
+             std::int32_t score) {
+    if (isBoxButton(button)) {
+      const int h = holder_[at(button)];
+      if (h >= 0 && h != index) {
+        rows_[at(h)].button = 0;
+        holder_[at(button)] = -1;
+      }
+    } else if (button > 0) {
+      takeOddButton(index, button);
+    }
+    TeamRecord& r = rows_[at(index)];
+    if (index < teamCount_) {
+      if (isBoxButton(r.button) && holder_[at(r.button)] == index) holder_[at(r.button)] = -1;
+      if (isBoxButton(button)) holder_[at(button)] = static_cast<std::int8_t>(index);
+    }
+    r.button = button;
+    // A row's lines mostly repeat its name: compare before copying.
+    if (r.name != name) r.name.assign(name);
+    r.money = money;
+    r.score = score;
+  }
+  // A button number no box has: rare, searched the long way.
+  void takeOddButton(int index, std::int32_t button);
+  static std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i); }
+  static bool isBoxButton(std::int32_t b) { return b > 0 && b <= kButtonCount; }
+
+  TeamRows rows_;
+  // Positive buttons are unique among the active rows (they all start at 0
+  // and every line keeps it so), so a small table names the holder of each
+  // box button instead of a search of the rows per line.
+  std::array<std::int8_t, kButtonCount + 1> holder_{};
+  int teamCount_;
+};
+
+}  // namespace buzz

@@ -1,0 +1,248 @@
+#include "board/AudienceBoard.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <chrono>
+#include <vector>
+
+#include "engine/GameFacts.h"
+#include "engine/PressOrderText.h"
+#include "widgets/FitText.h"
+
+namespace {
+
+const QColor kGround(17, 17, 17);
+const QColor kInk(245, 245, 245);
+const QColor kGreyed(110, 110, 110);
+const QColor kAnswering(0, 200, 0);
+const QColor kFalseStart(255, 80, 60);
+const QColor kHighlight(40, 70, 40);
+constexpr int kMinPixels = 12;
+
+qint64 nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+QString utf(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Draws text fitted into box: as big as base allows, smaller when it must.
+void drawFitted(QPainter& p, const QRect& box, const QString& text, const QFont& base,
+                Qt::Alignment align, const QColor& colour) {
+  if (text.isEmpty() || box.isEmpty()) return;
+  const buzzui::FittedText f = buzzui::fitText(base, text, box, align, kMinPixels);
+  p.setFont(f.font);
+  p.setPen(colour);
+  p.drawText(box, static_cast<int>(align), f.text);
+}
+
+QFont sized(int pixels, bool bold) {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(pixels > 1 ? pixels : 1);
+  f.setBold(bold);
+  return f;
+}
+
+}  // namespace
+
+AudienceBoard::AudienceBoard(buzz::GameFacts& facts, QWidget* parent)
+    : QWidget(parent, Qt::Window), facts_(facts), snap_(facts.snapshot()) {
+  setObjectName("audienceBoard");
+  setWindowTitle(QStringLiteral("Экран для зала"));
+  // The hall's screen never takes the keys: in keyboard mode they press buttons.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  setFocusPolicy(Qt::NoFocus);
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(320, 200);
+  resize(960, 540);
+  facts_.subscribe(*this);
+  connect(qApp, &QGuiApplication::screenRemoved, this, &AudienceBoard::screenRemoved);
+  connect(qApp, &QGuiApplication::screenAdded, this, &AudienceBoard::screenAdded);
+}
+
+AudienceBoard::~AudienceBoard() {
+  facts_.unsubscribe(*this);
+}
+
+QScreen* AudienceBoard::screenFor(int index, const QWidget* anchor) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (index >= 0 && index < screens.size()) return screens[index];
+  QScreen* own = anchor != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
+  for (QScreen* s : screens) {
+    if (s != own) return s;
+  }
+  return own;
+}
+
+void AudienceBoard::showOn(QScreen* screen, QWidget* anchor) {
+  anchor_ = anchor;
+  QScreen* own = anchor != nullptr ? anchor->screen() : nullptr;
+  wantFullScreen_ = screen != nullptr && screen != own;
+  if (wantFullScreen_) {
+    setScreen(screen);
+    setGeometry(screen->geometry());
+    showFullScreen();
+    if (windowHandle() != nullptr) windowHandle()->setScreen(screen);
+    setGeometry(screen->geometry());
+  } else {
+    // One screen only: a window beside the console, which the quiz master
+    // can drag to wherever the hall looks.
+    if (own != nullptr) {
+      const QRect area = own->availableGeometry();
+      setGeometry(area.x() + area.width() / 4, area.y() + area.height() / 4, area.width() / 2,
+                  area.height() / 2);
+    }
+    showNormal();
+  }
+  raise();
+}
+
+void AudienceBoard::screenRemoved(QScreen* screen) {
+  if (screen != this->screen() || anchor_.isNull()) return;
+  // Its screen is gone: a window on the console's screen, until another comes.
+  QScreen* own = anchor_->screen();
+  showNormal();
+  if (own != nullptr && own != screen) {
+    setScreen(own);
+    const QRect area = own->availableGeometry();
+    setGeometry(area.x() + area.width() / 4, area.y() + area.height() / 4, area.width() / 2,
+                area.height() / 2);
+  }
+}
+
+void AudienceBoard::screenAdded(QScreen* screen) {
+  if (!wantFullScreen_ || isFullScreen() || anchor_.isNull() || !isVisible()) return;
+  if (screen == anchor_->screen()) return;
+  setScreen(screen);
+  setGeometry(screen->geometry());
+  showFullScreen();
+  setGeometry(screen->geometry());
+}
+
+QString AudienceBoard::stateText() const {
+  const auto name = [this](int row) {
+    return row >= 0 && row < static_cast<int>(snap_.teams.size())
+               ? utf(snap_.teams[static_cast<std::size_t>(row)].name)
+               : QString();
+  };
+  const QString blitz = snap_.blitzQuestion > 0
+                            ? QStringLiteral("Блиц: вопрос %1").arg(snap_.blitzQuestion)
+                            : QString();
+  switch (snap_.phase) {
+    case buzz::Phase::Idle:
+      return blitz;
+    case buzz::Phase::Question:
+      return blitz.isEmpty() ? QStringLiteral("Вопрос") : blitz;
+    case buzz::Phase::TimeCalled:
+      return QStringLiteral("Время!");
+    case buzz::Phase::FalseStart:
+      return QStringLiteral("Фальстарт: ") + name(snap_.phaseRow);
+    case buzz::Phase::Answering:
+      return QStringLiteral("Отвечает: ") + name(snap_.phaseRow);
+  }
+  return {};
+}
+
+QColor AudienceBoard::clockColour(const buzz::GameSnapshot& s) {
+  const buzz::Rgb c = s.clockColour;
+  if (c == buzz::kBlack) return kInk;
+  return QColor(c.r, c.g, c.b);
+}
+
+void AudienceBoard::onFact(const buzz::GameFact&, const buzz::GameSnapshot& now) {
+  snap_ = now;
+  lastFactNs_ = nowNs();
+  update();
+}
+
+void AudienceBoard::keyPressEvent(QKeyEvent* event) {
+  // Esc here closes nothing: neither the board nor, through it, the console.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void AudienceBoard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kGround);
+  const int w = width();
+  const int h = height();
+  const int pad = std::max(4, h / 60);
+
+  // The question's state across the top.
+  const QRect top(pad, pad, w - 2 * pad, h * 14 / 100);
+  QColor stateColour = kInk;
+  if (snap_.phase == buzz::Phase::FalseStart) stateColour = kFalseStart;
+  if (snap_.phase == buzz::Phase::Answering) stateColour = kAnswering;
+  drawFitted(p, top, stateText(), sized(top.height() * 8 / 10, true), Qt::AlignCenter, stateColour);
+
+  // The clock on the left, the teams on the right.
+  const int bandTop = top.bottom() + pad;
+  const int bandHeight = h * 60 / 100;
+  const QRect clock(pad, bandTop, w * 40 / 100, bandHeight);
+  if (snap_.clockValue >= 0) {
+    drawFitted(p, clock, QString::number(snap_.clockValue), sized(clock.height(), true),
+               Qt::AlignCenter, clockColour(snap_));
+  }
+
+  std::vector<int> rows;
+  for (int i = 0; i < snap_.teamCount && i < static_cast<int>(snap_.teams.size()); ++i) {
+    if (!snap_.teams[static_cast<std::size_t>(i)].name.empty()) rows.push_back(i);
+  }
+  const QRect table(clock.right() + 2 * pad, bandTop, w - clock.right() - 3 * pad, bandHeight);
+  const bool money = snap_.type == buzz::GameType::Brainzion;
+  if (!rows.empty()) {
+    const int n = std::max<int>(static_cast<int>(rows.size()), 3);
+    const int rowH = table.height() / n;
+    const bool someoneAnswers =
+        snap_.phase == buzz::Phase::Answering || snap_.phase == buzz::Phase::FalseStart;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const int i = rows[k];
+      const buzz::TeamLine& t = snap_.teams[static_cast<std::size_t>(i)];
+      const QRect line(table.x(), table.y() + static_cast<int>(k) * rowH, table.width(), rowH);
+      const bool highlighted = someoneAnswers && i == snap_.phaseRow;
+      if (highlighted) p.fillRect(line.adjusted(0, pad / 2, 0, -pad / 2), kHighlight);
+      const bool may = (snap_.mayAnswer >> i) & 1u;
+      const QColor ink = highlighted ? kAnswering : (may ? kInk : kGreyed);
+      const QFont font = sized(rowH * 7 / 10, highlighted);
+      const int scoreW = line.width() * (money ? 18 : 24) / 100;
+      const QRect score(line.right() - scoreW, line.y(), scoreW, line.height());
+      QRect name(line.x() + pad, line.y(), line.width() - scoreW - 2 * pad, line.height());
+      if (money) {
+        const int moneyW = line.width() * 20 / 100;
+        const QRect cash(score.x() - moneyW - pad, line.y(), moneyW, line.height());
+        drawFitted(p, cash, QString::number(t.money), font, Qt::AlignRight | Qt::AlignVCenter,
+                   may || highlighted ? QColor(230, 200, 80) : kGreyed);
+        name.setRight(cash.x() - pad);
+      }
+      drawFitted(p, name, utf(t.name), font, Qt::AlignLeft | Qt::AlignVCenter, ink);
+      drawFitted(p, score, QString::number(t.score), sized(rowH * 8 / 10, true),
+                 Qt::AlignRight | Qt::AlignVCenter, ink);
+    }
+  }
+
+  // The press order under everything.
+  const QRect presses(pad, bandTop + bandHeight + pad, w - 2 * pad,
+                      h - (bandTop + bandHeight + 2 * pad));
+  const std::vector<std::string> lines = buzz::describePressOrder(snap_.presses, snap_.teams);
+  if (!lines.empty() && presses.height() > 0) {
+    const int shown = std::min<int>(static_cast<int>(lines.size()), 4);
+    const int lineH = presses.height() / std::max(shown, 3);
+    for (int k = 0; k < shown; ++k) {
+      const QRect box(presses.x(), presses.y() + k * lineH, presses.width(), lineH);
+      drawFitted(p, box, utf(lines[static_cast<std::size_t>(k)]), sized(lineH * 8 / 10, k == 0),
+                 Qt::AlignLeft | Qt::AlignVCenter, k == 0 ? kInk : QColor(200, 200, 200));
+    }
+  }
+  lastPaintNs_ = nowNs();
+}

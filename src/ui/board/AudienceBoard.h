@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "engine/FactListener.h"
+#include "engine/GameSnapshot.h"
+
+class QScreen;
+namespace buzz {
+class GameFacts;
+}
+
+// "Экран для зала": the game as the hall sees it on a projector or a TV —
+// the question's state in words, the big clock in the game page's colours,
+// the teams with their scores (and money in "Брейнцион"), the answering team
+// highlighted, the teams that may no longer answer greyed, and the press order
+// of the question with its gaps. Nothing of the quiz master's controls.
+//
+// A view of the console's game facts, never a second source of truth: it draws
+// from the snapshot alone, so it can open and close at any moment and shows
+// the current state at once. Everything scales with the window; texts are
+// fitted, never cut. It takes no keyboard focus (keyboard mode's keys stay
+// the console's), and Esc on it never closes the console.
+//
+// Full screen: on the screen asked for; when that screen is unplugged the board
+// becomes a window on the console's screen, and goes back to full screen when
+// a screen comes back.
+class AudienceBoard : public QWidget, public buzz::FactListener {
+  Q_OBJECT
+ public:
+  // facts must outlive the board, which subscribes until it is destroyed.
+  explicit AudienceBoard(buzz::GameFacts& facts, QWidget* parent = nullptr);
+  ~AudienceBoard() override;
+
+  // Full screen on screen, or a window beside anchor's screen when screen is null.
+  void showOn(QScreen* screen, QWidget* anchor);
+  // The screen the hall should see: the one asked for by index (0-based) if
+  // it exists, else the first that is not anchor's, else anchor's own.
+  static QScreen* screenFor(int index, const QWidget* anchor);
+
+  // What the board shows in words now, for tests and the browser's copy.
+  QString stateText() const;
+  const buzz::GameSnapshot& snapshot() const { return snap_; }
+  // When the last fact arrived and when the board last finished painting, in
+  // the steady clock's nanoseconds: the benchmark's fact-to-repaint time.
+  qint64 lastFactNs() const { return lastFactNs_; }
+  qint64 lastPaintNs() const { return lastPaintNs_; }
+
+  void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
+
+  // The colours of the board: the game page's clock colours, its black as the
+  // board's foreground on the dark ground.
+  static QColor clockColour(const buzz::GameSnapshot& s);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void screenRemoved(QScreen* screen);
+  void screenAdded(QScreen* screen);
+
+  buzz::GameFacts& facts_;
+  buzz::GameSnapshot snap_;
+  QPointer<QWidget> anchor_;
+  bool wantFullScreen_ = false;
+  qint64 lastFactNs_ = 0;
+  qint64 lastPaintNs_ = 0;
+};

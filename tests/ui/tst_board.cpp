@@ -1,0 +1,218 @@
+// The hall's screen as a view of the console's facts, and the game page's
+// additions for the hall: the press order under "Сбросить" and the undo of a
+// score, by button and by key.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "UiTestSupport.h"
+#include "app/CSynthesis.h"
+#include "board/AudienceBoard.h"
+#include "console/Console.h"
+#include "engine/QuestionEngine.h"
+#include "game/CbuzzpanelDlg.h"
+#include "link/KeyboardSource.h"
+
+Q_DECLARE_METATYPE(buzz::GameType)
+
+namespace {
+
+template <typename T>
+T* child(QWidget* parent, const char* name) {
+  T* w = parent->findChild<T*>(name);
+  if (w == nullptr) qFatal("no control named %s", name);
+  return w;
+}
+
+// Presses button on the keyboard source with a stamp ms later than the clock.
+void press(ConsoleRig& rig, int button) {
+  rig.console->keyboard()->mcrInjectPress(button - 1);
+}
+
+}  // namespace
+
+class BoardTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void boardShowsTheQuestionInWords_data();
+  void boardShowsTheQuestionInWords();
+  void boardOpenedMidQuestionShowsItAtOnce();
+  void pressOrderShowsGapsTiesAndKeyboardAndClears();
+  void undoByButtonAndKeyTakesTheScoreBack();
+  void escapeOnTheBoardClosesNothing();
+};
+
+void BoardTest::boardShowsTheQuestionInWords_data() {
+  QTest::addColumn<buzz::GameType>("type");
+  QTest::addColumn<QString>("announced");
+  QTest::addColumn<QString>("answering");
+  QTest::newRow("Брейн-Ринг") << buzz::GameType::BrainRing << "Вопрос"
+                              << "Отвечает: Знатоки";
+  QTest::newRow("Брейнцион") << buzz::GameType::Brainzion << "Вопрос"
+                             << "Отвечает: Знатоки";
+}
+
+void BoardTest::boardShowsTheQuestionInWords() {
+  QFETCH(buzz::GameType, type);
+  QFETCH(QString, announced);
+  QFETCH(QString, answering);
+  ConsoleRig rig(type);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  CSynthesis sheet("Игра", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  sheet.openBoard();
+  AudienceBoard* board = sheet.board();
+  QVERIFY(board != nullptr);
+  QCOMPARE(board->stateText(), QString());
+
+  CbuzzpanelDlg* page = sheet.gamePage();
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QCOMPARE(board->stateText(), announced);
+  if (type == buzz::GameType::BrainRing) {
+    // Red while announced, as on the page.
+    QCOMPARE(AudienceBoard::clockColour(board->snapshot()), QColor(255, 0, 0));
+    QCOMPARE(board->snapshot().clockValue, 60);
+  }
+  BoxSeen box;
+  QString inside;
+  answerNextBox("Отмена", &box, [&] { inside = board->stateText(); });
+  rig.clock.now += 1000;  // a press well after the start
+  press(rig, 2);
+  QTRY_VERIFY(box.seen);
+  if (type == buzz::GameType::BrainRing) {
+    // Before the signal: a false start.
+    QCOMPARE(inside, QString("Фальстарт: Знатоки"));
+  } else {
+    QCOMPARE(inside, answering);
+  }
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  QCOMPARE(board->snapshot().teams[1].name, std::string("Знатоки"));
+}
+
+void BoardTest::boardOpenedMidQuestionShowsItAtOnce() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  rig.nameTeam(2, "Совы");
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);  // signal
+  rig.clock.now += 1100;
+  QTest::qWait(40);
+  rig.clock.now += 2000;
+  QTRY_COMPARE(rig.console->facts().snapshot().clockValue, 58);
+  // Знатоки answer wrongly: greyed for the rest of the question.
+  answerNextBox("Нет", nullptr);
+  press(rig, 2);
+  QTRY_VERIFY(!rig.ctx->teams.row(1).canAnswer);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+  sheet.openBoard();
+  AudienceBoard* board = sheet.board();
+  QCOMPARE(board->stateText(), QString("Время!"));
+  QCOMPARE(board->snapshot().clockValue, 20);
+  QCOMPARE(board->snapshot().mayAnswer & 0x7u, 0x5u);  // Знатоки greyed
+  QCOMPARE(board->snapshot().presses.presses().size(), std::size_t{1});
+  QVERIFY(QTest::qWaitForWindowExposed(board));
+  QVERIFY(board->lastPaintNs() > 0);
+  // Closing and opening again loses nothing.
+  sheet.closeBoard();
+  QTRY_VERIFY(sheet.board() == nullptr);
+  sheet.openBoard();
+  QCOMPARE(sheet.board()->stateText(), QString("Время!"));
+}
+
+void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* list = child<QLabel>(page, "pressOrder");
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
+  rig.clock.now += 1100;
+  QTest::qWait(40);
+
+  // Эрудиты first; Знатоки 37 ms later, while the verdict box is open.
+  BoxSeen box;
+  answerNextBox("Отмена", &box, [&] {
+    rig.clock.now += 37;
+    press(rig, 2);
+    QTest::qWait(60);
+  });
+  press(rig, 1);
+  QTRY_VERIFY(box.seen);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  const QString text = list->text();
+  QVERIFY2(text.contains("Эрудиты (клавиатура)"), qPrintable(text));
+  QVERIFY2(text.contains("Знатоки (клавиатура) +37.0 мс"), qPrintable(text));
+
+  // The next question starts with an empty list.
+  QTest::mouseClick(child<QPushButton>(page, "reset"), Qt::LeftButton);
+  QVERIFY(!list->text().isEmpty());  // the hall still reads the last order
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QCOMPARE(list->text(), QString());
+}
+
+void BoardTest::undoByButtonAndKeyTakesTheScoreBack() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* undo = child<QPushButton>(page, "undo");
+  auto* redo = child<QPushButton>(page, "redo");
+  QVERIFY(undo->isEnabled());  // naming the team can be taken back
+  QVERIFY(!redo->isEnabled());
+
+  rig.ctx->teams.setTeamScore(0, 3, true);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("3"));
+  QTest::mouseClick(undo, Qt::LeftButton);
+  QCOMPARE(rig.ctx->teams.row(0).score, 0);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("0"));
+  QVERIFY(redo->isEnabled());
+  QCOMPARE(rig.logLines().last(), QString("0|Эрудиты|1|200|0"));
+
+  // The keys, with the focus on the page.
+  child<QPushButton>(page, "start")->setFocus();
+  QTest::keyClick(child<QPushButton>(page, "start"), Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(rig.ctx->teams.row(0).score, 3);
+  QTest::keyClick(child<QPushButton>(page, "start"), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(rig.ctx->teams.row(0).score, 0);
+  // Keyboard mode's keys still press buttons.
+  std::vector<buzz::SourcedEvent> events;
+  rig.console->keyboard()->drainInto(events);
+  events.clear();
+  QTest::keyClick(child<QPushButton>(page, "start"), Qt::Key_1);
+  rig.console->keyboard()->drainInto(events);
+  QCOMPARE(events.size(), std::size_t{1});
+}
+
+void BoardTest::escapeOnTheBoardClosesNothing() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  sheet.openBoard();
+  AudienceBoard* board = sheet.board();
+  QVERIFY(QTest::qWaitForWindowExposed(board));
+  QTest::keyClick(board, Qt::Key_Escape);
+  QTest::qWait(50);
+  QVERIFY(sheet.board() != nullptr && sheet.board()->isVisible());
+  QVERIFY(sheet.isVisible());
+}
+
+QTEST_MAIN(BoardTest)
+#include "tst_board.moc"

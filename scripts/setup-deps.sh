@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those
 # that are missing, so a second run costs a dpkg query and nothing more.
-# Usage: scripts/setup-deps.sh [--no-gui]
+# Usage: scripts/setup-deps.sh [--no-gui] [--package]
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
-if [[ "${1:-}" != "--no-gui" ]]; then
+if [[ " $* " != *" --no-gui "* ]]; then
   packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
              qt6-qpa-plugins
              fonts-liberation fonts-dejavu-core
+             librsvg2-bin
              xvfb xauth)
+fi
+# CPack's Debian package: dpkg-shlibdeps finds its dependencies, file its programs.
+if [[ " $* " == *" --package "* ]]; then
+  packages+=(dpkg-dev file)
 fi
 # Extra packages named by the caller (tests, fuzzers, screenshots).
 packages+=(${BUZZPANEL_EXTRA_PACKAGES:-})

@@ -464,11 +464,13 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
-  auto closeAbout = [](bool* seen) {
-    QTimer::singleShot(50, [seen] {
+  QString title;
+  auto closeAbout = [&title](bool* seen) {
+    QTimer::singleShot(50, [seen, &title] {
       QWidget* w = QApplication::activeModalWidget();
       if (w == nullptr || w->objectName() != "about") return;
       *seen = true;
+      title = w->findChild<QLabel*>("title")->text();
       QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
   };
@@ -476,6 +478,8 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   closeAbout(&fromF1);
   QTest::keyClick(child<QPushButton>(sheet.gamePage(), "start"), Qt::Key_F1);
   QVERIFY(fromF1);
+  // The one version the build sets.
+  QCOMPARE(title, QString("buzzpanel " BUZZPANEL_PROJECT_VERSION));
 
   bool fromMenu = false;
   closeAbout(&fromMenu);

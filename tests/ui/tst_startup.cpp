@@ -9,6 +9,7 @@
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/CbuzzpanelApp.h"
+#include "app/DocumentsFolder.h"
 #include "console/AppContext.h"
 
 class StartupTest : public QObject {
@@ -16,6 +17,11 @@ class StartupTest : public QObject {
  private slots:
   void commandLinePicksPortAndGame_data();
   void commandLinePicksPortAndGame();
+  void commandLineSwitches_data();
+  void commandLineSwitches();
+  void documentsFolderIsMadeAndEntered_data();
+  void documentsFolderIsMadeAndEntered();
+  void documentsFolderInTheWayFails();
   void displayIsFoundFromTheEnvironment_data();
   void displayIsFoundFromTheEnvironment();
   void dialogPreselectsThePort_data();
@@ -53,6 +59,110 @@ void StartupTest::commandLinePicksPortAndGame() {
   const StartupOptions opt = parseCommandLine(args);
   QCOMPARE(opt.port, port);
   QCOMPARE(opt.game, game);
+}
+
+void StartupTest::commandLineSwitches_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("inDocuments");
+  QTest::addColumn<bool>("help");
+  QTest::addColumn<bool>("version");
+  QTest::addColumn<QString>("port");
+  QTest::newRow("none") << QStringList{"con"} << false << false << false << "con";
+  QTest::newRow("menu entry") << QStringList{"--in-documents"} << true << false << false << "com2";
+  QTest::newRow("with a port after")
+      << QStringList{"--in-documents", "com1", "--game", "3"} << true << false << false << "com1";
+  QTest::newRow("--help") << QStringList{"con", "--help"} << false << true << false << "con";
+  QTest::newRow("-h") << QStringList{"-h"} << false << true << false << "com2";
+  QTest::newRow("--version") << QStringList{"--version"} << false << false << true << "com2";
+  QTest::newRow("near misses are ignored")
+      << QStringList{"--in-document", "--versions", "-help"} << false << false << false << "com2";
+}
+
+void StartupTest::commandLineSwitches() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, inDocuments);
+  QFETCH(bool, help);
+  QFETCH(bool, version);
+  QFETCH(QString, port);
+  const StartupOptions opt = parseCommandLine(args);
+  QCOMPARE(opt.inDocuments, inDocuments);
+  QCOMPARE(opt.help, help);
+  QCOMPARE(opt.version, version);
+  QCOMPARE(opt.port, port);
+}
+
+namespace {
+
+// HOME and XDG_CONFIG_HOME point into a temporary folder while it lives.
+class FakeHome {
+ public:
+  FakeHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", dir_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toLocal8Bit());
+  }
+  ~FakeHome() {
+    qputenv("HOME", oldHome_);
+    qputenv("XDG_CONFIG_HOME", oldConfig_);
+  }
+  QString path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray oldHome_, oldConfig_;
+};
+
+}  // namespace
+
+void StartupTest::documentsFolderIsMadeAndEntered_data() {
+  QTest::addColumn<QString>("userDirs");  // user-dirs.dirs, empty for none
+  QTest::addColumn<QString>("expected");  // relative to HOME
+  QTest::addColumn<bool>("exists");       // the folder is there before the start
+  QTest::newRow("first start") << QString() << "Documents/Buzzpanel" << false;
+  QTest::newRow("next start") << QString() << "Documents/Buzzpanel" << true;
+  QTest::newRow("the user's own documents folder") << "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n"
+                                                   << QString("Документы/Buzzpanel") << false;
+}
+
+void StartupTest::documentsFolderIsMadeAndEntered() {
+  QFETCH(QString, userDirs);
+  QFETCH(QString, expected);
+  QFETCH(bool, exists);
+  FakeHome home;
+  if (!userDirs.isEmpty()) {
+    QVERIFY(QDir().mkpath(home.path() + "/.config"));
+    QFile f(home.path() + "/.config/user-dirs.dirs");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(userDirs.toUtf8());
+  }
+  const QString folder = home.path() + "/" + expected;
+  if (exists) {
+    QVERIFY(QDir().mkpath(folder));
+    QFile own(folder + "/scores.log");
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("0|A|1|0|3\r\n");
+  }
+  QCOMPARE(documentsPlayFolder(), folder);
+  const QString oldCwd = QDir::currentPath();
+  QString error;
+  const bool entered = enterDocumentsPlayFolder(&error);
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(oldCwd);
+  QVERIFY2(entered, qPrintable(error));
+  QCOMPARE(QFileInfo(cwd).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+  // A game's log from an earlier start stays as it was.
+  if (exists) QCOMPARE(QFileInfo(folder + "/scores.log").size(), qint64(11));
+}
+
+void StartupTest::documentsFolderInTheWayFails() {
+  FakeHome home;
+  QFile inTheWay(home.path() + "/Documents");  // a file where the folder should go
+  QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+  inTheWay.close();
+  const QString oldCwd = QDir::currentPath();
+  QString error;
+  QVERIFY(!enterDocumentsPlayFolder(&error));
+  QCOMPARE(QDir::currentPath(), oldCwd);
+  QVERIFY2(error.contains(home.path() + "/Documents/Buzzpanel"), qPrintable(error));
 }
 
 void StartupTest::displayIsFoundFromTheEnvironment_data() {

@@ -1,4 +1,5 @@
-// The display label, the sound player's lookup and the shipped sound cues.
+// The display label, the sound player's lookup (in a build and installed) and
+// the shipped sound cues.
 
 #include <QDataStream>
 #include <QFile>
@@ -18,6 +19,8 @@ class WidgetsTest : public QObject {
   void fontOperationsKeepTheOtherFields();
   void soundLookupPrefersTheWorkingDirectory_data();
   void soundLookupPrefersTheWorkingDirectory();
+  void defaultSoundsAreFoundBuiltAndInstalled_data();
+  void defaultSoundsAreFoundBuiltAndInstalled();
   void shippedCuesAreMonoPcmWaves_data();
   void shippedCuesAreMonoPcmWaves();
   void shippedCueLoadsInQtMultimedia();
@@ -123,6 +126,44 @@ void WidgetsTest::soundLookupPrefersTheWorkingDirectory() {
     const QString dir = from == "work" ? work.path() : defaults.path();
     QCOMPARE(QFileInfo(started).canonicalFilePath(),
              QFileInfo(dir + "/" + name).canonicalFilePath());
+  }
+}
+
+void WidgetsTest::defaultSoundsAreFoundBuiltAndInstalled_data() {
+  // Folders, relative to a root that stands for "/", that hold the cue; the
+  // program lies in usr/bin; "work" is the working directory.
+  QTest::addColumn<QStringList>("holders");
+  QTest::addColumn<QString>("from");  // the holder that plays, "" for nothing
+  const QString installed = "usr/share/buzzpanel/sounds";
+  QTest::newRow("installed") << QStringList{installed} << installed;
+  QTest::newRow("beside the program (a build)")
+      << QStringList{"usr/bin/sounds"} << "usr/bin/sounds";
+  QTest::newRow("own file beats the installed one") << QStringList{"work", installed} << "work";
+  QTest::newRow("nowhere") << QStringList{"usr/share/sounds", "usr/sounds"} << "";
+}
+
+void WidgetsTest::defaultSoundsAreFoundBuiltAndInstalled() {
+  QFETCH(QStringList, holders);
+  QFETCH(QString, from);
+  QTemporaryDir root;
+  const QString name = "hammer3.wav";
+  QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+  QVERIFY(QDir(root.path()).mkpath("work"));
+  for (const QString& holder : holders) {
+    QVERIFY(QDir(root.path()).mkpath(holder));
+    QVERIFY(
+        QFile::copy(QString(BUZZPANEL_SOUND_DIR) + "/" + name, root.filePath(holder + "/" + name)));
+  }
+  const QString oldCwd = QDir::currentPath();
+  QDir::setCurrent(root.filePath("work"));
+  QtSoundPlayer player(QtSoundPlayer::defaultSearchDirs(root.filePath("usr/bin")), nullptr);
+  const QString resolved = player.resolve(name);
+  QDir::setCurrent(oldCwd);
+  if (from.isEmpty()) {
+    QVERIFY2(resolved.isEmpty(), qPrintable(resolved));
+  } else {
+    QCOMPARE(QFileInfo(resolved).canonicalFilePath(),
+             QFileInfo(root.filePath(from + "/" + name)).canonicalFilePath());
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BoxSim.h"
+#include "BuildInfo.h"
 
 namespace {
 
@@ -24,10 +25,11 @@ void onSignal(int) {
   g_stop = 1;
 }
 
-void usage() {
-  std::fprintf(stderr,
+void usage(std::FILE* out) {
+  std::fprintf(out,
                "usage: buzzpanel-boxsim [--link PATH] [--script FILE] [--clock-start TICKS]\n"
                "                        [--seed N]\n"
+               "       buzzpanel-boxsim --help | --version\n"
                "Prints the pseudo-terminal's path as its first line, then reads commands,\n"
                "one a line, from stdin (or FILE): press B.., hold B.., release B..,\n"
                "silent on|off, cut [B..], garbage N, sleep MS, unplug, replug, quit.\n");
@@ -86,8 +88,14 @@ int main(int argc, char** argv) {
       if (a == "--clock-start")
         clockStart = static_cast<std::uint32_t>(std::strtoull(v, nullptr, 0));
       if (a == "--seed") seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 0));
+    } else if (a == "--help" || a == "-h") {
+      usage(stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("buzzpanel-boxsim %s\n", buzz::kVersion);
+      return 0;
     } else {
-      usage();
+      usage(stderr);
       return 2;
     }
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "BuildInfo.h"
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
@@ -26,6 +27,7 @@ constexpr int kExitUnreadable = 2;
 constexpr const char* kUsage =
     "usage: buzzpanel-log show  [FILE] [--teams N]\n"
     "       buzzpanel-log check [FILE] [--teams N]\n"
+    "       buzzpanel-log --help | --version\n"
     "FILE defaults to scores.log; N (1-8, default 8) is the number of active rows.\n"
     "show prints index|name|button|money|score for each named active row (names in UTF-8).\n"
     "check prints LINE: reason for each line the replay skips; exit 1 if any.\n";
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("buzzpanel-log %s\n", buzz::kVersion);
     return 0;
   }
   if (command != "show" && command != "check") return usage("unknown command");

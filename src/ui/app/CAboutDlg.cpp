@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "BuildInfo.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 
@@ -16,7 +17,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   icon->setGeometry(duRect(11, 17, 20, 20));
   icon->setPixmap(buzzui::appIcon().pixmap(32, 32));
-  auto* title = new QLabel(QStringLiteral("buzzpanel 0.1"), this);
+  auto* title = new QLabel(QStringLiteral("buzzpanel %1").arg(buzz::kVersion), this);
+  title->setObjectName("title");
   title->setTextFormat(Qt::PlainText);
   title->setGeometry(duRect(40, 10, 119, 8).adjusted(0, 0, 0, 4));
   auto* credits = new QLabel(QStringLiteral("Пульт ведущего командных игр"), this);

@@ -1,15 +1,18 @@
 #include "app/CbuzzpanelApp.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSerialPortInfo>
 #include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
 #include <iostream>
 
+#include "BuildInfo.h"
 #include "QtPortOpener.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
+#include "app/DocumentsFolder.h"
 #include "console/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
@@ -33,6 +36,9 @@ StartupOptions parseCommandLine(const QStringList& args) {
       if (n >= 1 && n <= 4) opt.game = n;
       continue;
     }
+    if (a == QLatin1String("--in-documents")) opt.inDocuments = true;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) opt.help = true;
+    if (a == QLatin1String("--version")) opt.version = true;
     if (a == QLatin1String("--board")) {
       opt.board = true;
       // An optional screen number follows.
@@ -58,6 +64,24 @@ StartupOptions parseCommandLine(const QStringList& args) {
     if (a.contains('/')) opt.port = a;
   }
   return opt;
+}
+
+QString commandLineHelp() {
+  return QStringLiteral(
+      "usage: buzzpanel [PORT] [--game N] [--board [N]] [--in-documents]\n"
+      "       buzzpanel --help | --version\n"
+      "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
+      "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
+      "  --game N        tick format N in the dialog: 1 Брейнцион, 2 Брейн-Ринг,\n"
+      "                  3 Своя Игра, 4 Мультибрейн\n"
+      "  --board [N]     open the hall's screen (\"Экран для зала\") full screen on\n"
+      "                  screen N (1 is the first); without N on the first screen\n"
+      "                  that is not the console's (F2 opens and closes it too)\n"
+      "  --in-documents  play in the folder Buzzpanel in the user's documents, made\n"
+      "                  when missing (the menu entry starts the console this way)\n"
+      "  --help          print this help and exit\n"
+      "  --version       print the version and exit\n"
+      "The score log scores.log is kept in the working directory.\n");
 }
 
 bool displayAvailable() {
@@ -117,14 +141,36 @@ int CbuzzpanelApp::run(const QStringList& args) {
 }
 
 int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeRun) {
+  QStringList rawArgs;
+  for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
+  const StartupOptions early = parseCommandLine(rawArgs);
+  if (early.help) {
+    std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (early.version) {
+    std::printf("buzzpanel %s\n", buzz::kVersion);
+    return 0;
+  }
   // Qt aborts without a display; say what is missing instead.
   if (!displayAvailable()) {
     std::fprintf(stderr, "buzzpanel: no display found; set DISPLAY or run under Xvfb\n");
     return 1;
   }
   QApplication app(argc, argv);
+  QApplication::setApplicationVersion(QString::fromUtf8(buzz::kVersion));
+  // Wayland docks match the window to the menu entry (its icon) by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("buzzpanel"));
   buzzui::installFontSubstitutions();
   if (beforeRun) beforeRun(app);
+  if (early.inDocuments) {
+    QString error;
+    if (!enterDocumentsPlayFolder(&error)) {
+      std::fprintf(stderr, "buzzpanel: %s\n", error.toLocal8Bit().constData());
+      QMessageBox::critical(nullptr, QStringLiteral("buzzpanel"), error);
+      return 1;
+    }
+  }
   CbuzzpanelApp console;
   return console.run(QApplication::arguments().mid(1));
 }

@@ -6,13 +6,18 @@
 
 class QApplication;
 
-// What the command line asks for: buzzpanel [PORT] [--game N].
+// What the command line asks for: buzzpanel [PORT] [--game N] [--in-documents].
 struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
   // when the command line names none.
   QString port = QStringLiteral("com2");
   // 1..4 preselects that format in the dialog; 0 leaves "Брейнцион".
   int game = 0;
+  // Play in documentsPlayFolder() (the desktop entry's way to start).
+  bool inDocuments = false;
+  // Print the help or the version and exit, without a display.
+  bool help = false;
+  bool version = false;
   // "--board [N]": open the hall's screen at start, full screen on screen N
   // (1 is the first); 0 picks the first screen that is not the console's.
   bool board = false;
@@ -22,9 +27,13 @@ struct StartupOptions {
 // The first parameter that is not a switch picks the port: com1, com2 or con in
 // any case, or a device path (anything with a '/'); any other word is ignored.
 // "--game N" / "--game=N" with N 1..4 preselects the format; "--board [N]"
-// opens the hall's screen. Other switches are ignored. args excludes the
+// opens the hall's screen. "--in-documents", "--help" (or "-h") and
+// "--version" set their flags. Other switches are ignored. args excludes the
 // program name.
 StartupOptions parseCommandLine(const QStringList& args);
+
+// What --help prints.
+QString commandLineHelp();
 
 // True when a GUI can start: always off Linux-like systems; there, when
 // QT_QPA_PLATFORM is set or DISPLAY or WAYLAND_DISPLAY is non-empty.
@@ -38,8 +47,9 @@ class CbuzzpanelApp {
   int run(const QStringList& args);
 };
 
-// The whole program: the display check, the application, the process-wide
-// font set-up, then CbuzzpanelApp. beforeRun, when given, gets the
+// The whole program: --help and --version, the display check, the
+// application, the process-wide font set-up, --in-documents (before anything
+// touches the score log), then CbuzzpanelApp. beforeRun, when given, gets the
 // application before the first window opens (a scripted build of the console
 // for tests installs its dialog answerer there).
 int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeRun = {});

@@ -6,11 +6,19 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include "BuildInfo.h"
+
 QtSoundPlayer::QtSoundPlayer(QObject* parent)
-    : QtSoundPlayer({QString(), QCoreApplication::applicationDirPath() + "/sounds"}, parent) {}
+    : QtSoundPlayer(defaultSearchDirs(QCoreApplication::applicationDirPath()), parent) {}
 
 QtSoundPlayer::QtSoundPlayer(QStringList searchDirs, QObject* parent)
     : QObject(parent), dirs_(std::move(searchDirs)) {}
+
+QStringList QtSoundPlayer::defaultSearchDirs(const QString& programDir) {
+  const QDir bin(programDir);
+  return {QString(), bin.filePath("sounds"),
+          QDir::cleanPath(bin.filePath(QString::fromUtf8(buzz::kDataDirFromBinDir) + "/sounds"))};
+}
 
 QString QtSoundPlayer::resolve(const QString& fileName) const {
   for (const QString& dir : dirs_) {

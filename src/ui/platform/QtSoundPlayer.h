@@ -10,16 +10,22 @@
 class QSoundEffect;
 
 // Sound cues through QtMultimedia. A cue is looked up in the working directory
-// first (a quiz master's own sounds win), else in the default set beside the
-// program. Playback is asynchronous; a new cue stops the one playing; a missing
-// file plays nothing.
+// first (a quiz master's own sounds win), else in the default set: beside the
+// program in a build, in the data folder when installed. Playback is
+// asynchronous; a new cue stops the one playing; a missing file plays nothing.
 class QtSoundPlayer : public QObject, public buzz::SoundPlayer {
   Q_OBJECT
  public:
-  // searchDirs: where to look, in order; by default the working directory
-  // (as it is at each cue) and "sounds" beside the executable.
+  // searchDirs: where to look, in order; by default defaultSearchDirs of the
+  // running program's folder.
   explicit QtSoundPlayer(QObject* parent = nullptr);
   QtSoundPlayer(QStringList searchDirs, QObject* parent);
+
+  // The working directory (an empty entry: as it is at each cue), then
+  // "sounds" beside a program in programDir (a build), then the installed
+  // data folder's "sounds" relative to programDir (/usr/bin ->
+  // /usr/share/buzzpanel/sounds; under any other root the same way).
+  static QStringList defaultSearchDirs(const QString& programDir);
 
   void play(const std::string& fileName) override;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "support/EngineRig.h"
@@ -28,6 +29,7 @@ struct ResumeCase {
   std::vector<std::string> items;
   std::int32_t clockSpeed;
   bool blitz;
+  friend void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Resume : public ::testing::TestWithParam<ResumeCase> {};

@@ -20,6 +20,8 @@ cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
 exe="$build/src/ui/buzzpanel-scripted"
 boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
 work="$(mktemp -d)"
+# The console remembers the last game; not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 trap 'rm -rf "$work"' EXIT
 
 # One score-log line per row: index|name|button|money|score, Windows-1251, CR LF.

@@ -13,6 +13,8 @@ for f in "$bare" "$console"; do
   [[ -x "$f" ]] || { echo "missing $f (build it first)"; exit 1; }
 done
 work="$(mktemp -d)"
+# The console remembers the last game; not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -14,6 +14,8 @@ for f in "$watch" "$bare" "$console"; do
   [[ -x "$f" ]] || { echo "missing $f (build it first)"; exit 1; }
 done
 work="$(mktemp -d)"
+# The console remembers the last game; not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 trap 'rm -rf "$work"' EXIT
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$watch" "$bare" "$console" "$runs" "$work" <<'INNER'

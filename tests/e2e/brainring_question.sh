@@ -9,6 +9,8 @@ set -euo pipefail
 exe="$1"
 boxsim="$2"
 work="$(mktemp -d)"
+# The console remembers the last game; not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 app=""
 cleanup() {
   local status=$?

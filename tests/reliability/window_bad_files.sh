@@ -6,6 +6,8 @@
 set -uo pipefail
 exe="$1"
 work="$(mktemp -d)"
+# The console remembers the last game; not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 mounted=""
 cleanup() {
   [[ -n "$mounted" ]] && umount -l "$mounted" 2>/dev/null

@@ -46,9 +46,9 @@ struct RigLog {
 // A whole console around one engine: fresh per test.
 struct Rig {
   explicit Rig(GameType type) : Rig(type, "CON") {}
-  Rig(GameType type, const std::string& port)
-      : console(settingsFor(type, port),
-                ConsolePorts{clock, random, snd, beeper, nullptr, files, out}),
+  Rig(GameType type, const std::string& port) : Rig(settingsFor(type, port)) {}
+  explicit Rig(const ConsoleSettings& settings)
+      : console(settings, ConsolePorts{clock, random, snd, beeper, nullptr, files, out}),
         ctx(console.context()),
         engine(console.engine()),
         link(*static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()))) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 #include <sstream>
@@ -128,6 +129,7 @@ class TeamsPageTest : public QObject {
   void resetQuestion();
   void refusedNameCharacters_data();
   void refusedNameCharacters();
+  void refusalTipGoesAfterAFewSeconds();
   void presentationThroughThePoll_data();
   void presentationThroughThePoll();
   void leavingEndsPresentation();
@@ -376,12 +378,22 @@ void TeamsPageTest::refusedNameCharacters_data() {
   QTest::addColumn<bool>("paste");
   QTest::addColumn<QString>("stored");
   QTest::addColumn<int>("beeps");
-  QTest::newRow("bar typed") << "A|B" << false << "AB" << 1;
-  QTest::newRow("outside 1251 typed") << "Zoë ё №" << false << "Zo ё №" << 1;
-  QTest::newRow("kept as typed") << "  №1 «Сова» €" << false << "  №1 «Сова» €" << 0;
-  QTest::newRow("bar pasted") << "Сова|Филин" << true << "" << 1;
-  QTest::newRow("line end pasted") << "Сова\r\nФилин" << true << "" << 1;
-  QTest::newRow("good paste") << "Сова и Филин" << true << "Сова и Филин" << 0;
+  QTest::addColumn<QString>("tip");  // the last refusal's tooltip; empty: none
+  const QString bar = "Символ «|» нельзя использовать в названии";
+  QTest::newRow("bar typed") << "A|B" << false << "AB" << 1 << bar;
+  QTest::newRow("outside 1251 typed")
+      << "Zoë ё №" << false << "Zo ё №" << 1 << "Символа «ë» (U+00EB) нет в кодировке Windows-1251";
+  QTest::newRow("kept as typed") << "  №1 «Сова» €" << false << "  №1 «Сова» €" << 0 << QString();
+  // A paste keeps what can be stored and drops only the rest.
+  QTest::newRow("bar pasted") << "Сова|Филин" << true << "СоваФилин" << 1 << bar;
+  QTest::newRow("line end pasted") << "Сова\r\nФилин" << true << "СоваФилин" << 1
+                                   << "Перевод строки нельзя использовать в названии";
+  QTest::newRow("outside 1251 pasted") << "Zoë|Ωmega" << true << "Zomega" << 1
+                                       << "Символа «ë» (U+00EB) нет в кодировке Windows-1251";
+  QTest::newRow("outside the 16-bit plane pasted")
+      << "Сова 🦉" << true << "Сова " << 1
+      << "Символа «🦉» (U+1F989) нет в кодировке Windows-1251";
+  QTest::newRow("good paste") << "Сова и Филин" << true << "Сова и Филин" << 0 << QString();
 }
 
 void TeamsPageTest::refusedNameCharacters() {
@@ -389,8 +401,10 @@ void TeamsPageTest::refusedNameCharacters() {
   QFETCH(bool, paste);
   QFETCH(QString, stored);
   QFETCH(int, beeps);
+  QFETCH(QString, tip);
   Rig rig(GameType::MultiBrain);
   QVERIFY(rig.show());
+  QToolTip::hideText();
   QLineEdit* edit = rig.name(0);
   if (paste) {
     QApplication::clipboard()->setText(input);
@@ -401,8 +415,27 @@ void TeamsPageTest::refusedNameCharacters() {
   }
   QCOMPARE(edit->text(), stored);
   QCOMPARE(rig.beeper.count(BeepKind::Information), beeps);
+  QCOMPARE(QToolTip::isVisible(), !tip.isEmpty());
+  if (!tip.isEmpty()) QCOMPARE(QToolTip::text(), tip);
   rig.leave();
   QCOMPARE(utf(rig.ctx.teams.row(0).name), stored);
+}
+
+void TeamsPageTest::refusalTipGoesAfterAFewSeconds() {
+  Rig rig(GameType::OwnGame);
+  QVERIFY(rig.show());
+  rig.type(rig.name(2), "|");
+  QVERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), QString("Символ «|» нельзя использовать в названии"));
+  QTest::qWait(CTeams::kRefusalTipMs / 2);
+  QVERIFY(QToolTip::isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), CTeams::kRefusalTipMs);
+  // A name the table holds (from a hand-edited log) is shown as it is, without a word.
+  rig.ctx.teams.setTeamName(3, "Tab\there", true);
+  rig.ctx.teams.refreshTeamViews();
+  QCOMPARE(rig.name(3)->text(), QString("Tab\there"));
+  QCOMPARE(rig.beeper.count(BeepKind::Information), 1);
+  QVERIFY(!QToolTip::isVisible());
 }
 
 void TeamsPageTest::presentationThroughThePoll_data() {

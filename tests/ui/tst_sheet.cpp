@@ -145,13 +145,19 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
   if (visitRegistration) sheet.tabs()->setCurrentIndex(1);
   if (visitProtocol) sheet.tabs()->setCurrentIndex(2);
   sheet.tabs()->setCurrentIndex(0);
+  // Where OK would close, the exit question comes first.
+  BoxSeen exit;
+  if (closes) answerNextBox("Да", &exit);
   QTest::mouseClick(child<QPushButton>(&sheet, "ok"), Qt::LeftButton);
   QCOMPARE(!sheet.isVisible(), closes);
+  QCOMPARE(exit.seen, closes);
   if (closes) QCOMPARE(sheet.result(), int(QDialog::Accepted));
 
-  // Cancel closes in every state.
+  // Cancel closes in every state, once the question is answered "Да".
   if (!closes) {
+    answerNextBox("Да", &exit);
     QTest::mouseClick(child<QPushButton>(&sheet, "cancel"), Qt::LeftButton);
+    QVERIFY(exit.seen);
     QVERIFY(!sheet.isVisible());
   }
 }
@@ -178,7 +184,11 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   QLineEdit* edit = sheet.teamsPage()->findChild<QLineEdit*>();
   QVERIFY(edit != nullptr);
   edit->setFocus();
+  // Elsewhere Esc reaches the window, which asks before it closes.
+  BoxSeen exit;
+  answerNextBox("Да", &exit);
   QTest::keyClick(edit, Qt::Key_Escape);
+  QVERIFY(exit.seen);
   QVERIFY(!sheet.isVisible());
   QCOMPARE(sheet.result(), int(QDialog::Rejected));
 }

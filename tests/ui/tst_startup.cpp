@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -11,6 +12,23 @@
 #include "app/CbuzzpanelApp.h"
 #include "app/DocumentsFolder.h"
 #include "console/AppContext.h"
+
+namespace {
+
+// Says "Да" to the exit question once it is open.
+void answerExitQuestion() {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->objectName() != "exitQuestion") return;
+    poll->deleteLater();
+    poll->stop();
+    box->findChild<QPushButton*>("yes")->click();
+  });
+  poll->start(20);
+}
+
+}  // namespace
 
 class StartupTest : public QObject {
   Q_OBJECT
@@ -298,6 +316,7 @@ void StartupTest::dialogLooksAsItShould() {
 
 void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {
   QTemporaryDir dir;
+  const QString settings = dir.filePath("buzzpanel.ini");
   const QString oldCwd = QDir::currentPath();
   QDir::setCurrent(dir.path());
   bool sheetSeen = false;
@@ -308,7 +327,7 @@ void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {
     for (QWidget* w : QApplication::topLevelWidgets())
       sheetSeen = sheetSeen || qobject_cast<CSynthesis*>(w) != nullptr;
   });
-  CbuzzpanelApp app;
+  CbuzzpanelApp app(settings);
   const int rc = app.run({"con"});
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);
@@ -339,10 +358,11 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
     caption = sheet->windowTitle();
     left = sheet->findChild<QLabel*>("row0_score")->text();
     right = sheet->findChild<QLabel*>("row1_score")->text();
+    answerExitQuestion();
     QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
   });
   poll.start(50);
-  CbuzzpanelApp app;
+  CbuzzpanelApp app(dir.filePath("buzzpanel.ini"));
   const int rc = app.run({"con"});
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);

@@ -20,7 +20,8 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       relay_(log_),
       ctx_(relay_, ports.beeper),
       out_(ports.out),
-      facts_(settings.type) {
+      facts_(settings.type),
+      resume_(settings.valueBox) {
   ctx_.fixGame(settings.type, settings.portName);
   if (ctx_.keyboardMode) {
     auto keyboard = std::make_unique<KeyboardSource>(ports.clock);
@@ -65,6 +66,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
 }
 
 Console::~Console() {
+  display_.unsubscribe(*this);
   ctx_.teams.setViews(nullptr);
 }
 
@@ -84,16 +86,70 @@ void Console::start(TimerHost& timers, GameDialogs& dialogs) {
   display_.selectValue(0);
   ctx_.teams.refreshTeamViews();
   engine_->OnReset();
+  // After the reset, which selects the first item (and clears the "блиц" tick).
+  if (resume_) resumeValueBox(*resume_);
+  reported_ = valueBox();
+  reportMoves_ = true;
+  display_.subscribe(*this);
+}
+
+template <typename Command>
+void Console::reportingOnce(Command command) {
+  ++reportsHeld_;
+  try {
+    command();
+  } catch (...) {
+    --reportsHeld_;
+    throw;
+  }
+  --reportsHeld_;
+  reportValueBox();
 }
 
 void Console::chooseValue(int position) {
-  display_.selectValue(position);
-  engine_->OnValueChange();
+  reportingOnce([&] {
+    display_.selectValue(position);
+    engine_->OnValueChange();
+  });
 }
 
 void Console::toggleDouble(bool checked) {
-  display_.setDoubleChecked(checked);
-  engine_->OnDoubleToggle();
+  // The tick moves the item too ("x3", the first cost): one report for both.
+  reportingOnce([&] {
+    display_.setDoubleChecked(checked);
+    engine_->OnDoubleToggle();
+  });
+}
+
+ValueBoxChoice Console::valueBox() const {
+  return {display_.valueSelection(), display_.doubleChecked()};
+}
+
+void Console::resumeValueBox(const ValueBoxChoice& choice) {
+  // The quiz master's own two controls, so the engine takes the state a click
+  // gives it (blitz on, the doubled costs). The tick comes first: it refills
+  // or re-selects the items.
+  const bool checkbox = ctx_.gameType == GameType::Brainzion || ctx_.gameType == GameType::OwnGame;
+  if (choice.doubled && checkbox) toggleDouble(true);
+  if (choice.position >= 0 && choice.position < static_cast<int>(display_.valueItems().size()))
+    chooseValue(choice.position);
+}
+
+void Console::selectValue(int /*position*/) {
+  reportValueBox();
+}
+
+void Console::setDoubleChecked(bool /*checked*/) {
+  reportValueBox();
+}
+
+void Console::reportValueBox() {
+  if (!reportMoves_ || reportsHeld_ > 0) return;
+  const ValueBoxChoice now = valueBox();
+  // A refilled box has no selection until its first item is chosen a moment later.
+  if (now.position < 0 || now == reported_) return;
+  reported_ = now;
+  if (valueBoxListener_) valueBoxListener_(now);
 }
 
 std::string Console::readProtocol() {

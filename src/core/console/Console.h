@@ -11,9 +11,11 @@
 #include "console/AppContext.h"
 #include "console/LogRelay.h"
 #include "console/UndoHistory.h"
+#include "console/ValueBoxChoice.h"
 #include "engine/GameDisplay.h"
 #include "engine/GameFacts.h"
 #include "engine/GameType.h"
+#include "engine/GameView.h"
 #include "engine/QuestionEngine.h"
 #include "link/ButtonSources.h"
 #include "log/ScoreLog.h"
@@ -42,6 +44,9 @@ struct ConsoleSettings {
   std::string portName = "CON";
   // The score log; the console keeps it in the working directory.
   std::string logPath = std::string(kScoreLogFileName);
+  // Where the question-value box stood when this format last ran; start()
+  // puts it back. None: the first item, unticked.
+  std::optional<ValueBoxChoice> valueBox;
 };
 
 // The platform services the console talks through. None is owned; all must
@@ -69,7 +74,7 @@ struct ConsolePorts {
 // read it for the front end to show; the console then starts with cleared rows.
 //
 // Everything runs on the UI thread.
-class Console : private TeamViews {
+class Console : private TeamViews, private GameView {
  public:
   static constexpr std::uint32_t kBaudRate = 57600;
   struct TimerPlan {
@@ -113,15 +118,27 @@ class Console : private TeamViews {
 
   // The game begins: binds the page's timers and modal boxes, opens the box,
   // starts kGameTimers, sets up the displays, selects the first value, shows
-  // the teams and resets the question (which restarts the box). Runs once;
-  // the page's own set-up (fonts, captions) comes before it. May throw
-  // ScoreLogError from the views' refresh; the page shows it.
+  // the teams and resets the question (which restarts the box). Then the
+  // settings' valueBox, if any, is put back as the quiz master would: the
+  // checkbox ticked first (only where the format shows it), then the item (a
+  // position outside the items is ignored). Runs once; the page's own set-up
+  // (fonts, captions) comes before it. May throw ScoreLogError from the views'
+  // refresh; the page shows it.
   void start(TimerHost& timers, GameDialogs& dialogs);
   bool started() const { return started_; }
 
   // The quiz master chose an item of the question-value box, or clicked the checkbox.
   void chooseValue(int position);
   void toggleDouble(bool checked);
+  // Where the question-value box and its checkbox stand now.
+  ValueBoxChoice valueBox() const;
+  // Called with the new choice each time the box or the checkbox moves, by the
+  // quiz master or by the engine (the next cost, a raised stake, a reset),
+  // from the end of start() on: the start's own reset and resume are not
+  // reported. One listener; a new one replaces the old.
+  void onValueBoxChanged(std::function<void(const ValueBoxChoice&)> listener) {
+    valueBoxListener_ = std::move(listener);
+  }
 
   // The protocol page. Texts are the file's own bytes (Windows-1251, CR LF).
   std::string readProtocol();
@@ -148,6 +165,14 @@ class Console : private TeamViews {
   void refreshTeamViews(const TeamTable& table) override;
   void storeFromHistory(const TeamRows& rows);
   void publishHistory();
+  // GameView: the console follows its own display for the value box only.
+  void selectValue(int position) override;
+  void setDoubleChecked(bool checked) override;
+  void resumeValueBox(const ValueBoxChoice& choice);
+  void reportValueBox();
+  // Runs a command of the quiz master's and reports its end state once.
+  template <typename Command>
+  void reportingOnce(Command command);
 
   FileSystem& files_;
   ScoreLog log_;
@@ -164,6 +189,11 @@ class Console : private TeamViews {
   std::unique_ptr<QuestionEngine> engine_;
   TeamViews* views_ = nullptr;
   std::optional<ScoreLogError> replayError_;
+  std::optional<ValueBoxChoice> resume_;
+  std::function<void(const ValueBoxChoice&)> valueBoxListener_;
+  ValueBoxChoice reported_;
+  int reportsHeld_ = 0;
+  bool reportMoves_ = false;  // from the end of start() on
   bool started_ = false;
 };
 

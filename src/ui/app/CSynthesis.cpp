@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,10 +155,45 @@ void CSynthesis::onOk() {
   // The game page always accepts; a page never shown has nothing to apply.
   if (m_teams->pageExists() && !m_teams->OnApply()) return;
   if (logPageShown_ && !m_log->OnApply()) return;
+  if (!mayClose()) return;
   accept();
 }
 
+void CSynthesis::reject() {
+  // Esc, Cancel, the close box and the system menu's Close all end here: one
+  // stray key must not end the game in front of the hall.
+  if (!mayClose()) return;
+  QDialog::reject();
+}
+
+bool CSynthesis::mayClose() {
+  // A second way of closing while the question is open waits for its answer.
+  if (asking_) return false;
+  const QScopedValueRollback<bool> asking(asking_, true);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"),
+                  QStringLiteral("Вы уверены, что хотите выйти?"), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("exitQuestion"));
+  QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+  yes->setObjectName(QStringLiteral("yes"));
+  no->setObjectName(QStringLiteral("no"));
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  if (box.clickedButton() != yes) return false;
+  // Leaving the protocol page settles its edits, so only that page in front
+  // can still hold some.
+  return m_log->OnKillActive();
+}
+
 void CSynthesis::onTabChanged(int index) {
+  if (currentTab_ == kLogTab && index != kLogTab && m_log->hasUnsavedEdits()) {
+    // The protocol stays in front while it is asked about; "Отмена" keeps it there.
+    const QSignalBlocker quiet(tabs_);
+    tabs_->setCurrentIndex(kLogTab);
+    if (!m_log->OnKillActive()) return;
+    tabs_->setCurrentIndex(index);
+  }
   // The pages report their own file errors; this only keeps one that slipped
   // through from ending the console.
   try {

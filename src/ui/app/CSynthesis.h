@@ -21,15 +21,23 @@ class Console;
 // and shows a score log the console could not replay. It is the team table's
 // views.
 //
-// Closing: Cancel, the close box and Esc close at once (Esc on the game page
-// never reaches the window). OK asks each page that has been shown to apply;
-// the registration page refuses, so OK closes only while it was never shown.
+// Closing: Cancel, the close box, the system menu's Close and Esc (Esc on the
+// game page never reaches the window) ask "Вы уверены, что хотите выйти?";
+// only "Да" closes, "Нет" is the default. OK asks each page that has been
+// shown to apply; the registration page refuses, so OK closes (after the same
+// question) only while it was never shown. Unsaved edits of the protocol are
+// saved or dropped as the quiz master answers before the window closes or
+// another page is shown; "Отмена" keeps the protocol page and its edits.
 class CSynthesis : public QDialog, public buzz::TeamViews {
   Q_OBJECT
  public:
   // console must outlive the sheet.
   CSynthesis(const QString& caption, buzz::Console& console, QWidget* parent = nullptr);
   ~CSynthesis() override;
+
+  // Asks the exit question (and the protocol's, if it has unsaved edits)
+  // before it closes; every way of closing the window comes here.
+  void reject() override;
 
   // Game page rows, registration rows, then row enabling and the row layout;
   // pages that do not exist yet are skipped.
@@ -58,6 +66,8 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
  private:
   void OnInitDialog();
   void onOk();
+  // The exit question, then the protocol's edits. True: the window may close.
+  bool mayClose();
   void onTabChanged(int index);
   void switchPages(int index);
 
@@ -72,4 +82,5 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   int currentTab_ = 0;
   bool initialised_ = false;
   bool logPageShown_ = false;
+  bool asking_ = false;  // a closing question is open
 };

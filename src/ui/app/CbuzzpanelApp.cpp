@@ -13,6 +13,7 @@
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/DocumentsFolder.h"
+#include "app/LastGame.h"
 #include "console/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
@@ -58,10 +59,14 @@ StartupOptions parseCommandLine(const QStringList& args) {
     for (const char* name : {"com1", "com2", "con"}) {
       if (a.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
         opt.port = QLatin1String(name);
+        opt.portGiven = true;
         break;
       }
     }
-    if (a.contains('/')) opt.port = a;
+    if (a.contains('/')) {
+      opt.port = a;
+      opt.portGiven = true;
+    }
   }
   return opt;
 }
@@ -116,9 +121,13 @@ int CbuzzpanelApp::run(const QStringList& args) {
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
     systemPorts << info.systemLocation();
 
-  CChooseGame choose(opt.port, opt.game, systemPorts);
+  LastGame last(settingsFile_);
+  const QString lastPort = last.port();
+  const QString port = opt.portGiven || lastPort.isEmpty() ? opt.port : lastPort;
+  CChooseGame choose(port, opt.game != 0 ? opt.game : last.format(), systemPorts);
   const int gameType = choose.exec();
   if (gameType == 0) return 0;
+  last.rememberChoice(gameType, choose.portName());
 
   QtBeeper beeper;
   buzz::SteadyMillisClock clock;
@@ -128,8 +137,12 @@ int CbuzzpanelApp::run(const QStringList& args) {
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();
+  settings.valueBox = last.valueBox(settings.type);
   buzz::Console console(
       settings, {clock, random, sounds, beeper, &opener, buzz::platformFileSystem(), std::cout});
+  console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
+    last.rememberValueBox(type, choice);
+  });
 
   CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
   if (opt.board) {

@@ -11,6 +11,8 @@ struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
   // when the command line names none.
   QString port = QStringLiteral("com2");
+  // The command line named the port (it then wins over the remembered one).
+  bool portGiven = false;
   // 1..4 preselects that format in the dialog; 0 leaves "Брейнцион".
   int game = 0;
   // Play in documentsPlayFolder() (the desktop entry's way to start).
@@ -42,9 +44,19 @@ bool displayAvailable();
 // Start-up: the game-selection dialog, then the console and its main window
 // until it closes. Returns the process exit code (0, also when the quiz
 // master leaves).
+//
+// The dialog preselects the format and the port of the last game (LastGame)
+// unless the command line names them; the console then puts that format's
+// question-value box back where it stood, and every later move of it is
+// remembered.
 class CbuzzpanelApp {
  public:
+  // settingsFile: where the last game is remembered; empty: the user's settings.
+  explicit CbuzzpanelApp(const QString& settingsFile = QString()) : settingsFile_(settingsFile) {}
   int run(const QStringList& args);
+
+ private:
+  QString settingsFile_;
 };
 
 // The whole program: --help and --version, the display check, the

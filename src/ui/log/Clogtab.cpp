@@ -81,8 +81,38 @@ bool Clogtab::OnSetActive() {
   return true;
 }
 
+bool Clogtab::hasUnsavedEdits() const {
+  return editor_->document()->isModified();
+}
+
+bool Clogtab::OnKillActive() {
+  if (!hasUnsavedEdits()) return true;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Протокол"),
+                  QStringLiteral("Сохранить изменения протокола?"), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("protocolQuestion"));
+  QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+  QPushButton* discard =
+      box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+  save->setObjectName(QStringLiteral("save"));
+  discard->setObjectName(QStringLiteral("discard"));
+  cancel->setObjectName(QStringLiteral("cancel"));
+  // Enter keeps the work; Esc and the close box keep the page.
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return saveEdits();
+  if (box.clickedButton() == discard) {
+    // The text goes with the next showing, which reads the file again.
+    editor_->document()->setModified(false);
+    return true;
+  }
+  return false;
+}
+
 void Clogtab::showLog() {
   editor_->clear();
+  editor_->document()->setModified(false);
   std::string bytes;
   try {
     bytes = console_.readProtocol();
@@ -99,6 +129,7 @@ void Clogtab::showLog() {
   QString text = QString::fromStdString(buzz::cp1251ToUtf8(bytes));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   editor_->setPlainText(text);
+  editor_->document()->setModified(false);
   // The end of the log in view, the caret on the last (empty) line.
   editor_->moveCursor(QTextCursor::End);
   editor_->ensureCursorVisible();
@@ -106,6 +137,8 @@ void Clogtab::showLog() {
 }
 
 void Clogtab::OnCurrentScore() {
+  // The snapshot shows the file again, which would wipe unsaved edits.
+  if (!OnKillActive()) return;
   try {
     console_.writeCurrentScores();
   } catch (const buzz::ScoreLogError& e) {
@@ -116,6 +149,10 @@ void Clogtab::OnCurrentScore() {
 }
 
 void Clogtab::OnSaveLog() {
+  saveEdits();
+}
+
+bool Clogtab::saveEdits() {
   const QString text = editorTextWithCrLf(*editor_);
   const auto bytes = buzz::utf8ToCp1251(text.toStdString());
   if (!bytes) {
@@ -134,7 +171,7 @@ void Clogtab::OnSaveLog() {
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("unwritableText"));
     box.exec();
-    return;
+    return false;
   }
   try {
     console_.saveProtocol(*bytes);
@@ -142,7 +179,7 @@ void Clogtab::OnSaveLog() {
     // The old log is still whole; the table keeps what it had and the editor
     // keeps the quiz master's text for another try.
     showScoreLogError(this, e);
-    return;
+    return false;
   }
   try {
     console_.replayProtocol();
@@ -151,4 +188,5 @@ void Clogtab::OnSaveLog() {
   }
   showLog();
   console_.teams().refreshTeamViews();
+  return true;
 }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolTip>
 #include <algorithm>
 
 #include "console/AppContext.h"
@@ -60,8 +61,10 @@ CTeams::CTeams(buzz::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("nameEdit%1").arg(i));
     edit->setGeometry(duRect(49, kRowY[i], 247, 17));
-    edit->setValidator(new NameValidator(edit));
-    connect(edit, &QLineEdit::inputRejected, this, [this] { beep(buzz::BeepKind::Information); });
+    auto* validator = new NameValidator(edit);
+    edit->setValidator(validator);
+    connect(validator, &NameValidator::refused, this,
+            [this, edit](const QString& why) { OnNameRefused(edit, why); });
     edit->installEventFilter(this);
     nameEdits_[static_cast<std::size_t>(i)] = edit;
   }
@@ -174,7 +177,14 @@ void CTeams::refreshFromTable() {
     const QString name = QString::fromStdString(buzz::cp1251ToUtf8(row.name));
     // A name being typed is not wiped by a refresh that comes from elsewhere
     // (a verdict, say); it goes into the table when the edit loses the focus.
-    if (edit->text() != name && !edit->hasFocus()) edit->setText(name);
+    if (edit->text() != name && !edit->hasFocus()) {
+      // The table's name is shown as it is, also one a hand-edited log gave a
+      // control character: cleaning it here would rename the team unasked.
+      const QValidator* validator = edit->validator();
+      edit->setValidator(nullptr);
+      edit->setText(name);
+      edit->setValidator(validator);
+    }
     int position = -1;
     if (row.named() && row.button >= 0 && row.button < list->count()) position = row.button;
     list->setCurrentIndex(position);
@@ -216,6 +226,12 @@ void CTeams::OnNameKillFocus() {
   } catch (const buzz::ScoreLogError& e) {
     reportLogError(e);
   }
+}
+
+void CTeams::OnNameRefused(QLineEdit* edit, const QString& why) {
+  beep(buzz::BeepKind::Information);
+  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit, QRect(),
+                     kRefusalTipMs);
 }
 
 bool CTeams::listHoldsFocus(int row) const {

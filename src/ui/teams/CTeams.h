@@ -26,13 +26,16 @@ class ScoreLogError;
 // in the error box and ends that handler; the views are then refreshed from
 // the table so none shows a value the table no longer holds.
 //
-// Names: the edits refuse, with the information beep, any character the score
-// log could not give back ('|', control characters, characters outside
-// Windows-1251), typed or pasted.
+// Names: the edits drop any character the score log could not give back ('|',
+// control characters, characters outside Windows-1251), typed or pasted, and
+// keep the rest; the information beep sounds and a tooltip at the edit says
+// why ("Символ «|» нельзя использовать в названии") for kRefusalTipMs.
 class CTeams : public QWidget, public buzz::PresentationHooks {
   Q_OBJECT
  public:
   static constexpr int kRows = 8;
+  // How long the tooltip that explains a refused name character stays.
+  static constexpr int kRefusalTipMs = 3000;
 
   // ctx must outlive the page.
   explicit CTeams(buzz::AppContext& ctx, QWidget* parent = nullptr);
@@ -67,6 +70,7 @@ class CTeams : public QWidget, public buzz::PresentationHooks {
  private:
   bool OnInitDialog();
   void OnNameKillFocus();
+  void OnNameRefused(QLineEdit* edit, const QString& why);
   void OnButtonSelChange();
   void OnResetScore();
   void OnCapitalChange();

@@ -132,12 +132,12 @@ void FittingTest::fitShrinksOnlyWhenItMustAndElidesOnlyAtTheBottom() {
   QVERIFY(!smaller.elided);
   QFont bigger = smaller.font;
   bigger.setPixelSize(smaller.font.pixelSize() + 1);
-  QVERIFY(QFontMetrics(bigger).horizontalAdvance(kLongName) > box.width() ||
-          !box.contains(buzzui::inkRect(bigger, kLongName, box, Qt::AlignCenter)));
+  QVERIFY(!box.contains(buzzui::inkRect(bigger, kLongName, box, Qt::AlignCenter)));
   const auto tiny = buzzui::fitText(base, kLongName, QRect(0, 0, 60, 70), Qt::AlignCenter, 12);
   QCOMPARE(tiny.font.pixelSize(), 12);
   QVERIFY(tiny.elided);
-  QVERIFY(QFontMetrics(tiny.font).horizontalAdvance(tiny.text) <= 60);
+  const QRect narrow(0, 0, 60, 70);
+  QVERIFY(narrow.contains(buzzui::inkRect(tiny.font, tiny.text, narrow, Qt::AlignCenter)));
 }
 
 QTEST_MAIN(FittingTest)

@@ -199,7 +199,9 @@ void AudienceBoard::paintEvent(QPaintEvent*) {
   for (int i = 0; i < snap_.teamCount && i < static_cast<int>(snap_.teams.size()); ++i) {
     if (!snap_.teams[static_cast<std::size_t>(i)].name.empty()) rows.push_back(i);
   }
-  const QRect table(clock.right() + 2 * pad, bandTop, w - clock.right() - 3 * pad, bandHeight);
+  const int margin = std::max(pad, w / 40);
+  const QRect table(clock.right() + 2 * pad, bandTop, w - clock.right() - 2 * pad - margin,
+                    bandHeight);
   const bool money = snap_.type == buzz::GameType::Brainzion;
   if (!rows.empty()) {
     const int n = std::max<int>(static_cast<int>(rows.size()), 3);

@@ -8,9 +8,9 @@
 namespace buzzui {
 namespace {
 
+// Whole when its ink lies inside the box: the side bearings of the glyphs may
+// stick out, the strokes may not (a ":" in a narrow label is still whole).
 bool fits(const QFont& font, const QString& text, const QRect& box, Qt::Alignment alignment) {
-  const QFontMetrics fm(font);
-  if (fm.horizontalAdvance(text) > box.width()) return false;
   const QRect ink = inkRect(font, text, box, alignment);
   return ink.isEmpty() || (ink.top() >= box.top() && ink.bottom() <= box.bottom() &&
                            ink.left() >= box.left() && ink.right() <= box.right());
@@ -48,9 +48,15 @@ FittedText fitText(const QFont& base, const QString& text, const QRect& box,
   QFont f = base;
   f.setPixelSize(lo);
   if (!fits(f, text, box, alignment)) {
-    // Below a readable size the text keeps its size and loses its end.
+    // Below a readable size the text keeps its size and loses its end, until
+    // its ink fits.
     out.font = f;
-    out.text = QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width());
+    const QFontMetrics fm(f);
+    int width = box.width();
+    do {
+      out.text = fm.elidedText(text, Qt::ElideRight, width);
+      width -= std::max(1, width / 20);
+    } while (width > 0 && !fits(f, out.text, box, alignment));
     out.elided = out.text != text;
     return out;
   }

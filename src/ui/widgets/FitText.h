@@ -17,8 +17,8 @@ struct FittedText {
 
 // The largest font no bigger than base (whose pixel size is the size wanted)
 // and no smaller than minPixels with which text, on one line, lies wholly
-// inside box when drawn with alignment: its advance within the width, its ink
-// within the height. At minPixels a text still too wide is elided at its end.
+// inside box when drawn with alignment: all its ink inside the box. At
+// minPixels a text still too wide is elided at its end.
 // Texts never wrap: a team name on two lines would lose both to the clip.
 FittedText fitText(const QFont& base, const QString& text, const QRect& box,
                    Qt::Alignment alignment, int minPixels);

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Screenshots of the hall's screen ("Экран для зала") beside the console, on an
+# Xvfb with two screens: the console on the first, the board full screen on the
+# second. A button box simulator plays a "Брейн-Ринг" question and a
+# "Брейнцион" auction. Writes doc/board-*.png and doc/console-*.png.
+# Usage: scripts/board_screenshots.sh [BUILD_DIR]   (default: build/run)
+set -euo pipefail
+for tool in Xvfb import convert iconv xdotool; do
+  command -v "$tool" >/dev/null || { echo "board_screenshots.sh: $tool is missing"; exit 1; }
+done
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build/run}")"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
+exe="$build/src/ui/buzzpanel-scripted"
+boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
+work="$(mktemp -d)"
+display=:$((60 + RANDOM % 30))
+Xvfb "$display" -screen 0 1600x1000x24 -screen 1 1280x720x24 >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+sleep 1
+export XDG_CONFIG_HOME="$work/config"
+
+seed_log() {
+  local file="$1"; shift
+  printf '%s\r\n' "$@" | iconv -f UTF-8 -t WINDOWS-1251 >"$file"
+}
+
+# shoot NAME: the console's screen and the board's screen, trimmed.
+shoot() {
+  # The board first: a verdict box is answered 300 ms after it opens.
+  DISPLAY="$display.1" import -window root "$root/doc/board-$1.png"
+  DISPLAY="$display.0" import -window root "$root/doc/console-$1.png"
+  convert "$root/doc/console-$1.png" -trim +repage "$root/doc/console-$1.png"
+  echo "wrote doc/console-$1.png doc/board-$1.png"
+}
+
+# play GAME NAME LOG... then the commands of a script on stdin, lines of
+# "sim <box command>", "sleep <s>" or "shoot".
+play() {
+  local game="$1" name="$2" title="$3"; shift 3
+  local dir="$work/$name"
+  mkdir -p "$dir"
+  seed_log "$dir/scores.log" "$@"
+  coproc SIM { "$boxsim"; }
+  local pty
+  read -r pty <&"${SIM[0]}"
+  (cd "$dir" && DISPLAY="$display.0" exec "$exe" "$pty" --game "$game" --board 2 \
+     >"$dir/out.txt" 2>&1) &
+  local app=$!
+  for _ in $(seq 1 100); do grep -q "Start fail mask" "$dir/out.txt" && break; sleep 0.1; done
+  sleep 1
+  while read -r cmd arg; do
+    case "$cmd" in
+      sim) echo "$arg" >&"${SIM[1]}" ;;
+      key)
+        # The quiz master at the console: its window takes the key (no window
+        # manager here, so the focus is set by hand).
+        local win
+        win="$(DISPLAY="$display.0" xdotool search --onlyvisible --name "$title" | head -n 1)"
+        DISPLAY="$display.0" xdotool windowfocus --sync "$win" key "$arg"
+        ;;
+      sleep) sleep "$arg" ;;
+      shoot) shoot "$name-$arg" ;;
+    esac
+  done
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  echo quit >&"${SIM[1]}" || true
+  wait "$SIM_PID" 2>/dev/null || true
+}
+
+play 2 brainring "Брейн-Ринг" "0|Эрудиты|1|0|2" "1|Знатоки|2|0|1" <<'STEPS'
+sim press 12
+sleep 0.6
+sim press 12
+sleep 3.2
+shoot window
+sim press 2
+sleep 0.04
+sim press 1
+sleep 0.06
+shoot answering
+sleep 1.5
+shoot after
+STEPS
+
+play 1 brainzion "Брейнцион" "0|Эрудиты|1|200|0" "1|Знатоки|2|200|0" "2|Совы|3|200|0" \
+  "3|Знатоки Северо-Запада|4|35|1" "0|Эрудиты|1|163|1" <<'STEPS'
+key space
+sleep 9.2
+shoot auction
+sim press 3
+sleep 0.06
+shoot sold
+sleep 1.5
+shoot after
+STEPS

@@ -6,6 +6,9 @@
 //     Prints "resumed <rows>" after the replay (<rows>: the eight rows as
 //     name/button/money/score separated by ';'), then "ack <log line>" for
 //     every line whose append has returned. STEPS 0 (default) plays until killed.
+//   crashkill_driver undo DIR SEED [STEPS]
+//     Changes rows, takes changes back and brings them again at random; see
+//     playUndo for what it prints.
 //   crashkill_driver save DIR SEED [STEPS]
 //     Saves two different edited logs (crashkill_texts.h) over DIR/scores.log
 //     in turn, the first one first, and prints
@@ -136,6 +139,57 @@ int playGame(const std::string& dir, unsigned seed, long steps) {
   return 0;
 }
 
+// Changes, undos and redos at random through the console, on the real file
+// system. Prints "resumed <rows> <undo> <redo>" after its start, then for each
+// operation "op change|undo|redo" before it and "state <rows> <undo> <redo>"
+// once it has returned.
+int playUndo(const std::string& dir, unsigned seed, long steps) {
+  FakeClock clock;
+  ScriptedRandom random;
+  FakeSounds sounds;
+  FakeBeeper beeper;
+  std::ostringstream out;
+  ConsoleSettings settings;
+  settings.type = GameType::MultiBrain;
+  settings.portName = "CON";
+  settings.logPath = dir + "/scores.log";
+  Console console(settings,
+                  ConsolePorts{clock, random, sounds, beeper, nullptr, platformFileSystem(), out});
+  if (console.replayError()) throw *console.replayError();
+  TeamTable& teams = console.teams();
+  const auto state = [&] {
+    return rowsOf(teams) + " " + std::to_string(console.history().undoSteps()) + " " +
+           std::to_string(console.history().redoSteps());
+  };
+  say("resumed " + state());
+
+  std::mt19937 rng(seed);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (long step = 0; steps == 0 || step < steps; ++step) {
+    const int r = pick(100);
+    if (r < 30 && console.canUndo()) {
+      say("op undo");
+      console.undo();
+    } else if (r < 50 && console.canRedo()) {
+      say("op redo");
+      console.redo();
+    } else {
+      say("op change");
+      const int row = pick(4);
+      if (pick(4) == 0) {
+        teams.setTeamName(row, kNames[pick(10)], true);
+      } else {
+        // A verdict: money and score, one change.
+        const TeamTable::Change verdict(teams);
+        teams.setTeamMoney(row, teams.row(row).money - pick(60), true);
+        teams.setTeamScore(row, teams.row(row).score + 1 + pick(3), true);
+      }
+    }
+    say("state " + state());
+  }
+  return 0;
+}
+
 int playSaves(const std::string& dir, long steps) {
   ScoreLog log(dir + "/scores.log", platformFileSystem());
   const std::string a = reliability::editedLog('A', reliability::kEditedLinesA);
@@ -152,7 +206,7 @@ int playSaves(const std::string& dir, long steps) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s game|save DIR SEED [STEPS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s game|save|undo DIR SEED [STEPS]\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -162,6 +216,7 @@ int main(int argc, char** argv) {
   try {
     if (mode == "game") return playGame(dir, seed, steps);
     if (mode == "save") return playSaves(dir, steps);
+    if (mode == "undo") return playUndo(dir, seed, steps);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "driver: %s\n", e.what());
     return 1;

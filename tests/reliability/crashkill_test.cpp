@@ -166,6 +166,72 @@ TEST_F(CrashKill, AcknowledgedChangesSurviveEveryKill) {
   EXPECT_GT(acked, static_cast<std::uint64_t>(kills)) << "the kills came too early to test much";
 }
 
+// "resumed|state <rows> <undo> <redo>": the rows and the two stack depths.
+struct UndoState {
+  std::string rows;
+  long undo = -1;
+  long redo = -1;
+};
+UndoState parseState(const std::string& line) {
+  UndoState s;
+  std::istringstream in(line.substr(line.find(' ') + 1));
+  // Names hold no spaces here; the rows come first, then the two depths.
+  in >> s.rows >> s.undo >> s.redo;
+  return s;
+}
+
+TEST_F(CrashKill, UndoGoesOnWhereItWasAfterEveryKill) {
+  const fs::path log = dir_ / "scores.log";
+  const int kills = killCount();
+  UndoState last;          // the last state the driver reported whole
+  std::string inFlight;    // the operation it had begun when killed, if any
+  long undos = 0, redos = 0;
+  for (int k = 0; k < kills; ++k) {
+    // Read before the driver starts: it writes on as soon as it has resumed.
+    const std::string expectedRows = fs::exists(log) ? replayedRows(log) : "";
+    ChildProcess driver({CRASHKILL_DRIVER, "undo", dir_.string(), std::to_string(k + 7)});
+    const std::string first = driver.readLine(20s);
+    ASSERT_EQ(first.rfind("resumed ", 0), 0u) << "kill " << k << ": driver said '" << first << "'";
+    const UndoState resumed = parseState(first);
+    // The rows are always what the log replays to.
+    if (!expectedRows.empty()) {
+      ASSERT_EQ(resumed.rows, expectedRows) << "kill " << k;
+    }
+    if (k > 0) {
+      const bool same = resumed.undo == last.undo && resumed.redo == last.redo;
+      bool after = false;
+      if (inFlight == "undo") after = resumed.undo == last.undo - 1 && resumed.redo == last.redo + 1;
+      if (inFlight == "redo") after = resumed.undo == last.undo + 1 && resumed.redo == last.redo - 1;
+      // A change may have landed in part: each of its lines then counts alone.
+      if (inFlight == "change") after = resumed.undo > last.undo && resumed.redo == 0;
+      ASSERT_TRUE(same || after) << "kill " << k << ": was " << last.undo << "/" << last.redo
+                                 << " with '" << inFlight << "' under way, resumed "
+                                 << resumed.undo << "/" << resumed.redo;
+    }
+    last = resumed;
+    inFlight.clear();
+    std::uniform_int_distribution<int> delay(0, 80);
+    auto lines =
+        driver.readLines(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay(rng_)));
+    driver.kill();
+    for (auto& l : driver.drain()) lines.push_back(std::move(l));
+    for (const auto& l : lines) {
+      if (l.rfind("op ", 0) == 0) {
+        inFlight = l.substr(3);
+        undos += inFlight == "undo";
+        redos += inFlight == "redo";
+      } else {
+        ASSERT_EQ(l.rfind("state ", 0), 0u) << "unexpected output '" << l << "'";
+        last = parseState(l);
+        inFlight.clear();
+      }
+    }
+  }
+  std::cout << "crash-kill undo: kills=" << kills << " undos=" << undos << " redos=" << redos
+            << "\n";
+  EXPECT_GT(undos, 0);
+}
+
 TEST_F(CrashKill, SaveLeavesTheOldLogOrTheNewOne) {
   const fs::path log = dir_ / "scores.log";
   const std::string a = buzz::ScoreLog::fileBytesFromEditorText(

@@ -42,6 +42,7 @@ class BoardTest : public QObject {
   void pressOrderShowsGapsTiesAndKeyboardAndClears();
   void undoByButtonAndKeyTakesTheScoreBack();
   void escapeOnTheBoardClosesNothing();
+  void boardFollowsTheScreens();
 };
 
 void BoardTest::boardShowsTheQuestionInWords_data() {
@@ -212,6 +213,39 @@ void BoardTest::escapeOnTheBoardClosesNothing() {
   QTest::qWait(50);
   QVERIFY(sheet.board() != nullptr && sheet.board()->isVisible());
   QVERIFY(sheet.isVisible());
+}
+
+// Two screens (tests/ui/two_screens.json): "console" and "hall".
+void BoardTest::boardFollowsTheScreens() {
+  if (QGuiApplication::screens().size() < 2) QSKIP("needs the two-screen offscreen platform");
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QScreen* console = sheet.screen();
+  QScreen* hall = AudienceBoard::screenFor(-1, &sheet);
+  QVERIFY(hall != console);
+  QCOMPARE(AudienceBoard::screenFor(1, &sheet), QGuiApplication::screens().at(1));
+
+  sheet.openBoard();
+  AudienceBoard* board = sheet.board();
+  QTRY_VERIFY(board->isFullScreen());
+  QCOMPARE(board->screen(), hall);
+  QCOMPARE(board->geometry(), hall->geometry());
+  QVERIFY(!sheet.isFullScreen());
+
+  // The hall's screen is unplugged: a window on the console's screen.
+  board->onScreenRemoved(hall);
+  QTRY_VERIFY(!board->isFullScreen());
+  QCOMPARE(board->screen(), console);
+  QVERIFY(board->isVisible());
+  // A screen comes back: full screen on it again.
+  board->onScreenAdded(hall);
+  QTRY_VERIFY(board->isFullScreen());
+  QCOMPARE(board->screen(), hall);
+  // Another screen of the console's going changes nothing for the board.
+  board->onScreenRemoved(console);
+  QVERIFY(board->isFullScreen());
 }
 
 QTEST_MAIN(BoardTest)

@@ -64,8 +64,8 @@ AudienceBoard::AudienceBoard(buzz::GameFacts& facts, QWidget* parent)
   setMinimumSize(320, 200);
   resize(960, 540);
   facts_.subscribe(*this);
-  connect(qApp, &QGuiApplication::screenRemoved, this, &AudienceBoard::screenRemoved);
-  connect(qApp, &QGuiApplication::screenAdded, this, &AudienceBoard::screenAdded);
+  connect(qApp, &QGuiApplication::screenRemoved, this, &AudienceBoard::onScreenRemoved);
+  connect(qApp, &QGuiApplication::screenAdded, this, &AudienceBoard::onScreenAdded);
 }
 
 AudienceBoard::~AudienceBoard() {
@@ -105,7 +105,7 @@ void AudienceBoard::showOn(QScreen* screen, QWidget* anchor) {
   raise();
 }
 
-void AudienceBoard::screenRemoved(QScreen* screen) {
+void AudienceBoard::onScreenRemoved(QScreen* screen) {
   if (screen != this->screen() || anchor_.isNull()) return;
   // Its screen is gone: a window on the console's screen, until another comes.
   QScreen* own = anchor_->screen();
@@ -118,7 +118,7 @@ void AudienceBoard::screenRemoved(QScreen* screen) {
   }
 }
 
-void AudienceBoard::screenAdded(QScreen* screen) {
+void AudienceBoard::onScreenAdded(QScreen* screen) {
   if (!wantFullScreen_ || isFullScreen() || anchor_.isNull() || !isVisible()) return;
   if (screen == anchor_->screen()) return;
   setScreen(screen);

@@ -49,6 +49,11 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
 
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
+  // What it does when the platform reports a screen gone or come (connected
+  // to QGuiApplication's screenRemoved and screenAdded).
+  void onScreenRemoved(QScreen* screen);
+  void onScreenAdded(QScreen* screen);
+
   // The colours of the board: the game page's clock colours, its black as the
   // board's foreground on the dark ground.
   static QColor clockColour(const buzz::GameSnapshot& s);
@@ -58,9 +63,6 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void screenRemoved(QScreen* screen);
-  void screenAdded(QScreen* screen);
-
   buzz::GameFacts& facts_;
   buzz::GameSnapshot snap_;
   QPointer<QWidget> anchor_;

@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
   const Stats z = stats(bareMs);
   std::printf("fact to board repaint, %d rounds, %dx%d: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
               rounds, board.width(), board.height(), b.median, b.p99, b.max);
-  std::printf("baseline: bare widget update() to painted: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              z.median, z.p99, z.max);
+  std::printf(
+      "baseline: bare widget update() to painted: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+      z.median, z.p99, z.max);
   std::printf("ratio of medians: %.1f x\n", z.median > 0 ? b.median / z.median : 0.0);
   return 0;
 }

@@ -183,8 +183,8 @@ UndoState parseState(const std::string& line) {
 TEST_F(CrashKill, UndoGoesOnWhereItWasAfterEveryKill) {
   const fs::path log = dir_ / "scores.log";
   const int kills = killCount();
-  UndoState last;          // the last state the driver reported whole
-  std::string inFlight;    // the operation it had begun when killed, if any
+  UndoState last;        // the last state the driver reported whole
+  std::string inFlight;  // the operation it had begun when killed, if any
   long undos = 0, redos = 0;
   for (int k = 0; k < kills; ++k) {
     // Read before the driver starts: it writes on as soon as it has resumed.
@@ -200,13 +200,15 @@ TEST_F(CrashKill, UndoGoesOnWhereItWasAfterEveryKill) {
     if (k > 0) {
       const bool same = resumed.undo == last.undo && resumed.redo == last.redo;
       bool after = false;
-      if (inFlight == "undo") after = resumed.undo == last.undo - 1 && resumed.redo == last.redo + 1;
-      if (inFlight == "redo") after = resumed.undo == last.undo + 1 && resumed.redo == last.redo - 1;
+      if (inFlight == "undo")
+        after = resumed.undo == last.undo - 1 && resumed.redo == last.redo + 1;
+      if (inFlight == "redo")
+        after = resumed.undo == last.undo + 1 && resumed.redo == last.redo - 1;
       // A change may have landed in part: each of its lines then counts alone.
       if (inFlight == "change") after = resumed.undo > last.undo && resumed.redo == 0;
       ASSERT_TRUE(same || after) << "kill " << k << ": was " << last.undo << "/" << last.redo
-                                 << " with '" << inFlight << "' under way, resumed "
-                                 << resumed.undo << "/" << resumed.redo;
+                                 << " with '" << inFlight << "' under way, resumed " << resumed.undo
+                                 << "/" << resumed.redo;
     }
     last = resumed;
     inFlight.clear();

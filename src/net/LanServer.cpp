@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ostream>
@@ -215,29 +216,40 @@ LanClient* LanServer::client(PhoneId id) {
 // HTTP
 
 void LanServer::onNewTcpConnection() {
-  while (QTcpSocket* s = tcp_->nextPendingConnection()) {
-    if (static_cast<int>(http_.size()) >= settings_.maxPendingHttp) {
-      status(QStringLiteral("%1: слишком много соединений сразу, закрыто")
-                 .arg(s->peerAddress().toString()));
-      s->abort();
-      s->deleteLater();
-      continue;
-    }
+  // Past the bound, connections wait in the listening queue (which stops
+  // accepting when full) until a request head is done with.
+  while (tcp_ != nullptr && static_cast<int>(http_.size()) < settings_.maxPendingHttp) {
+    QTcpSocket* s = tcp_->nextPendingConnection();
+    if (s == nullptr) break;
     http_.push_back({s, now() + kHeadTimeoutUs});
     connect(s, &QTcpSocket::readyRead, this, [this, s] { onHttpReadable(s); });
     connect(s, &QTcpSocket::disconnected, this, [this, s] { dropHttp(s); });
+    // A connection that waited in the queue may hold its whole request already.
+    if (s->bytesAvailable() > 0) {
+      QTimer::singleShot(0, s, [this, s] {
+        if (running()) onHttpReadable(s);
+      });
+    }
   }
 }
 
 void LanServer::dropHttp(QTcpSocket* socket) {
+  forgetHttp(socket);
+  socket->disconnect(this);
+  socket->deleteLater();
+}
+
+void LanServer::forgetHttp(QTcpSocket* socket) {
   for (auto it = http_.begin(); it != http_.end(); ++it) {
     if (it->socket == socket) {
       http_.erase(it);
-      break;
+      // A slot is free: take the next connection that waits.
+      QTimer::singleShot(0, this, [this] {
+        if (running()) onNewTcpConnection();
+      });
+      return;
     }
   }
-  socket->disconnect(this);
-  socket->deleteLater();
 }
 
 void LanServer::onHttpReadable(QTcpSocket* socket) {
@@ -268,12 +280,7 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
       respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
       return;
     }
-    for (auto it = http_.begin(); it != http_.end(); ++it) {
-      if (it->socket == socket) {
-        http_.erase(it);
-        break;
-      }
-    }
+    forgetHttp(socket);
     socket->disconnect(this);
     ws_->handleConnection(socket);
     return;
@@ -304,12 +311,7 @@ void LanServer::respond(QTcpSocket* socket, int code, const QByteArray& reason,
   if (!head) r += body;
   socket->readAll();  // the request is answered; nothing more is read
   socket->disconnect(this, nullptr);
-  for (auto it = http_.begin(); it != http_.end(); ++it) {
-    if (it->socket == socket) {
-      http_.erase(it);
-      break;
-    }
-  }
+  forgetHttp(socket);
   connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   socket->write(r);
   socket->disconnectFromHost();

@@ -35,7 +35,7 @@ struct LanSettings {
   // master named one address.
   QHostAddress address = QHostAddress::Any;
   int maxConnections = 128;  // WebSockets at once; one more is told "full"
-  int maxPendingHttp = 32;   // connections still sending their request head
+  int maxPendingHttp = 32;   // connections still sending their request head; more wait
 };
 
 // The console's LAN server: the embedded player and board pages over HTTP,
@@ -78,6 +78,7 @@ class LanServer : public QObject, private buzz::FactListener {
   int connectionCount() const { return static_cast<int>(clients_.size()); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
   double lastBoardLagMs() const { return boardLagMs_; }
+  double maxBoardLagMs() const { return boardLagMaxMs_; }
   // Presses taken from phones, and how many of them got their result.
   std::uint64_t pressesTaken() const { return pressesTaken_; }
   std::uint64_t resultsSent() const { return resultsSent_; }
@@ -110,6 +111,7 @@ class LanServer : public QObject, private buzz::FactListener {
   void respond(QTcpSocket* socket, int status, const QByteArray& reason,
                const QByteArray& contentType, const QByteArray& body, bool head);
   void dropHttp(QTcpSocket* socket);
+  void forgetHttp(QTcpSocket* socket);
   void onNewWebSocket();
   void onText(LanClient& c, const QString& text);
   void onGone(PhoneId id);
@@ -161,6 +163,7 @@ class LanServer : public QObject, private buzz::FactListener {
   std::int64_t lastFactUs_ = 0;
   std::map<qint64, std::int64_t> boardFactUs_;  // frame -> when its fact came
   double boardLagMs_ = -1;
+  double boardLagMaxMs_ = -1;
   std::uint64_t pressesTaken_ = 0;
   std::uint64_t resultsSent_ = 0;
   std::uint64_t resultsQueued_ = 0;

@@ -142,6 +142,7 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   facts_.subscribe(*this);
   facts_.subscribe(results_);
   boardDirty_ = true;
+  lastFactUs_ = now();
   tick_->start();
   status(QStringLiteral("сервер слушает порт %1").arg(tcp_->serverPort()));
   return true;
@@ -409,6 +410,8 @@ void LanServer::onText(LanClient& c, const QString& text) {
   if (c.role == Role::New && type == "resume") return handleResume(c, m);
   if (c.role == Role::New && type == "board") {
     c.role = Role::Board;
+    // Its first frame answers this request; its lag counts from now.
+    if (!boardDirty_) lastFactUs_ = now();
     boardDirty_ = true;
     status(QStringLiteral("%1 подключено").arg(c.describe()));
     emit connectionsChanged();
@@ -586,7 +589,11 @@ void LanServer::handleSeen(LanClient& c, const QJsonObject& m) {
     return;
   }
   const auto it = boardFactUs_.find(static_cast<qint64>(n.toDouble()));
-  if (it != boardFactUs_.end()) boardLagMs_ = static_cast<double>(now() - it->second) / 1000.0;
+  if (it != boardFactUs_.end()) {
+    boardLagMs_ = static_cast<double>(now() - it->second) / 1000.0;
+    boardLagMaxMs_ = std::max(boardLagMaxMs_, boardLagMs_);
+    boardFactUs_.erase(it);  // a frame's lag counts once
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "ArrivalSource.h"
 #include "LanServer.h"
@@ -53,6 +54,13 @@ class QtTimers : public QObject, public buzz::TimerHost {
     it->second->deleteLater();
     timers_.erase(it);
   }
+  // Qt does not fire a timer again while its own handler runs; a box opened
+  // from the poll restarts it so the poll goes on inside the box, as the game
+  // page does.
+  void freeFiring() {
+    QTimer* t = std::exchange(firing_, nullptr);
+    if (t != nullptr && t->isActive()) t->start();
+  }
   double longestPollGapMs = 0;
   std::uint64_t polls = 0;
 
@@ -66,16 +74,21 @@ class QtTimers : public QObject, public buzz::TimerHost {
       }
       lastPoll_ = now;
     }
+    QTimer* const outer = firing_;
+    firing_ = timers_[id];
     if (engine_ != nullptr) engine_->OnTimer(id);
+    firing_ = outer;
   }
   buzz::QuestionEngine*& engine_;
   std::map<int, QTimer*> timers_;
+  QTimer* firing_ = nullptr;
   Clock::time_point lastPoll_;
 };
 
 // The quiz master's boxes: held open boxMs in a nested loop, then answered.
 class HeldBoxes : public buzz::GameDialogs {
  public:
+  explicit HeldBoxes(QtTimers& timers) : timers_(timers) {}
   buzz::Verdict askVerdict(const std::string&, const std::string&) override {
     ++verdicts;
     hold();
@@ -96,10 +109,12 @@ class HeldBoxes : public buzz::GameDialogs {
 
  private:
   void hold() {
+    timers_.freeFiring();
     QEventLoop loop;
     QTimer::singleShot(boxMs, &loop, &QEventLoop::quit);
     loop.exec();
   }
+  QtTimers& timers_;
 };
 
 }  // namespace
@@ -141,7 +156,7 @@ int main(int argc, char** argv) {
 
   buzz::QuestionEngine* engine = nullptr;
   QtTimers timers(engine);
-  HeldBoxes boxes;
+  HeldBoxes boxes(timers);
   boxes.boxMs = value("--box-ms", "300").toInt();
   boxes.verdict = value("--verdict", "no") == "yes" ? buzz::Verdict::Yes : buzz::Verdict::No;
   engine = &console.engine();

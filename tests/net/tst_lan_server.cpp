@@ -92,6 +92,7 @@ class TstLanServer : public QObject {
   void servesOnlyEmbeddedFiles();
   void joinPressIntoScoreLog();
   void laterPhoneToldTheGap();
+  void pressWhileTheBoxIsOpenIsLate();
   void pressCountsOnlyForTheJoinedRow();
   void refusalsKeepConnectionOpen_data();
   void refusalsKeepConnectionOpen();
@@ -250,6 +251,30 @@ void TstLanServer::laterPhoneToldTheGap() {
   const QJsonObject greyed = a.next("result");
   QCOMPARE(greyed.value("result").toString(), QStringLiteral("not-allowed"));
   QCOMPARE(greyed.value("reason").toString(), QStringLiteral("greyed"));
+}
+
+void TstLanServer::pressWhileTheBoxIsOpenIsLate() {
+  Client a(port), b(port);
+  QVERIFY(!join(a, 0).isEmpty());
+  QVERIFY(!join(b, 1).isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::No};
+  // The verdict box is open while the second press comes: the real box runs
+  // a nested event loop in which the poll goes on.
+  rig->page.onBox = [&] {
+    rig->clock.advance(120);
+    b.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+    b.next("got");
+    rig->step();
+    QTest::qWait(30);
+  };
+  a.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+  a.next("got");
+  rig->step();
+  QCOMPARE(a.next("result").value("result").toString(), QStringLiteral("first"));
+  const QJsonObject late = b.next("result");
+  QCOMPARE(late.value("result").toString(), QStringLiteral("late"));
+  QVERIFY(late.value("gapMs").toDouble() >= 120.0);
 }
 
 void TstLanServer::pressCountsOnlyForTheJoinedRow() {

@@ -26,6 +26,8 @@
     const clock = $('clock');
     clock.textContent = h.clock >= 0 ? String(h.clock) : '';
     clock.style.color = h.clockColour;
+    // A blank clock keeps its place but shows no empty box.
+    clock.style.visibility = h.clock >= 0 ? 'visible' : 'hidden';
     const body = $('teams').tBodies[0];
     body.replaceChildren();
     for (const t of h.teams) {

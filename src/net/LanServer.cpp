@@ -203,9 +203,19 @@ int LanServer::boardCount() const {
 }
 
 void LanServer::status(const QString& line) {
-  out_ << "LAN: " << line.toStdString() << '\n';
+  // A flood of bad connections must not flood the quiz master's screen too.
+  if (!statusLines_.allow(now())) {
+    ++statusSkipped_;
+    return;
+  }
+  QString text = line;
+  if (statusSkipped_ > 0) {
+    text = QStringLiteral("(ещё %1 сообщений пропущено) ").arg(statusSkipped_) + line;
+    statusSkipped_ = 0;
+  }
+  out_ << "LAN: " << text.toStdString() << '\n';
   out_.flush();
-  emit statusLine(line);
+  emit statusLine(text);
 }
 
 LanClient* LanServer::client(PhoneId id) {

@@ -16,6 +16,7 @@
 #include "LanClient.h"
 #include "PressResults.h"
 #include "PressSink.h"
+#include "RateLimiter.h"
 #include "engine/FactListener.h"
 
 class QTcpServer;
@@ -167,6 +168,8 @@ class LanServer : public QObject, private buzz::FactListener {
   std::uint64_t pressesTaken_ = 0;
   std::uint64_t resultsSent_ = 0;
   std::uint64_t resultsQueued_ = 0;
+  RateLimiter statusLines_{20, 5};
+  std::uint64_t statusSkipped_ = 0;
 };
 
 }  // namespace buzznet

@@ -21,6 +21,11 @@ QString LanClient::describe() const {
 
 void LanClient::send(const QJsonObject& message) {
   if (socket_ == nullptr || socket_->state() != QAbstractSocket::ConnectedState) return;
+  // A peer that stopped reading would make the server buffer without end.
+  if (socket_->bytesToWrite() > kMaxUnsentBytes) {
+    socket_->abort();
+    return;
+  }
   socket_->sendTextMessage(
       QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }

@@ -19,6 +19,8 @@ namespace buzznet {
 class LanClient {
  public:
   enum class Role { New, Phone, Board };
+  // Unsent bytes past which a peer that does not read is cut off.
+  static constexpr qint64 kMaxUnsentBytes = 1 << 20;
 
   LanClient(PhoneId id, QWebSocket* socket, std::int64_t nowUs);
 

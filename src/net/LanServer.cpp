@@ -35,6 +35,7 @@ constexpr int kQuestionBurst = 5;
 constexpr int kFailuresPerMinute = 5;
 constexpr int kTokenBytes = 16;
 constexpr int kBoardPresses = 24;
+constexpr std::size_t kMaxPlayers = 1024;
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
@@ -280,6 +281,19 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
     respond(socket, 405, "Method Not Allowed", "text/plain", "method not allowed\n", head);
     return;
   }
+  // Only a name that cannot be rebound: an address, or localhost. A page
+  // elsewhere that points its own name at this machine is refused.
+  QByteArray host = req.header("host");
+  if (host.startsWith('[')) {
+    host = host.mid(1, host.indexOf(']') - 1);
+  } else if (host.count(':') == 1) {
+    host = host.left(host.indexOf(':'));
+  }
+  if (host != "localhost" && QHostAddress(QString::fromLatin1(host)).isNull()) {
+    status(QStringLiteral("%1: запрос к чужому имени хоста отклонён").arg(peer));
+    respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
+    return;
+  }
   if (req.wantsWebSocket()) {
     if (req.path() != "/ws") {
       respond(socket, 404, "Not Found", "text/plain", "not found\n", head);
@@ -324,6 +338,8 @@ void LanServer::respond(QTcpSocket* socket, int code, const QByteArray& reason,
   socket->disconnect(this, nullptr);
   forgetHttp(socket);
   connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  // A client that never reads its answer does not keep the socket.
+  QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
   socket->write(r);
   socket->disconnectFromHost();
 }
@@ -440,8 +456,14 @@ void LanServer::onText(LanClient& c, const QString& text) {
 }
 
 bool LanServer::attemptsBlocked(const QHostAddress& peer, std::int64_t t) {
-  auto& times = failures_[peer.toString()];
+  const auto it = failures_.find(peer.toString());
+  if (it == failures_.end()) return false;
+  auto& times = it->second;
   while (!times.empty() && t - times.front() > 60 * kSecond) times.pop_front();
+  if (times.empty()) {
+    failures_.erase(it);
+    return false;
+  }
   return static_cast<int>(times.size()) >= kFailuresPerMinute;
 }
 
@@ -476,6 +498,16 @@ void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
   if (!joinable) {
     reject(c, QStringLiteral("bad-team"), QStringLiteral("нет такой команды"), 0);
     return;
+  }
+  // Players are kept for the game, but not without bound: one that is not
+  // connected gives way to a new one.
+  if (players_.size() >= kMaxPlayers) {
+    for (auto it = players_.begin(); it != players_.end(); ++it) {
+      if (it->second.current == 0) {
+        players_.erase(it);
+        break;
+      }
+    }
   }
   QString token = randomToken();
   while (players_.count(token) != 0) token = randomToken();
@@ -515,6 +547,12 @@ void LanServer::handleResume(LanClient& c, const QJsonObject& m) {
 void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
   const buzz::GameSnapshot& snap = facts_.snapshot();
   const buzz::TeamLine& team = snap.teams[static_cast<std::size_t>(p.row)];
+  if (p.row >= snap.teamCount || team.name.empty() || team.button <= 0) {
+    // The team left the registration since: the player joins afresh.
+    players_.erase(token);
+    reject(c, QStringLiteral("bad-team"), QStringLiteral("команды больше нет"), 0);
+    return;
+  }
   c.role = LanClient::Role::Phone;
   c.row = p.row;
   c.token = token;

@@ -99,6 +99,7 @@ class TstLanServer : public QObject {
   void badFramesCloseOnlyThatConnection_data();
   void badFramesCloseOnlyThatConnection();
   void reconnectWithToken();
+  void teamThatLeftCannotBeResumed();
   void pressesRateLimited();
   void connectionsCapped();
   void joinGuessingBlocked();
@@ -158,7 +159,7 @@ void TstLanServer::servesOnlyEmbeddedFiles_data() {
   QTest::addColumn<QByteArray>("request");
   QTest::addColumn<QByteArray>("status");
   QTest::addColumn<QByteArray>("bodyHas");
-  const QByteArray end = " HTTP/1.1\r\nHost: x\r\n\r\n";
+  const QByteArray end = " HTTP/1.1\r\nHost: 192.168.1.10:8080\r\n\r\n";
   QTest::newRow("player page") << "GET /" + end << QByteArray("200") << QByteArray("player.js");
   QTest::newRow("query ignored") << "GET /?a=1" + end << QByteArray("200")
                                  << QByteArray("player.js");
@@ -176,9 +177,14 @@ void TstLanServer::servesOnlyEmbeddedFiles_data() {
   QTest::newRow("ws without upgrade") << "GET /ws" + end << QByteArray("400") << QByteArray();
   QTest::newRow("upgrade elsewhere")
       << QByteArray(
-             "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
       << QByteArray("404") << QByteArray();
+  QTest::newRow("rebound host name")
+      << QByteArray("GET / HTTP/1.1\r\nHost: evil.example:8080\r\n\r\n") << QByteArray("403")
+      << QByteArray();
+  QTest::newRow("localhost") << QByteArray("GET / HTTP/1.1\r\nHost: localhost:8080\r\n\r\n")
+                             << QByteArray("200") << QByteArray("player.js");
   QTest::newRow("not http") << QByteArray("HELLO\r\n\r\n") << QByteArray("400") << QByteArray();
   QTest::newRow("head too long") << "GET / HTTP/1.1\r\nX: " + QByteArray(5000, 'a') + "\r\n\r\n"
                                  << QByteArray("400") << QByteArray();
@@ -408,6 +414,26 @@ void TstLanServer::reconnectWithToken() {
   again.send({{"type", "press"}, {"seq", 1}, {"pt", 3.0}});
   QCOMPARE(again.next("got").value("seq").toInt(), 1);
   QCOMPARE(server->pressesTaken(), taken);
+}
+
+void TstLanServer::teamThatLeftCannotBeResumed() {
+  Client phone(port), waiting(port);
+  const QString token = join(phone, 2);
+  QVERIFY(!token.isEmpty());
+  QVERIFY(waiting.opened());
+  waiting.next("hello");
+  phone.ws.close();
+  QVERIFY(phone.closed());
+  rig->ctx.teams.setTeamName(2, "", false);
+  rig->ctx.teams.refreshTeamViews();
+  // Whoever has not joined yet gets the shorter list.
+  QCOMPARE(waiting.next("teams").value("teams").toArray().size(), 2);
+  Client again(port);
+  QVERIFY(again.opened());
+  again.send({{"type", "resume"}, {"token", token}});
+  QCOMPARE(again.next("error").value("code").toString(), QStringLiteral("bad-team"));
+  again.send({{"type", "resume"}, {"token", token}});
+  QCOMPARE(again.next("error").value("code").toString(), QStringLiteral("bad-token"));
 }
 
 void TstLanServer::pressesRateLimited() {

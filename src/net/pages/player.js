@@ -131,7 +131,7 @@
           replaced = true;
           store.removeItem(KEY + 'token');
         }
-        if (m.code === 'bad-token') {
+        if (m.code === 'bad-token' || (m.code === 'bad-team' && token())) {
           store.removeItem(KEY + 'token');
           unacked = [];
           showJoin(lastTeams);

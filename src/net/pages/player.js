@@ -136,8 +136,11 @@
           unacked = [];
           showJoin(lastTeams);
         }
-        $('joinError').textContent = m.text;
-        if (joined) $('result').textContent = m.text;
+        {
+          const text = m.text.charAt(0).toUpperCase() + m.text.slice(1);
+          $('joinError').textContent = text;
+          if (joined) $('result').textContent = text;
+        }
         break;
     }
   }

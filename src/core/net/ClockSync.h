@@ -68,6 +68,8 @@ class ClockSync {
   Pong pongReceived(std::uint32_t id, double phoneMs, std::uint32_t nowTicks);
   // A question opens: burstCount pings, the first at once.
   void burst(std::uint32_t nowTicks);
+  // One ping at once, out of turn; the pace goes on from it.
+  void probe() { dueNow_ = true; }
   // A question runs (faster pings) or not.
   void setActive(bool active);
   bool active() const { return active_; }

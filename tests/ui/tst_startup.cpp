@@ -16,6 +16,8 @@ class StartupTest : public QObject {
  private slots:
   void commandLinePicksPortAndGame_data();
   void commandLinePicksPortAndGame();
+  void commandLineTurnsTheLanOn_data();
+  void commandLineTurnsTheLanOn();
   void displayIsFoundFromTheEnvironment_data();
   void displayIsFoundFromTheEnvironment();
   void dialogPreselectsThePort_data();
@@ -53,6 +55,39 @@ void StartupTest::commandLinePicksPortAndGame() {
   const StartupOptions opt = parseCommandLine(args);
   QCOMPARE(opt.port, port);
   QCOMPARE(opt.game, game);
+}
+
+void StartupTest::commandLineTurnsTheLanOn_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("lan");
+  QTest::addColumn<int>("tcp");
+  QTest::addColumn<QString>("bind");
+  QTest::addColumn<QString>("port");
+  QTest::newRow("off by default") << QStringList{"con"} << false << 8080 << ""
+                                  << "con";
+  QTest::newRow("default port") << QStringList{"--lan", "con"} << true << 8080 << ""
+                                << "con";
+  // The number after --lan is the TCP port, never the first parameter.
+  QTest::newRow("port given") << QStringList{"--lan", "9000", "com1"} << true << 9000 << ""
+                              << "com1";
+  QTest::newRow("port out of range") << QStringList{"--lan", "70000"} << true << 8080 << ""
+                                     << "com2";
+  QTest::newRow("bound to one address")
+      << QStringList{"--lan-bind", "192.168.1.5", "--lan"} << true << 8080 << "192.168.1.5"
+      << "com2";
+}
+
+void StartupTest::commandLineTurnsTheLanOn() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, lan);
+  QFETCH(int, tcp);
+  QFETCH(QString, bind);
+  QFETCH(QString, port);
+  const StartupOptions opt = parseCommandLine(args);
+  QCOMPARE(opt.lan, lan);
+  QCOMPARE(int(opt.lanPort), tcp);
+  QCOMPARE(opt.lanBind, bind);
+  QCOMPARE(opt.port, port);
 }
 
 void StartupTest::displayIsFoundFromTheEnvironment_data() {

@@ -1,15 +1,21 @@
 #include "app/CbuzzpanelApp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QSerialPortInfo>
+#include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
+#include "ArrivalSource.h"
+#include "LanServer.h"
 #include "QtPortOpener.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "console/Console.h"
+#include "lan/CLanPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
 #include "platform/QtSoundPlayer.h"
@@ -30,6 +36,21 @@ StartupOptions parseCommandLine(const QStringList& args) {
     if (a.startsWith(QLatin1String("--game="))) {
       const int n = a.mid(7).toInt();
       if (n >= 1 && n <= 4) opt.game = n;
+      continue;
+    }
+    if (a == QLatin1String("--lan")) {
+      opt.lan = true;
+      // An optional TCP port follows; it is never the serial port.
+      bool ok = false;
+      const int tcp = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
+      if (ok && tcp >= 1 && tcp <= 65535) {
+        opt.lanPort = static_cast<quint16>(tcp);
+        ++i;
+      }
+      continue;
+    }
+    if (a == QLatin1String("--lan-bind") && i + 1 < args.size()) {
+      opt.lanBind = args[++i];
       continue;
     }
     if (a.startsWith('-')) continue;
@@ -93,7 +114,21 @@ int CbuzzpanelApp::run(const QStringList& args) {
   buzz::Console console(
       settings, {clock, random, sounds, beeper, &opener, buzz::platformFileSystem(), std::cout});
 
+  // Phones press through their own source; it stays idle until the LAN server is on.
+  auto* phones = static_cast<buzznet::ArrivalSource*>(
+      console.addSource(std::make_unique<buzznet::ArrivalSource>(clock)));
+  buzznet::LanServer lan(console.facts(), *phones, std::cout);
+  buzznet::LanSettings lanSettings;
+  lanSettings.port = opt.lanPort;
+  if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
+
   CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
+  CLanPanel lanPanel(lan, lanSettings, &sheet);
+  auto* lanAction = new QAction(QStringLiteral("Телефоны и табло по сети..."), &sheet);
+  lanAction->setObjectName("lanAction");
+  QObject::connect(lanAction, &QAction::triggered, &lanPanel, &CLanPanel::turnOn);
+  sheet.addAction(lanAction);
+  if (opt.lan) QTimer::singleShot(0, &lanPanel, &CLanPanel::turnOn);
   sheet.exec();
   return 0;
 }

@@ -6,19 +6,25 @@
 
 class QApplication;
 
-// What the command line asks for: buzzpanel [PORT] [--game N].
+// What the command line asks for: buzzpanel [PORT] [--game N] [--lan [TCP]] [--lan-bind IP].
 struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
   // when the command line names none.
   QString port = QStringLiteral("com2");
   // 1..4 preselects that format in the dialog; 0 leaves "Брейнцион".
   int game = 0;
+  // The LAN server for phones and boards: off unless asked for.
+  bool lan = false;
+  quint16 lanPort = 8080;
+  QString lanBind;  // one local address to listen on; empty: every interface
 };
 
 // The first parameter that is not a switch picks the port: com1, com2 or con in
 // any case, or a device path (anything with a '/'); any other word is ignored.
-// "--game N" / "--game=N" with N 1..4 preselects the format. Other switches
-// are ignored. args excludes the program name.
+// "--game N" / "--game=N" with N 1..4 preselects the format. "--lan" turns
+// the LAN server on, on the TCP port that follows it (1..65535) or 8080;
+// "--lan-bind IP" makes it listen on that address only. Other switches are
+// ignored. args excludes the program name.
 StartupOptions parseCommandLine(const QStringList& args);
 
 // True when a GUI can start: always off Linux-like systems; there, when

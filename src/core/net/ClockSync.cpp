@@ -72,8 +72,13 @@ ClockSync::Pong ClockSync::pongReceived(std::uint32_t id, double phoneMs, std::u
   const std::uint32_t sent = it->sent;
   // Answers come in the order the pings went: the older ones are lost.
   outstanding_.erase(outstanding_.begin(), it + 1);
-  const std::int64_t received = console_(nowTicks);
-  const std::uint32_t rtt = nowTicks - sent;
+  return sample(sent, phoneMs, nowTicks);
+}
+
+ClockSync::Pong ClockSync::sample(std::uint32_t sentTicks, double phoneMs,
+                                  std::uint32_t receivedTicks) {
+  const std::int64_t received = console_(receivedTicks);
+  const std::uint32_t rtt = receivedTicks - sentTicks;
   lastRtt_ = rtt;
   if (rtt > config_.maxRoundTripTicks) return Pong::TooSlow;
   const ClockFit::Added added =

@@ -66,6 +66,9 @@ class ClockSync {
   std::uint32_t pingSent(std::uint32_t nowTicks);
   // The phone's answer to ping id: its clock read phoneMs at receipt.
   Pong pongReceived(std::uint32_t id, double phoneMs, std::uint32_t nowTicks);
+  // One exchange timed by a server that keeps its own pings: sent before the
+  // phone read phoneMs, received after (console ticks). Never Unknown.
+  Pong sample(std::uint32_t sentTicks, double phoneMs, std::uint32_t receivedTicks);
   // A question opens: burstCount pings, the first at once.
   void burst(std::uint32_t nowTicks);
   // One ping at once, out of turn; the pace goes on from it.

@@ -50,7 +50,21 @@ ClockSync::Pong NetworkSource::pongReceived(PhoneId phone, std::uint32_t id, dou
   if (it == phones_.end()) return ClockSync::Pong::Unknown;
   const std::int64_t t = now();
   Phone& p = it->second;
-  const ClockSync::Pong r = p.sync.pongReceived(id, phoneMs, static_cast<std::uint32_t>(t));
+  return afterSample(p, p.sync.pongReceived(id, phoneMs, static_cast<std::uint32_t>(t)), phoneMs,
+                     t);
+}
+
+ClockSync::Pong NetworkSource::clockSample(PhoneId phone, std::uint32_t sentTicks, double phoneMs,
+                                           std::uint32_t receivedTicks) {
+  const auto it = phones_.find(phone);
+  if (it == phones_.end()) return ClockSync::Pong::Unknown;
+  const std::int64_t t = now();
+  Phone& p = it->second;
+  return afterSample(p, p.sync.sample(sentTicks, phoneMs, receivedTicks), phoneMs, t);
+}
+
+ClockSync::Pong NetworkSource::afterSample(Phone& p, ClockSync::Pong r, double phoneMs,
+                                           std::int64_t t) {
   if (r == ClockSync::Pong::Unknown) return r;
   // After a jump the old mark was on the old time line.
   if (r == ClockSync::Pong::Restarted) p.heard.reset();
@@ -80,10 +94,18 @@ void NetworkSource::heardFrom(Phone& p, double phoneMs, std::int64_t t) {
 }
 
 std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs) {
+  return press(phone, button, touchMs, clock_.nowTicks());
+}
+
+std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
+                                   std::uint32_t arrivalTicks) {
   const auto it = phones_.find(phone);
   if (it == phones_.end() || button < 1 || button > kButtonCount) return 0;
   Phone& p = it->second;
-  const std::int64_t arrival = now();
+  const std::int64_t t = now();
+  // Never after now: a later stamp would only hold the press longer.
+  const std::int64_t arrival =
+      std::min(t, t + static_cast<std::int32_t>(arrivalTicks - static_cast<std::uint32_t>(t)));
   Held h{nextPress_++, phone, button, arrival, arrival, 0, false};
   if (const auto m = p.sync.toConsole(touchMs)) {
     const std::int64_t touch =

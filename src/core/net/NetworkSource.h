@@ -98,6 +98,10 @@ class NetworkSource : public ButtonSource {
   std::uint32_t pingSent(PhoneId phone);
   // The phone's answer: its performance.now() when the ping came.
   ClockSync::Pong pongReceived(PhoneId phone, std::uint32_t id, double phoneMs);
+  // For a server that keeps its own pings: one exchange it timed, sent and
+  // received in console ticks. Unknown only for an unknown phone.
+  ClockSync::Pong clockSample(PhoneId phone, std::uint32_t sentTicks, double phoneMs,
+                              std::uint32_t receivedTicks);
   // A question runs: every phone gets a burst of pings when it starts, then
   // faster pings until it ends.
   void setQuestionRunning(bool running);
@@ -109,6 +113,9 @@ class NetworkSource : public ButtonSource {
   // other phone is then due a ping at once: its answer tells soonest whether
   // it pressed too, so the server should look at pingDue right after.
   std::uint64_t press(PhoneId phone, int button, double touchMs);
+  // The same, with the moment the server received it (console ticks, not
+  // after now) in place of now.
+  std::uint64_t press(PhoneId phone, int button, double touchMs, std::uint32_t arrivalTicks);
   void onFate(FateListener listener) { fate_ = std::move(listener); }
   std::size_t held() const { return pending_.size(); }
 
@@ -142,6 +149,7 @@ class NetworkSource : public ButtonSource {
     bool synced;
   };
   void heardFrom(Phone& p, double phoneMs, std::int64_t now);
+  ClockSync::Pong afterSample(Phone& p, ClockSync::Pong r, double phoneMs, std::int64_t t);
   // How many of the held presses (in time order) may leave at now.
   std::size_t leaving(std::int64_t now) const;
   bool everyoneHeard(const Held& h, std::int64_t now) const;

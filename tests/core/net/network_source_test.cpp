@@ -313,6 +313,26 @@ TEST_F(Net, TheHoldReachesBackToWhatMayStillCome) {
   EXPECT_NEAR(src.holdTicks(clock.nowTicks()), 1000, 2);
 }
 
+// A server with its own ping timer hands over the exchanges it timed and the
+// moment each press came; the source works from those, not from its clock.
+TEST_F(Net, AServerWithItsOwnPingsHandsOverItsTimes) {
+  const auto a = src.connect();
+  const SimPhone pa{250.0, 0};
+  EXPECT_EQ(src.clockSample(a + 9, 99'990, 1.0, 100'000), ClockSync::Pong::Unknown);
+  for (std::uint32_t t = 99'000; t <= 100'000; t += 500) {
+    EXPECT_EQ(src.clockSample(a, t - 4, pa.readingAt(t - 2), t), ClockSync::Pong::Sample);
+  }
+  EXPECT_LE(*src.sync(a)->errorTicks(), 4u);
+  at(101'000);
+  src.press(a, 1, pa.readingAt(100'400), 100'600);  // taken 40 ms ago, handed over now
+  src.press(a, 2, pa.readingAt(100'900), 105'000);  // a stamp from the future: now
+  drain();
+  ASSERT_EQ(fates.size(), 2u);
+  EXPECT_EQ(fates[0].arrivalTicks, 100'600u);
+  expectNear(fates[0].touchTicks, 100'400, fates[0].errorTicks);
+  EXPECT_EQ(fates[1].arrivalTicks, 101'000u);
+}
+
 // A press makes the source ask every other phone at once.
 TEST_F(Net, APressProbesTheOtherPhones) {
   const auto a = phone(0.0);

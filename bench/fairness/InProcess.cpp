@@ -58,6 +58,8 @@ struct Phone {
   SimPhone clock;
   std::unique_ptr<WifiLink> link;
   NetworkSource::PhoneId id = 0;
+  double nextPingMs = 0;  // the LAN server's own pace
+  int burstLeft = 8;
 };
 
 // One press of the question being played.
@@ -90,6 +92,7 @@ class Simulation {
       p.id = net_->connect();
       phones_.push_back(std::move(p));
     }
+    burstDue_.assign(phones_.size(), true);  // the server's burst after each join
   }
 
   Outcome run() {
@@ -147,22 +150,45 @@ class Simulation {
     agenda_.at(agenda_.now() + 5, [this] { serverTick(); });
   }
 
+  // Whether phone i is due a ping now: the estimator's pace, or the LAN
+  // server's own (a burst of 8, 40 ms apart, when a question opens, then one
+  // every 250 ms, and nothing after a press).
+  bool pingDue(std::size_t i) {
+    Phone& p = phones_[i];
+    if (!s_.serverPace) return net_->pingDue(p.id);
+    const double now = consoleNowMs();
+    if (burstDue_[i]) {
+      burstDue_[i] = false;
+      p.burstLeft = 8;
+      p.nextPingMs = now;
+    }
+    if (now < p.nextPingMs) return false;
+    p.nextPingMs = now + (p.burstLeft > 0 ? 40 : 250);
+    if (p.burstLeft > 0) --p.burstLeft;
+    return true;
+  }
+
   void sendDuePings() {
     for (std::size_t i = 0; i < phones_.size(); ++i) {
       Phone& p = phones_[i];
-      if (!net_->pingDue(p.id)) continue;
-      const std::uint32_t ping = net_->pingSent(p.id);
+      if (!pingDue(i)) continue;
+      const std::uint32_t ping = s_.serverPace ? 0 : net_->pingSent(p.id);
+      const std::uint32_t sent = clock_.nowTicks();
       const double atPhone = p.link->down(consoleNowMs());
-      agenda_.at(atPhone, [this, i, ping] {
+      agenda_.at(atPhone, [this, i, ping, sent] {
         // The page answers in its message handler, a moment after the radio.
         Phone& p = phones_[i];
         std::uniform_real_distribution<double> js(0.05, 0.8);
         const double t = agenda_.now() + js(rng_);
         const double reading = p.clock.readingAt(t * kTicksPerMs);
         const double back = p.link->up(t);
-        agenda_.at(back, [this, i, ping, reading] {
+        agenda_.at(back, [this, i, ping, sent, reading] {
           setClock();
-          net_->pongReceived(phones_[i].id, ping, reading);
+          if (s_.serverPace) {
+            net_->clockSample(phones_[i].id, sent, reading, clock_.nowTicks());
+          } else {
+            net_->pongReceived(phones_[i].id, ping, reading);
+          }
         });
       });
     }
@@ -174,6 +200,7 @@ class Simulation {
     decided_ = false;
     openTicks_ = clock_.nowTicks();
     net_->setQuestionRunning(true);
+    burstDue_.assign(phones_.size(), true);
     presses_.clear();
     std::uniform_real_distribution<double> when(300, 1300);
     const double first = agenda_.now() + when(rng_);
@@ -320,6 +347,7 @@ class Simulation {
   std::vector<Press> presses_;
   bool questionOpen_ = false;
   bool decided_ = false;
+  std::vector<bool> burstDue_;
   std::uint32_t openTicks_ = 0;
   Outcome out_;
 };

@@ -23,6 +23,8 @@ struct Schedule {
   WifiModel wifi;
   // The network source's longest hold, ticks of 0.1 ms.
   std::uint32_t maxHoldTicks = 1500;
+  // Ping at the LAN server's own fixed pace instead of the estimator's.
+  bool serverPace = false;
 };
 
 struct Outcome {

@@ -35,7 +35,7 @@ double percent(int part, int whole) {
 void usage() {
   std::fprintf(stderr,
                "usage: bench-fairness [--questions N] [--ties N] [--phones N] [--hold MS]\n"
-               "                      [--seed N]\n");
+               "                      [--server-pace] [--seed N]\n");
 }
 
 }  // namespace
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   int ties = 10000;
   int phones = 8;
   double holdMs = 150;
+  bool serverPace = false;
   std::uint64_t seed = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
       phones = std::atoi(next());
     } else if (a == "--hold") {
       holdMs = std::atof(next());
+    } else if (a == "--server-pace") {
+      serverPace = true;
     } else if (a == "--seed") {
       seed = std::strtoull(next(), nullptr, 10);
     } else {
@@ -93,8 +96,10 @@ int main(int argc, char** argv) {
         quantile(all, 0.5), quantile(all, 0.9), quantile(all, 0.99), wifi.dozeAfterMs,
         wifi.beaconMs);
   }
-  std::printf("in-process: %d phones connected, %d questions a gap, longest hold %.0f ms\n\n",
-              phones, questions, holdMs);
+  std::printf(
+      "in-process: %d phones connected, %d questions a gap, longest hold %.0f ms, %s\n\n", phones,
+      questions, holdMs,
+      serverPace ? "pings at the LAN server's fixed pace" : "pings at the estimator's pace");
 
   auto schedule = [&](Devices d, double gap, int n) {
     Schedule s;
@@ -105,6 +110,7 @@ int main(int argc, char** argv) {
     s.seed = seed * 1000 + static_cast<std::uint64_t>(gap * 10) + static_cast<int>(d) * 7;
     s.wifi = wifi;
     s.maxHoldTicks = static_cast<std::uint32_t>(holdMs * 10);
+    s.serverPace = serverPace;
     return s;
   };
 

@@ -42,6 +42,7 @@ class LanClient {
   // The clock sync's pings.
   std::uint32_t nextPingId = 1;
   std::int64_t nextPingUs = 0;
+  std::int64_t lastPingUs = 0;
   int burstLeft = 0;
   std::map<std::uint32_t, std::int64_t> pingsOut;  // id -> sent
   double lastRttMs = -1;

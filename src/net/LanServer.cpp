@@ -29,6 +29,8 @@ constexpr std::int64_t kUnboundTimeoutUs = 60 * kSecond;
 constexpr std::int64_t kSilentPhoneUs = 10 * kSecond;
 constexpr std::int64_t kPongTooLateUs = 5 * kSecond;
 constexpr std::int64_t kPingEveryUs = 250'000;
+constexpr std::int64_t kPingInQuestionUs = 100'000;
+constexpr std::int64_t kPingGapUs = 50'000;
 constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
@@ -112,7 +114,7 @@ LanServer::LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out,
       sink_(sink),
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
-      results_(sink),
+      results_(sink, clock_),
       joinCode_(randomDigits(6)) {
   tick_ = new QTimer(this);
   tick_->setInterval(10);
@@ -143,7 +145,6 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   facts_.subscribe(*this);
   facts_.subscribe(results_);
   boardDirty_ = true;
-  lastFactUs_ = now();
   tick_->start();
   status(QStringLiteral("сервер слушает порт %1").arg(tcp_->serverPort()));
   return true;
@@ -436,8 +437,7 @@ void LanServer::onText(LanClient& c, const QString& text) {
   if (c.role == Role::New && type == "resume") return handleResume(c, m);
   if (c.role == Role::New && type == "board") {
     c.role = Role::Board;
-    // Its first frame answers this request; its lag counts from now.
-    if (!boardDirty_) lastFactUs_ = now();
+    // Its first frame answers the request, not a fact: no lag is taken from it.
     boardDirty_ = true;
     status(QStringLiteral("%1 подключено").arg(c.describe()));
     emit connectionsChanged();
@@ -608,6 +608,12 @@ void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
   } else {
     results_.track(tag, c.row);
     sink_.press(PhonePress{c.id(), tag, team.button, pt.toDouble(), t});
+    // The others' next answers tell soonest whether they pressed earlier, so
+    // the collection window closes sooner.
+    for (auto& [id, other] : clients_) {
+      if (other.get() == &c || other->role != LanClient::Role::Phone) continue;
+      other->nextPingUs = std::min(other->nextPingUs, std::max(t, other->lastPingUs + kPingGapUs));
+    }
   }
   deliverResults();
 }
@@ -648,7 +654,8 @@ void LanServer::handleSeen(LanClient& c, const QJsonObject& m) {
 // Facts and the 10 ms tick
 
 void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
-  if (!boardDirty_) lastFactUs_ = this->now();
+  if (!factPending_) lastFactUs_ = this->now();
+  factPending_ = true;
   boardDirty_ = true;
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
@@ -671,7 +678,7 @@ void LanServer::tick() {
   sendPings(t);
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
-  if (boardDirty_) sendBoards(t);
+  if (boardDirty_) sendBoards();
 
   // Deadlines: request heads, connections that never said who they are, phones gone silent.
   for (HttpPending& h : http_) {
@@ -713,6 +720,9 @@ void LanServer::deliverResults() {
 void LanServer::sendPings(std::int64_t t) {
   const bool burst = burstDue_;
   burstDue_ = false;
+  // Faster while a question runs: presses are compared on fresh samples.
+  const std::int64_t every =
+      facts_.snapshot().phase == buzz::Phase::Idle ? kPingEveryUs : kPingInQuestionUs;
   for (auto& [id, c] : clients_) {
     if (c->role != LanClient::Role::Phone) continue;
     if (burst) {
@@ -726,27 +736,33 @@ void LanServer::sendPings(std::int64_t t) {
     const std::uint32_t pid = c->nextPingId++;
     QJsonObject ping{{"type", "ping"}, {"id", static_cast<qint64>(pid)}};
     if (c->lastRttMs >= 0) ping.insert("rtt", std::round(c->lastRttMs * 10) / 10);
-    c->pingsOut[pid] = now();
+    c->lastPingUs = now();
+    c->pingsOut[pid] = c->lastPingUs;
     c->send(ping);
     if (c->burstLeft > 0) {
       --c->burstLeft;
       c->nextPingUs = t + kBurstGapUs;
     } else {
-      c->nextPingUs = t + kPingEveryUs;
+      c->nextPingUs = t + every;
     }
   }
 }
 
-void LanServer::sendBoards(std::int64_t t) {
+void LanServer::sendBoards() {
   boardDirty_ = false;
-  if (boardCount() == 0) return;
+  if (boardCount() == 0) {
+    factPending_ = false;  // no board saw those facts
+    return;
+  }
   buzz::GameSnapshot snap = facts_.snapshot();
   QJsonObject frame = HallFrame::board(snap, ++boardFrame_);
   // The hall reads the first presses; a long tail would only grow the frame.
   QJsonArray presses = frame.value("presses").toArray();
   while (presses.size() > kBoardPresses) presses.removeLast();
   frame.insert("presses", presses);
-  boardFactUs_[boardFrame_] = lastFactUs_ != 0 ? lastFactUs_ : t;
+  // The lag is measured from the first fact the frame carries.
+  if (factPending_) boardFactUs_[boardFrame_] = lastFactUs_;
+  factPending_ = false;
   while (boardFactUs_.size() > 64) boardFactUs_.erase(boardFactUs_.begin());
   for (auto& [id, c] : clients_) {
     if (c->role == LanClient::Role::Board) c->send(frame);

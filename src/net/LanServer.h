@@ -130,7 +130,7 @@ class LanServer : public QObject, private buzz::FactListener {
   void tick();
   void deliverResults();
   void sendPings(std::int64_t now);
-  void sendBoards(std::int64_t now);
+  void sendBoards();
   void sendPhases();
   void sendTeams();
   QJsonObject phaseFor(int row) const;
@@ -161,6 +161,7 @@ class LanServer : public QObject, private buzz::FactListener {
   bool teamsDirty_ = false;
   bool burstDue_ = false;
   qint64 boardFrame_ = 0;
+  bool factPending_ = false;  // a fact came since the last board frame
   std::int64_t lastFactUs_ = 0;
   std::map<qint64, std::int64_t> boardFactUs_;  // frame -> when its fact came
   double boardLagMs_ = -1;

@@ -57,7 +57,9 @@ const char* outcomeWord(PressOutcome::Kind kind) {
 }
 
 void PressResults::track(std::uint64_t tag, int row) {
-  pending_[tag] = Pending{row, false, {}};
+  Pending p;
+  p.row = row;
+  pending_[tag] = p;
 }
 
 void PressResults::drop(std::uint64_t tag, const std::string& reason) {
@@ -88,6 +90,7 @@ void PressResults::pullFates() {
       continue;
     }
     it->second.released = true;
+    it->second.releasedUs = clock_();
     it->second.event = f.event;
   }
 }
@@ -139,8 +142,8 @@ bool PressResults::settleOne(std::uint64_t tag, const Pending& p, const buzz::Pr
   const bool greyed = p.row < 0 || p.row >= 8 || ((now.mayAnswer >> p.row) & 1u) == 0;
 
   if (!at) {
-    // Not in the order: the engine did not take it. Only once its poll is over.
-    if (!final) return false;
+    // Not in the order: the engine did not take it, once it surely had it.
+    if (!final || clock_() - p.releasedUs < sink_.holdUs() + kPollsUs) return false;
     o.kind = Kind::NotAllowed;
     if (greyed) {
       o.reason = "greyed";

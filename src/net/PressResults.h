@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,13 +29,19 @@ struct PressOutcome {
 // question). Plain C++: the server feeds it and sends what comes out.
 //
 // A released press is settled by the fact that carries it, or, when no fact
-// does, by settle() once the poll that drained it has returned (the engine
-// publishes every judgement inside the poll). Every press given to track()
+// does, by settle() once it is sure the engine has seen it: on the common
+// clock the console may hold a drained event back while a source may still
+// hand out an earlier one (the sink's holdUs, 150 ms at most), so a press no
+// fact carried is judged from the snapshot only when the sink's hold and two
+// polls (kPollsUs) have passed since its release. Every press given to track()
 // comes out of take() exactly once.
 class PressResults : public buzz::FactListener {
  public:
+  using Clock = std::function<std::int64_t()>;  // microseconds, monotonic
+  static constexpr std::int64_t kPollsUs = 20'000;
+
   // sink is where the fates come from; not owned, it must outlive this.
-  explicit PressResults(PressSink& sink) : sink_(sink) {}
+  PressResults(PressSink& sink, Clock clock) : sink_(sink), clock_(std::move(clock)) {}
 
   // A press the server handed to the source, of row.
   void track(std::uint64_t tag, int row);
@@ -52,6 +59,7 @@ class PressResults : public buzz::FactListener {
   struct Pending {
     int row = -1;
     bool released = false;
+    std::int64_t releasedUs = 0;
     buzz::SourcedEvent event;
   };
   void pullFates();
@@ -62,6 +70,7 @@ class PressResults : public buzz::FactListener {
   void finish(std::uint64_t tag, PressOutcome outcome);
 
   PressSink& sink_;
+  Clock clock_;
   std::map<std::uint64_t, Pending> pending_;
   // Press-order index of each judged press of the question, and what it was taken as.
   std::map<std::size_t, buzz::PressKind> judgedKinds_;

@@ -45,6 +45,10 @@ class PressSink {
   // The fates decided since the last call, oldest first. Every press handed
   // to press() comes back here exactly once.
   virtual std::vector<PressFate> takeFates() = 0;
+  // How long, in microseconds, the console may still keep a press this sink
+  // released before the engine sees it (its collection window on the common
+  // clock). A sink whose presses go to the next poll: 0.
+  virtual std::int64_t holdUs() { return 0; }
 };
 
 }  // namespace buzznet

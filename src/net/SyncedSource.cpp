@@ -6,7 +6,7 @@ SyncedSource::SyncedSource(buzz::MillisClock& clock)
     : SyncedSource(clock, buzz::NetworkSource::Config()) {}
 
 SyncedSource::SyncedSource(buzz::MillisClock& clock, const buzz::NetworkSource::Config& config)
-    : net_(clock, config) {
+    : clock_(clock), net_(clock, config) {
   net_.onFate([this](const buzz::NetworkSource::PressFate& f) { fated(f); });
 }
 

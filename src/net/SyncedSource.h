@@ -7,10 +7,7 @@
 #include "PressSink.h"
 #include "link/ButtonSource.h"
 #include "net/NetworkSource.h"
-
-namespace buzz {
-class MillisClock;
-}
+#include "platform/MillisClock.h"
 
 namespace buzznet {
 
@@ -38,6 +35,7 @@ class SyncedSource : public buzz::ButtonSource, public PressSink {
                    std::int64_t receivedUs) override;
   void press(const PhonePress& press) override;
   std::vector<PressFate> takeFates() override;
+  std::int64_t holdUs() override { return std::int64_t{net_.holdTicks(clock_.nowTicks())} * 100; }
 
   // ButtonSource: the network source's.
   buzz::SourceKind kind() const override { return buzz::SourceKind::Network; }
@@ -52,6 +50,7 @@ class SyncedSource : public buzz::ButtonSource, public PressSink {
  private:
   void fated(const buzz::NetworkSource::PressFate& f);
 
+  buzz::MillisClock& clock_;
   buzz::NetworkSource net_;
   std::map<PhoneId, buzz::NetworkSource::PhoneId> phones_;
   std::map<std::uint64_t, std::uint64_t> tags_;  // the source's press id -> the server's tag

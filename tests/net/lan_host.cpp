@@ -1,7 +1,7 @@
 // A console without a window for the browser and load tests: the real
-// Console on the steady clock with Qt timers, the phone source and the LAN
-// server on loopback, teams named from the command line, and a quiz master
-// who runs questions by himself. Verdict boxes stay "open" for a while (a
+// Console on the steady clock with Qt timers, the clock-synced phone source
+// and the LAN server on loopback, teams named from the command line, and a
+// quiz master who runs questions by himself. Verdict boxes stay "open" for a while (a
 // nested event loop, as the real box) and are answered as told.
 //
 //   lan_host [--game N] [--teams A,B,...] [--box-ms MS] [--verdict yes|no]
@@ -11,113 +11,21 @@
 // once the stop file exists, prints the figures of the run and ends.
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <utility>
 
-#include "ArrivalSource.h"
 #include "LanServer.h"
+#include "SyncedSource.h"
 #include "console/Console.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
+#include "support/QtTimerHost.h"
 #include "text/Cp1251.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The engine's timers on Qt; the poll's intervals are measured.
-class QtTimers : public QObject, public buzz::TimerHost {
- public:
-  explicit QtTimers(buzz::QuestionEngine*& engine) : engine_(engine) {}
-  void setTimer(int id, int ms) override {
-    killTimer(id);
-    auto* t = new QTimer(this);
-    t->setTimerType(Qt::PreciseTimer);
-    connect(t, &QTimer::timeout, this, [this, id] { fire(id); });
-    t->start(ms);
-    timers_[id] = t;
-  }
-  void killTimer(int id) override {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    it->second->stop();
-    it->second->deleteLater();
-    timers_.erase(it);
-  }
-  // Qt does not fire a timer again while its own handler runs; a box opened
-  // from the poll restarts it so the poll goes on inside the box, as the game
-  // page does.
-  void freeFiring() {
-    QTimer* t = std::exchange(firing_, nullptr);
-    if (t != nullptr && t->isActive()) t->start();
-  }
-  double longestPollGapMs = 0;
-  std::uint64_t polls = 0;
-
- private:
-  void fire(int id) {
-    if (id == buzz::QuestionEngine::kPollTimer) {
-      const auto now = Clock::now();
-      if (polls++ > 0) {
-        const double gap = std::chrono::duration<double, std::milli>(now - lastPoll_).count();
-        longestPollGapMs = std::max(longestPollGapMs, gap);
-      }
-      lastPoll_ = now;
-    }
-    QTimer* const outer = firing_;
-    firing_ = timers_[id];
-    if (engine_ != nullptr) engine_->OnTimer(id);
-    firing_ = outer;
-  }
-  buzz::QuestionEngine*& engine_;
-  std::map<int, QTimer*> timers_;
-  QTimer* firing_ = nullptr;
-  Clock::time_point lastPoll_;
-};
-
-// The quiz master's boxes: held open boxMs in a nested loop, then answered.
-class HeldBoxes : public buzz::GameDialogs {
- public:
-  explicit HeldBoxes(QtTimers& timers) : timers_(timers) {}
-  buzz::Verdict askVerdict(const std::string&, const std::string&) override {
-    ++verdicts;
-    hold();
-    return verdict;
-  }
-  void showWarning(const std::string&, const std::string&) override {
-    ++warnings;
-    hold();
-  }
-  void showError(const std::string& text, const std::string&) override {
-    ++errors;
-    std::cout << "ERROR BOX " << text << std::endl;
-    hold();
-  }
-  int boxMs = 300;
-  buzz::Verdict verdict = buzz::Verdict::No;
-  int verdicts = 0, warnings = 0, errors = 0;
-
- private:
-  void hold() {
-    timers_.freeFiring();
-    QEventLoop loop;
-    QTimer::singleShot(boxMs, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  QtTimers& timers_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -151,12 +59,12 @@ int main(int argc, char** argv) {
     console.teams().setTeamButton(i, i + 1, false);
     console.teams().mutableRow(i).money = 1000;
   }
-  auto* phones = static_cast<buzznet::ArrivalSource*>(
-      console.addSource(std::make_unique<buzznet::ArrivalSource>(clock)));
+  auto* phones = static_cast<buzznet::SyncedSource*>(
+      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
 
   buzz::QuestionEngine* engine = nullptr;
-  QtTimers timers(engine);
-  HeldBoxes boxes(timers);
+  buzz::testing::QtTimerHost timers(engine);
+  buzz::testing::HeldBoxes boxes(timers);
   boxes.boxMs = value("--box-ms", "300").toInt();
   boxes.verdict = value("--verdict", "no") == "yes" ? buzz::Verdict::Yes : buzz::Verdict::No;
   engine = &console.engine();
@@ -178,6 +86,7 @@ int main(int argc, char** argv) {
   // The quiz master: a question, time called 300 ms later, and a fresh
   // question once the last one has ended (or after 4 s of nobody pressing).
   QTimer master;
+  using Clock = std::chrono::steady_clock;
   auto phaseSince = Clock::now();
   buzz::Phase lastPhase = buzz::Phase::Idle;
   std::uint64_t questions = 0;

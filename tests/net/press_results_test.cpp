@@ -65,7 +65,7 @@ struct PhoneResults : ::testing::Test {
     rig.ctx.teams.refreshTeamViews();
     source = static_cast<OneEventSource*>(
         rig.console.addSource(std::make_unique<OneEventSource>(rig.clock)));
-    results = std::make_unique<PressResults>(*source);
+    results = std::make_unique<PressResults>(*source, [this] { return us; });
     rig.console.facts().subscribe(*results);
   }
   ~PhoneResults() override { rig.console.facts().unsubscribe(*results); }
@@ -82,9 +82,11 @@ struct PhoneResults : ::testing::Test {
     source->press({static_cast<PhoneId>(row + 1), tag, row + 1, 0.0, 0});
     return tag;
   }
-  // One poll, then the server's settle after it.
+  // One poll, then the server's settle once the console surely had the press.
   std::map<std::uint64_t, PressOutcome> poll() {
     rig.step();
+    results->settle(rig.console.facts().snapshot());  // the server's next tick
+    us += PressResults::kPollsUs;
     results->settle(rig.console.facts().snapshot());
     std::map<std::uint64_t, PressOutcome> out;
     for (const PressOutcome& o : results->take()) {
@@ -97,6 +99,7 @@ struct PhoneResults : ::testing::Test {
   buzz::testing::Rig rig;
   OneEventSource* source = nullptr;
   std::unique_ptr<PressResults> results;
+  std::int64_t us = 0;  // the server's clock
   std::uint64_t nextTag = 1;
 };
 
@@ -142,6 +145,19 @@ TEST_F(PhoneResults, SecondPressWithin400MsIsLockedOut) {
   rig.page.verdicts = {Verdict::Cancel};
   const auto c = press(0);
   EXPECT_EQ(poll()[c].kind, Kind::First);
+}
+
+TEST_F(PhoneResults, PressNoFactCarriedWaitsUntilTheConsoleSurelyHadIt) {
+  const auto idle = press(0);
+  rig.step();
+  results->settle(rig.console.facts().snapshot());
+  EXPECT_TRUE(results->take().empty());  // the console may still hold it back
+  us += PressResults::kPollsUs;
+  results->settle(rig.console.facts().snapshot());
+  const auto r = results->take();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].tag, idle);
+  EXPECT_EQ(r[0].kind, Kind::NotAllowed);
 }
 
 TEST_F(PhoneResults, NoQuestionAndResetAreStated) {

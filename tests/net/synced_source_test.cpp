@@ -26,7 +26,7 @@ struct SyncedResults : ::testing::Test {
     rig.ctx.teams.refreshTeamViews();
     source = static_cast<SyncedSource*>(
         rig.console.addSource(std::make_unique<SyncedSource>(rig.clock)));
-    results = std::make_unique<PressResults>(*source);
+    results = std::make_unique<PressResults>(*source, [this] { return nowUs(); });
     rig.console.facts().subscribe(*results);
     for (PhoneId id : {kAlpha, kBeta}) source->phoneJoined(id, static_cast<int>(id));
   }

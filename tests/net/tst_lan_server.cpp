@@ -42,7 +42,7 @@ class Client : public QObject {
   // The first message of type (and with the member equal to value) not taken yet.
   QJsonObject next(const QString& type, int timeoutMs = 3000) {
     QJsonObject found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           for (qsizetype i = 0; i < got.size(); ++i) {
             if (got[i].value("type").toString() == type) {
@@ -70,7 +70,7 @@ QByteArray httpExchange(quint16 port, const QByteArray& request) {
   if (!s.waitForConnected(3000)) return {};
   s.write(request);
   QByteArray all;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         all += s.readAll();
         return s.state() == QAbstractSocket::UnconnectedState;

@@ -9,9 +9,9 @@
 #include <iostream>
 #include <memory>
 
-#include "ArrivalSource.h"
 #include "LanServer.h"
 #include "QtPortOpener.h"
+#include "SyncedSource.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "console/Console.h"
@@ -114,9 +114,11 @@ int CbuzzpanelApp::run(const QStringList& args) {
   buzz::Console console(
       settings, {clock, random, sounds, beeper, &opener, buzz::platformFileSystem(), std::cout});
 
-  // Phones press through their own source; it stays idle until the LAN server is on.
-  auto* phones = static_cast<buzznet::ArrivalSource*>(
-      console.addSource(std::make_unique<buzznet::ArrivalSource>(clock)));
+  // Phones press through their own source, ordered by their clock-synced
+  // times of touch; it stays idle until the LAN server is on. The server's
+  // clock and the console's are the same steady clock, as it requires.
+  auto* phones = static_cast<buzznet::SyncedSource*>(
+      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
   buzznet::LanServer lan(console.facts(), *phones, std::cout);
   buzznet::LanSettings lanSettings;
   lanSettings.port = opt.lanPort;

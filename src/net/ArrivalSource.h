@@ -15,8 +15,8 @@ namespace buzznet {
 // Phone presses in the order they arrived: each is stamped with the console's
 // clock (milliseconds times 10, like keyboard emulation) when the server got
 // it, and the next poll takes it. Clock samples are not used. This is the
-// first-to-arrive arbitration that a clock-synced source improves on; the
-// console uses it until one is plugged in.
+// first-to-arrive arbitration that SyncedSource improves on; the console
+// plays with SyncedSource, and the server's tests on a fake clock use this.
 //
 // stop() drops what waits (its presses come back as not released); restart()
 // is ready at once.

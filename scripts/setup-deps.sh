@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ " $* " != *" --no-gui "* ]]; then
   packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
+             qt6-websockets-dev libqrencode-dev
              qt6-qpa-plugins
              fonts-liberation fonts-dejavu-core
              librsvg2-bin

@@ -40,6 +40,8 @@ class StartupTest : public QObject {
   void documentsFolderIsMadeAndEntered_data();
   void documentsFolderIsMadeAndEntered();
   void documentsFolderInTheWayFails();
+  void commandLineTurnsTheLanOn_data();
+  void commandLineTurnsTheLanOn();
   void displayIsFoundFromTheEnvironment_data();
   void displayIsFoundFromTheEnvironment();
   void dialogPreselectsThePort_data();
@@ -181,6 +183,39 @@ void StartupTest::documentsFolderInTheWayFails() {
   QVERIFY(!enterDocumentsPlayFolder(&error));
   QCOMPARE(QDir::currentPath(), oldCwd);
   QVERIFY2(error.contains(home.path() + "/Documents/Buzzpanel"), qPrintable(error));
+}
+
+void StartupTest::commandLineTurnsTheLanOn_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("lan");
+  QTest::addColumn<int>("tcp");
+  QTest::addColumn<QString>("bind");
+  QTest::addColumn<QString>("port");
+  QTest::newRow("off by default") << QStringList{"con"} << false << 8080 << ""
+                                  << "con";
+  QTest::newRow("default port") << QStringList{"--lan", "con"} << true << 8080 << ""
+                                << "con";
+  // The number after --lan is the TCP port, never the first parameter.
+  QTest::newRow("port given") << QStringList{"--lan", "9000", "com1"} << true << 9000 << ""
+                              << "com1";
+  QTest::newRow("port out of range") << QStringList{"--lan", "70000"} << true << 8080 << ""
+                                     << "com2";
+  QTest::newRow("bound to one address")
+      << QStringList{"--lan-bind", "192.168.1.5", "--lan"} << true << 8080 << "192.168.1.5"
+      << "com2";
+}
+
+void StartupTest::commandLineTurnsTheLanOn() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, lan);
+  QFETCH(int, tcp);
+  QFETCH(QString, bind);
+  QFETCH(QString, port);
+  const StartupOptions opt = parseCommandLine(args);
+  QCOMPARE(opt.lan, lan);
+  QCOMPARE(int(opt.lanPort), tcp);
+  QCOMPARE(opt.lanBind, bind);
+  QCOMPARE(opt.port, port);
 }
 
 void StartupTest::displayIsFoundFromTheEnvironment_data() {

@@ -13,7 +13,8 @@
 namespace buzz {
 
 Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
-    : files_(ports.files),
+    : clock_(ports.clock),
+      files_(ports.files),
       log_(settings.logPath, ports.files),
       journal_(settings.logPath + ".undo", ports.files),
       history_(log_, journal_),
@@ -71,7 +72,18 @@ Console::~Console() {
 }
 
 ButtonSource* Console::addSource(std::unique_ptr<ButtonSource> source) {
+  if (source && source->kind() == SourceKind::Network) playWithPhones();
   return sources_.add(std::move(source));
+}
+
+void Console::playWithPhones() {
+  // A phone's press carries its own time: every source goes on one clock, so
+  // the lock-out, the ties and the press order compare like with like.
+  sources_.setCommonClock(&clock_);
+  if (box_ == nullptr) return;
+  box_->mapClock(true);
+  // The time command blocks the poll for its reply: only between questions.
+  box_->setClockGate([this] { return facts_.snapshot().phase == Phase::Idle; });
 }
 
 void Console::start(TimerHost& timers, GameDialogs& dialogs) {

@@ -111,7 +111,10 @@ class Console : private TeamViews, private GameView {
 
   // The screens of the team table (the main window); null detaches them.
   void setTeamViews(TeamViews* views) { views_ = views; }
-  // Another source of presses (the network); the engine is not touched.
+  // Another source of presses (the network); the engine is not touched. A
+  // network source puts every source on the console's clock
+  // (ButtonSources::setCommonClock) and has the box's clock mapped onto it,
+  // sampled only while no question runs (Phase::Idle).
   ButtonSource* addSource(std::unique_ptr<ButtonSource> source);
   // Called after every line that reached the score log.
   void onLineAppended(LogRelay::Listener listener) { relay_.onAppended(std::move(listener)); }
@@ -173,7 +176,9 @@ class Console : private TeamViews, private GameView {
   // Runs a command of the quiz master's and reports its end state once.
   template <typename Command>
   void reportingOnce(Command command);
+  void playWithPhones();
 
+  MillisClock& clock_;
   FileSystem& files_;
   ScoreLog log_;
   UndoJournal journal_;

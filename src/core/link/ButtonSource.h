@@ -43,6 +43,11 @@ class ButtonSource {
   // The reset's restart: true when the source is ready for the next question;
   // the box stores the mask of the buttons it found held down.
   virtual bool restart(std::uint16_t& heldMask) = 0;
+  // On the common clock (ButtonSources::setCommonClock): how far behind the
+  // console's clock, in 0.1 ms ticks, this source may still hand out events.
+  // Nothing with consoleTicks before nowTicks - holdTicks(nowTicks) is still
+  // to come from it. A source whose events are drained as they happen: 0.
+  virtual std::uint32_t holdTicks(std::uint32_t /*nowTicks*/) { return 0; }
 };
 
 }  // namespace buzz

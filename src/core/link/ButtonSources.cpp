@@ -22,14 +22,53 @@ ButtonSource* ButtonSources::add(std::unique_ptr<ButtonSource> source) {
   return sources_.back().get();
 }
 
+void ButtonSources::setCommonClock(MillisClock* clock) {
+  clock_ = clock;
+}
+
 bool ButtonSources::mcrHasEvents() {
   for (const auto& s : sources_) {
     if (s->hasEvents()) return true;
   }
-  return false;
+  if (held_.empty()) return false;
+  return clock_ == nullptr || !earlier(horizon(), held_.front().consoleTicks);
+}
+
+std::uint32_t ButtonSources::horizon() {
+  const std::uint32_t now = clock_->nowTicks();
+  std::uint32_t hold = 0;
+  for (const auto& s : sources_) {
+    const std::uint32_t h = s->holdTicks(now);
+    if (h > hold) hold = h;
+  }
+  return now - hold;
 }
 
 std::vector<SourcedEvent> ButtonSources::mcrDrainEvents() {
+  if (clock_ == nullptr) {
+    if (held_.empty()) return drainAll();
+    // The common clock was just turned off: what it held goes first.
+    std::vector<SourcedEvent> out = std::move(held_);
+    held_.clear();
+    for (SourcedEvent& e : drainAll()) out.push_back(e);
+    return out;
+  }
+  for (SourcedEvent& e : drainAll()) {
+    e.event.time = e.consoleTicks;
+    // After every held event that is not later: equal ticks keep drain order.
+    auto at = held_.end();
+    while (at != held_.begin() && earlier(e.consoleTicks, (at - 1)->consoleTicks)) --at;
+    held_.insert(at, e);
+  }
+  const std::uint32_t until = horizon();
+  std::size_t due = 0;
+  while (due < held_.size() && !earlier(until, held_[due].consoleTicks)) ++due;
+  std::vector<SourcedEvent> out(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(due));
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(due));
+  return out;
+}
+
+std::vector<SourcedEvent> ButtonSources::drainAll() {
   std::vector<SourcedEvent> out;
   if (sources_.size() == 1) {
     sources_.front()->drainInto(out);
@@ -63,7 +102,8 @@ std::vector<SourcedEvent> ButtonSources::mcrDrainEvents() {
 
 bool ButtonSources::mcrStop() {
   // Every source hears the stop, also after one of them failed: each must
-  // drop what it holds before the next question.
+  // drop what it holds before the next question. So do the held events.
+  held_.clear();
   bool all = true;
   for (const auto& s : sources_) all = s->stop() && all;
   return all;

@@ -6,6 +6,7 @@
 
 #include "link/ButtonSource.h"
 #include "link/LinkOps.h"
+#include "platform/MillisClock.h"
 
 namespace buzz {
 
@@ -22,6 +23,15 @@ namespace buzz {
 // result is true only when every source reported true, and the held masks
 // are ORed. A new source (the network) plugs in with add(), never through the
 // engine.
+//
+// The common clock, for when phones play: every event's time is replaced by
+// its consoleTicks, so the lock-out, the ties and the press order compare
+// moments of one clock whichever device a press came from; and an event is
+// held back until every source has said that nothing earlier can still come
+// (ButtonSource::holdTicks), so a box press cannot overtake a phone press
+// still on its way. The held events leave in consoleTicks order (equal ticks:
+// the order they were drained in); a stop drops them. Off by default, and then
+// batches are exactly as described above.
 class ButtonSources : public LinkOps {
  public:
   // Takes ownership; returns the source for the caller's own use. Null is ignored.
@@ -29,14 +39,26 @@ class ButtonSources : public LinkOps {
   // Sources in the order they were added.
   const std::vector<std::unique_ptr<ButtonSource>>& sources() const { return sources_; }
 
+  // clock: the console's, whose nowTicks the holds are measured on; null
+  // turns the common clock off (events still held are handed out as they are
+  // by the next drain).
+  void setCommonClock(MillisClock* clock);
+  bool commonClock() const { return clock_ != nullptr; }
+
   bool mcrHasEvents() override;
   std::vector<SourcedEvent> mcrDrainEvents() override;
   bool mcrStop() override;
   bool mcrRestart(std::uint16_t& heldMask) override;
 
  private:
+  std::vector<SourcedEvent> drainAll();
+  // The latest consoleTicks that may leave now on the common clock.
+  std::uint32_t horizon();
+
   std::vector<std::unique_ptr<ButtonSource>> sources_;
   std::vector<std::vector<SourcedEvent>> scratch_;  // one per source, reused by each drain
+  MillisClock* clock_ = nullptr;
+  std::vector<SourcedEvent> held_;  // common clock: drained, not yet due; in time order
 };
 
 }  // namespace buzz

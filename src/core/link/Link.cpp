@@ -93,9 +93,65 @@ void Link::drainInto(std::vector<SourcedEvent>& out) {
   // Read the clock before the reads: a cut packet's read may wait 200 ms, and
   // everything this drain reads was waiting already.
   const auto consoleTicks = static_cast<std::uint32_t>(clock_.nowMs() * 10u);
+  const bool mapped = mapOn_ && map_.valid();
   for (const ButtonEvent& ev : mcrDrainEvents()) {
-    out.push_back(SourcedEvent{ev, SourceKind::Box, consoleTicks});
+    std::uint32_t ticks = consoleTicks;
+    if (mapped) ticks = map_.toConsole(ev.time)->consoleTicks;
+    out.push_back(SourcedEvent{ev, SourceKind::Box, ticks});
   }
+}
+
+bool Link::hasEvents() {
+  // Only while nothing waits: a sample would hold up presses already here.
+  if (mapOn_ && clockGate_ && events_.empty() && map_.refreshDue(clock_.nowTicks()) &&
+      clockGate_() && mcrPending() == 0) {
+    (void)sampleClock();
+  }
+  return mcrHasEvents();
+}
+
+bool Link::restart(std::uint16_t& heldMask) {
+  if (!mcrRestart(heldMask)) return false;
+  // Between questions by definition, and a box that restarts its clock with
+  // its buttons is caught here before any press of the next question.
+  if (mapOn_) (void)sampleClock();
+  return true;
+}
+
+std::uint32_t Link::holdTicks(std::uint32_t) {
+  return mapOn_ ? kTransitTicks : 0;
+}
+
+void Link::mapClock(bool on) {
+  mapOn_ = on;
+  if (!on) map_.clear();
+}
+
+void Link::setClockGate(std::function<bool()> safeNow) {
+  clockGate_ = std::move(safeNow);
+}
+
+bool Link::sampleClock() {
+  const std::uint32_t before = clock_.nowTicks();
+  std::uint32_t boxTime = 0;
+  if (!mcrGetTime(boxTime)) {
+    map_.refreshFailed(clock_.nowTicks());
+    return false;
+  }
+  const std::uint32_t after = clock_.nowTicks();
+  // The box read its clock after the command byte reached it and before the
+  // first byte of its reply left: both wire times (10 bits a byte) come off
+  // the bracket. A fake line answers in no time; its bracket stays as read.
+  const std::uint32_t commandTicks = baud_ == 0 ? 0 : 10u * 10'000u / baud_;
+  const std::uint32_t replyTicks = baud_ == 0 ? 0 : 60u * 10'000u / baud_;
+  std::uint32_t sentAt = before;
+  std::uint32_t readBy = after;
+  if (after - before >= commandTicks + replyTicks) {
+    sentAt = before + commandTicks;
+    readBy = after - replyTicks;
+  }
+  (void)map_.addSample(sentAt, boxTime, readBy);
+  return true;
 }
 
 bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keepOthers,

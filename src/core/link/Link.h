@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/BoxClockMap.h"
 #include "link/ButtonEvent.h"
 #include "link/ButtonSource.h"
 #include "link/BytePort.h"
@@ -86,15 +87,39 @@ class Link : public ButtonSource {
   // Sends "t"; on the reply stores the box's clock (0.1 ms ticks).
   bool mcrGetTime(std::uint32_t& boxTime);
 
-  // ButtonSource. drainInto stamps the whole batch with the console's clock at
-  // the start of the drain (milliseconds times 10, modulo 2^32): the box's own
-  // clock is not mapped onto the console's, and every packet read was already
-  // waiting then.
+  // ButtonSource. drainInto gives each event the console moment of its box
+  // stamp while the clock map is on and has a sample; otherwise the whole
+  // batch gets the console's clock at the start of the drain (milliseconds
+  // times 10, modulo 2^32): every packet read was already waiting then.
+  // hasEvents first takes a due clock sample (see mapClock); restart takes
+  // one after every successful restart while the map is on.
   SourceKind kind() const override { return SourceKind::Box; }
-  bool hasEvents() override { return mcrHasEvents(); }
+  bool hasEvents() override;
   void drainInto(std::vector<SourcedEvent>& out) override;
   bool stop() override { return mcrStop(); }
-  bool restart(std::uint16_t& heldMask) override { return mcrRestart(heldMask); }
+  bool restart(std::uint16_t& heldMask) override;
+  // While the map is on: kTransitTicks. A press reaches the poll within the
+  // wire time, the USB adapter's latency and one poll period of its stamp.
+  std::uint32_t holdTicks(std::uint32_t nowTicks) override;
+
+  // --- The box's clock on the console's (phones play) ---
+  // Up to 30 ms from the box's stamp to the poll that drains it: 1 ms on the
+  // wire, up to 16 ms in a USB adapter's buffer, one 10 ms poll period.
+  static constexpr std::uint32_t kTransitTicks = 300;
+  // Off (the default, and always with the box alone) the link never sends the
+  // time command. On, it samples the box's clock with it: after each
+  // restart (between questions), and from hasEvents whenever the map says a
+  // sample is due and the gate says now is a safe moment. Turning it off
+  // forgets the samples.
+  void mapClock(bool on);
+  bool clockMapped() const { return mapOn_; }
+  // When an idle sample may be taken (the console: no question running).
+  // Without a gate, samples come only with restarts.
+  void setClockGate(std::function<bool()> safeNow);
+  // One time command, now; false when the box did not answer (the map then
+  // waits BoxClockMap::kRetryTicks before the next idle sample).
+  bool sampleClock();
+  const BoxClockMap& clockMap() const { return map_; }
 
   // True while a port is open (not lost). Before mcrOpen the link behaves as
   // one whose port could not be opened, except that it never tries to open
@@ -132,6 +157,9 @@ class Link : public ButtonSource {
   bool opened_ = false;  // mcrOpen ran
   std::uint32_t lastOpenAttempt_ = 0;
   std::uint64_t losses_ = 0;
+  BoxClockMap map_;
+  bool mapOn_ = false;
+  std::function<bool()> clockGate_;
 };
 
 }  // namespace buzz

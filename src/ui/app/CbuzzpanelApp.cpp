@@ -1,5 +1,6 @@
 #include "app/CbuzzpanelApp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSerialPortInfo>
@@ -7,14 +8,18 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "BuildInfo.h"
+#include "LanServer.h"
 #include "QtPortOpener.h"
+#include "SyncedSource.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/DocumentsFolder.h"
 #include "app/LastGame.h"
 #include "console/Console.h"
+#include "lan/CLanPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
 #include "platform/QtSoundPlayer.h"
@@ -53,6 +58,21 @@ StartupOptions parseCommandLine(const QStringList& args) {
       }
       continue;
     }
+    if (a == QLatin1String("--lan")) {
+      opt.lan = true;
+      // An optional TCP port follows; it is never the serial port.
+      bool ok = false;
+      const int tcp = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
+      if (ok && tcp >= 1 && tcp <= 65535) {
+        opt.lanPort = static_cast<quint16>(tcp);
+        ++i;
+      }
+      continue;
+    }
+    if (a == QLatin1String("--lan-bind") && i + 1 < args.size()) {
+      opt.lanBind = args[++i];
+      continue;
+    }
     if (a.startsWith('-')) continue;
     if (portTaken) continue;  // only the first parameter names the port
     portTaken = true;
@@ -73,7 +93,8 @@ StartupOptions parseCommandLine(const QStringList& args) {
 
 QString commandLineHelp() {
   return QStringLiteral(
-      "usage: buzzpanel [PORT] [--game N] [--board [N]] [--in-documents]\n"
+      "usage: buzzpanel [PORT] [--game N] [--board [N]] [--lan [TCP]] [--lan-bind IP]\n"
+      "                 [--in-documents]\n"
       "       buzzpanel --help | --version\n"
       "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
       "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
@@ -82,6 +103,9 @@ QString commandLineHelp() {
       "  --board [N]     open the hall's screen (\"Экран для зала\") full screen on\n"
       "                  screen N (1 is the first); without N on the first screen\n"
       "                  that is not the console's (F2 opens and closes it too)\n"
+      "  --lan [TCP]     turn on the server for phones and boards on the LAN (TCP port\n"
+      "                  8080 by default; the main window's context menu too)\n"
+      "  --lan-bind IP   listen on this local address only, not on every interface\n"
       "  --in-documents  play in the folder Buzzpanel in the user's documents, made\n"
       "                  when missing (the menu entry starts the console this way)\n"
       "  --help          print this help and exit\n"
@@ -144,11 +168,27 @@ int CbuzzpanelApp::run(const QStringList& args) {
     last.rememberValueBox(type, choice);
   });
 
+  // Phones press through their own source, ordered by their clock-synced
+  // times of touch; it stays idle until the LAN server is on. The server's
+  // clock and the console's are the same steady clock, as it requires.
+  auto* phones = static_cast<buzznet::SyncedSource*>(
+      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
+  buzznet::LanServer lan(console.facts(), *phones, std::cout);
+  buzznet::LanSettings lanSettings;
+  lanSettings.port = opt.lanPort;
+  if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
+
   CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
   if (opt.board) {
     // Once the main window stands, so the board knows which screen is the console's.
     QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });
   }
+  CLanPanel lanPanel(lan, lanSettings, &sheet);
+  auto* lanAction = new QAction(QStringLiteral("Телефоны и табло по сети..."), &sheet);
+  lanAction->setObjectName("lanAction");
+  QObject::connect(lanAction, &QAction::triggered, &lanPanel, &CLanPanel::turnOn);
+  sheet.addAction(lanAction);
+  if (opt.lan) QTimer::singleShot(0, &lanPanel, &CLanPanel::turnOn);
   sheet.exec();
   return 0;
 }

@@ -6,7 +6,8 @@
 
 class QApplication;
 
-// What the command line asks for: buzzpanel [PORT] [--game N] [--in-documents].
+// What the command line asks for: buzzpanel [PORT] [--game N] [--board [N]]
+// [--lan [TCP]] [--lan-bind IP] [--in-documents].
 struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
   // when the command line names none.
@@ -24,6 +25,10 @@ struct StartupOptions {
   // (1 is the first); 0 picks the first screen that is not the console's.
   bool board = false;
   int boardScreen = 0;
+  // The LAN server for phones and boards: off unless asked for.
+  bool lan = false;
+  quint16 lanPort = 8080;
+  QString lanBind;  // one local address to listen on; empty: every interface
 };
 
 // The first parameter that is not a switch picks the port: com1, com2 or con in
@@ -32,6 +37,10 @@ struct StartupOptions {
 // opens the hall's screen. "--in-documents", "--help" (or "-h") and
 // "--version" set their flags. Other switches are ignored. args excludes the
 // program name.
+// "--game N" / "--game=N" with N 1..4 preselects the format. "--lan" turns
+// the LAN server on, on the TCP port that follows it (1..65535) or 8080;
+// "--lan-bind IP" makes it listen on that address only. Other switches are
+// ignored. args excludes the program name.
 StartupOptions parseCommandLine(const QStringList& args);
 
 // What --help prints.

@@ -35,8 +35,10 @@ class ScriptedSource : public ButtonSource {
     if (restartOk) heldMask = held;
     return restartOk;
   }
+  std::uint32_t holdTicks(std::uint32_t) override { return hold; }
 
   std::vector<SourcedEvent> pending;
+  std::uint32_t hold = 0;
   bool stopOk = true;
   bool restartOk = true;
   std::uint16_t held = 0;
@@ -219,6 +221,90 @@ TEST_F(BoxAndKeyboardTest, ResetReachesTheBoxAndTheKeyboardAnswersForItself) {
   EXPECT_TRUE(sources.mcrRestart(held));
   EXPECT_EQ(held, 0x0804);  // the box's mask; the keyboard adds none
   EXPECT_EQ(dev->written, (std::vector<std::uint8_t>{'s', 'r'}));
+}
+
+// ---------------------------------------------------------------------------
+// The common clock (phones play)
+
+class CommonClockTest : public ::testing::Test {
+ protected:
+  CommonClockTest() {
+    box = static_cast<ScriptedSource*>(
+        sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
+    net = static_cast<ScriptedSource*>(
+        sources.add(std::make_unique<ScriptedSource>(SourceKind::Network)));
+    sources.setCommonClock(&clock);
+  }
+  void at(std::uint32_t ticks) { clock.setTicks(ticks); }
+  std::vector<std::uint32_t> drainTimes() {
+    std::vector<std::uint32_t> t;
+    for (const SourcedEvent& e : sources.mcrDrainEvents()) {
+      EXPECT_EQ(e.event.time, e.consoleTicks);
+      t.push_back(e.consoleTicks);
+    }
+    return t;
+  }
+
+  FakeClock clock{0};
+  ButtonSources sources;
+  ScriptedSource* box = nullptr;
+  ScriptedSource* net = nullptr;
+};
+
+// An event leaves once no source can still bring an earlier one, stamped
+// with its console moment, in console-time order across drains.
+TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
+  EXPECT_TRUE(sources.commonClock());
+  at(1200);
+  net->hold = 500;  // the phones may still bring presses from 700 on
+  box->pending.push_back(SourcedEvent{ev(0, 1, 77), SourceKind::Box, 1000});
+  EXPECT_TRUE(sources.mcrHasEvents());
+  EXPECT_TRUE(drainTimes().empty());
+  EXPECT_FALSE(sources.mcrHasEvents());  // held, not yet due
+  at(1400);
+  net->pending.push_back(SourcedEvent{ev(0, 2, 990), SourceKind::Network, 990});
+  EXPECT_TRUE(drainTimes().empty());
+  at(1480);
+  box->pending.push_back(SourcedEvent{ev(0, 4, 90), SourceKind::Box, 970});
+  at(1490);
+  EXPECT_EQ(drainTimes(), (std::vector<std::uint32_t>{970, 990}));
+  at(1500);
+  EXPECT_TRUE(sources.mcrHasEvents());
+  EXPECT_EQ(drainTimes(), (std::vector<std::uint32_t>{1000}));
+  // The box's own stamp gave way to its console moment.
+}
+
+TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
+  at(1000);
+  net->hold = 1000;
+  box->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 900});
+  EXPECT_TRUE(drainTimes().empty());
+  EXPECT_TRUE(sources.mcrStop());
+  at(5000);
+  EXPECT_TRUE(drainTimes().empty());
+  box->pending.push_back(SourcedEvent{ev(0, 1, 2), SourceKind::Box, 4500});
+  EXPECT_TRUE(drainTimes().empty());
+  sources.setCommonClock(nullptr);
+  EXPECT_TRUE(sources.mcrHasEvents());
+  const auto out = sources.mcrDrainEvents();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].consoleTicks, 4500u);
+}
+
+// With the box alone the common clock stays off and a batch is the link's
+// own drain: the box's stamps, the drain's moment, nothing held.
+TEST_F(BoxAndKeyboardTest, WithoutPhonesBatchesAreTheSourcesOwn) {
+  EXPECT_FALSE(sources.commonClock());
+  dev->send(ev(0, 0x0004, 0xFFFFFFF0u));
+  dev->send(ev(0x3000, 0x0801, 12));
+  clock.advance(2);
+  const auto out = sources.mcrDrainEvents();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(fields(out[0].event), fields(ev(0, 0x0004, 0xFFFFFFF0u)));
+  EXPECT_EQ(fields(out[1].event), fields(ev(0x3000, 0x0801, 12)));
+  EXPECT_EQ(out[0].consoleTicks, 10020u);
+  EXPECT_EQ(out[1].consoleTicks, 10020u);
+  EXPECT_EQ(dev->written, (std::vector<std::uint8_t>{}));
 }
 
 }  // namespace

@@ -1,0 +1,380 @@
+// bench-fairness-e2e: the fairness bench end to end. Simulated phones speak
+// the LAN protocol (doc/lan-protocol.md) through DelayProxy, which plays
+// venue Wi-Fi, to the real LAN server of bench-fairness-host; or the same
+// schedule goes through buzzpanel-boxsim on a pseudo-terminal as the
+// reference. A board connection, straight to the server, says which press
+// the console judged. Prints; not a test. See bench/README.md ("Fairness").
+//
+//   bench-fairness-e2e --host PATH [--boxsim PATH] [--mode phones|box|mixed]
+//                      [--questions N] [--phones N] [--gaps 1,5,15,50] [--seed N]
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "DelayProxy.h"
+#include "WifiModel.h"
+#include "support/SimPhone.h"
+
+namespace {
+
+using buzz::testing::SimPhone;
+using fairness::DelayProxy;
+
+double nowMs() {
+  return DelayProxy::nowMs();
+}
+
+QByteArray json(const QJsonObject& o) {
+  return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// One simulated phone: its clock, its socket through the proxy, its results.
+struct Phone {
+  int row = 0;
+  SimPhone clock;
+  std::unique_ptr<QWebSocket> ws;
+  bool joined = false;
+  int seq = 0;
+  std::map<int, double> toldAt;  // seq -> when its result came
+  std::map<int, QString> result;
+  double readingAt(double ms) const { return clock.readingAt(ms * 10); }
+};
+
+// A press of the question being played.
+struct Press {
+  int row = -1;
+  bool onBox = false;
+  int phone = -1;
+  int seq = 0;
+  double touchMs = -1;    // when it was made (the steady clock)
+  double arrivedMs = -1;  // phones: when the proxy handed it to the server
+};
+
+struct Question {
+  double gapMs = 0;
+  Press first, second;  // by schedule; who was really first is from touchMs
+  int judgedRow = -1;
+  bool drawn = false;
+};
+
+class Bench : public QObject {
+ public:
+  Bench(const QStringList& args) {
+    auto value = [&](const QString& name, const QString& def) {
+      const int i = static_cast<int>(args.indexOf(name));
+      return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
+    };
+    hostPath_ = value("--host", "");
+    boxsimPath_ = value("--boxsim", "");
+    mode_ = value("--mode", "phones");
+    perGap_ = value("--questions", "100").toInt();
+    phoneCount_ = mode_ == "box" ? 0 : value("--phones", "8").toInt();
+    seed_ = value("--seed", "1").toULongLong();
+    for (const QString& g : value("--gaps", "1,5,15,50").split(',')) gaps_.push_back(g.toDouble());
+    rng_.seed(seed_);
+  }
+
+  int start() {
+    if (hostPath_.isEmpty() || (mode_ != "phones" && boxsimPath_.isEmpty())) {
+      std::fprintf(stderr, "bench-fairness-e2e: --host (and --boxsim for the box) needed\n");
+      return 2;
+    }
+    QStringList hostArgs;
+    if (mode_ != "phones") {
+      boxsim_.start(boxsimPath_, {"--seed", QString::number(seed_)});
+      if (!boxsim_.waitForReadyRead(5000)) return fail("the box simulator did not start");
+      const QString pty = QString::fromUtf8(boxsim_.readLine()).trimmed();
+      connect(&boxsim_, &QProcess::readyReadStandardOutput, this, [this] { boxsim_.readAll(); });
+      hostArgs << "--box" << pty;
+      if (mode_ == "box") hostArgs << "--no-phones";
+    }
+    host_.start(hostPath_, hostArgs);
+    if (!host_.waitForStarted(5000)) return fail("the host did not start");
+    while (port_ == 0 || code_.isEmpty()) {
+      if (!host_.waitForReadyRead(10000)) return fail("the host said nothing");
+      while (host_.canReadLine()) {
+        const QString line = QString::fromUtf8(host_.readLine()).trimmed();
+        if (line.startsWith("PORT ")) port_ = static_cast<quint16>(line.mid(5).toInt());
+        if (line.startsWith("CODE ")) code_ = line.mid(5);
+      }
+    }
+    proxy_ = std::make_unique<DelayProxy>(wifi_, port_, seed_);
+    proxy_->onClientFrame([this](int conn, double at, const QByteArray& payload) {
+      const QJsonObject m = QJsonDocument::fromJson(payload).object();
+      if (m.value("type").toString() != "press") return;
+      arrivals_[{conn, m.value("seq").toInt()}] = at;
+    });
+    board_.open(QUrl(QString("ws://127.0.0.1:%1/ws").arg(port_)));
+    connect(&board_, &QWebSocket::connected, this, [this] {
+      board_.sendTextMessage(json({{"type", "board"}}));
+    });
+    connect(&board_, &QWebSocket::textMessageReceived, this,
+            [this](const QString& t) { onHall(QJsonDocument::fromJson(t.toUtf8()).object()); });
+    std::uniform_real_distribution<double> offset(1'000, 3'000'000);
+    std::uniform_real_distribution<double> drift(-60, 60);
+    phones_.resize(static_cast<std::size_t>(phoneCount_));
+    for (int i = 0; i < phoneCount_; ++i) {
+      phones_[static_cast<std::size_t>(i)].row = i;
+      phones_[static_cast<std::size_t>(i)].clock = SimPhone{offset(rng_), drift(rng_)};
+    }
+    connectPhone(0);
+    return 0;
+  }
+
+ private:
+  int fail(const char* what) {
+    std::fprintf(stderr, "bench-fairness-e2e: %s\n", what);
+    return 1;
+  }
+
+  // One at a time, so the proxy numbers the connections in phone order.
+  void connectPhone(int i) {
+    if (i >= phoneCount_) {
+      ready_ = true;
+      return;
+    }
+    Phone& p = phones_[static_cast<std::size_t>(i)];
+    p.ws = std::make_unique<QWebSocket>();
+    connect(p.ws.get(), &QWebSocket::connected, this, [this, i] { connectPhone(i + 1); });
+    connect(p.ws.get(), &QWebSocket::textMessageReceived, this, [this, i](const QString& t) {
+      onPhone(i, QJsonDocument::fromJson(t.toUtf8()).object());
+    });
+    p.ws->open(QUrl(QString("ws://127.0.0.1:%1/ws").arg(proxy_->port())));
+  }
+
+  void onPhone(int i, const QJsonObject& m) {
+    Phone& p = phones_[static_cast<std::size_t>(i)];
+    const QString type = m.value("type").toString();
+    if (type == "hello") {
+      p.ws->sendTextMessage(json({{"type", "join"}, {"code", code_}, {"row", p.row}}));
+    } else if (type == "joined") {
+      p.joined = true;
+    } else if (type == "ping") {
+      // The page answers in its message handler: its clock now.
+      p.ws->sendTextMessage(
+          json({{"type", "pong"}, {"id", m.value("id")}, {"pt", p.readingAt(nowMs())}}));
+    } else if (type == "result") {
+      const int seq = m.value("seq").toInt();
+      if (p.toldAt.count(seq) == 0) {
+        p.toldAt[seq] = nowMs();
+        p.result[seq] = m.value("result").toString();
+      }
+    }
+  }
+
+  void onHall(const QJsonObject& hall) {
+    const QString phase = hall.value("phase").toString();
+    if (phase != lastPhase_) {
+      if (phase == "time") questionOpened();
+      lastPhase_ = phase;
+    }
+    if (!current_ || current_->judgedRow >= 0) return;
+    for (const QJsonValue& v : hall.value("presses").toArray()) {
+      const QJsonObject p = v.toObject();
+      if (!p.value("judged").toBool()) continue;
+      current_->judgedRow = p.value("row").toInt();
+      current_->drawn = p.contains("tie");
+      break;
+    }
+    maybeFinish();
+  }
+
+  // A question counts once it was judged and both of its presses were made
+  // (the box's first press is judged before the second is made).
+  void maybeFinish() {
+    if (!current_ || current_->judgedRow < 0 || current_->first.touchMs < 0 ||
+        current_->second.touchMs < 0) {
+      return;
+    }
+    done_.push_back(*current_);
+    current_.reset();
+    report();
+  }
+
+  void questionOpened() {
+    if (current_) current_.reset();  // nobody was judged: the question is not counted
+    const bool allJoined = ready_ && std::all_of(phones_.begin(), phones_.end(),
+                                                 [](const Phone& p) { return p.joined; });
+    if (!allJoined) return;
+    if (gapIndex_ >= gaps_.size()) return;
+    Question q;
+    q.gapMs = gaps_[gapIndex_];
+    const int rows = mode_ == "box" ? 8 : phoneCount_;
+    std::uniform_int_distribution<int> pick(0, rows - 1);
+    q.first.row = pick(rng_);
+    do {
+      q.second.row = pick(rng_);
+    } while (q.second.row == q.first.row);
+    const bool firstOnBox = mode_ == "box" || (mode_ == "mixed" && questionsAsked_ % 2 == 0);
+    const bool secondOnBox = mode_ == "box" || (mode_ == "mixed" && !firstOnBox);
+    q.first.onBox = firstOnBox;
+    q.second.onBox = secondOnBox;
+    q.first.phone = firstOnBox ? -1 : q.first.row;
+    q.second.phone = secondOnBox ? -1 : q.second.row;
+    current_ = q;
+    ++questionsAsked_;
+    std::uniform_real_distribution<double> when(300, 800);
+    const double at = nowMs() + when(rng_);
+    schedule(at, true);
+    schedule(at + q.gapMs, false);
+  }
+
+  void schedule(double atMs, bool first) {
+    const int ms = std::max(0, static_cast<int>(std::floor(atMs - nowMs())));
+    QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, atMs, first, n = questionsAsked_] {
+      // Spin the last fraction of a millisecond: the gaps are that fine.
+      while (nowMs() < atMs) {
+      }
+      if (!current_ || n != questionsAsked_) return;
+      Press& p = first ? current_->first : current_->second;
+      p.touchMs = nowMs();
+      if (p.onBox) {
+        boxsim_.write(QString("press %1\n").arg(p.row + 1).toUtf8());
+        boxsim_.waitForBytesWritten(100);
+        maybeFinish();
+        return;
+      }
+      Phone& ph = phones_[static_cast<std::size_t>(p.phone)];
+      p.seq = ++ph.seq;
+      pressed_.push_back({p.phone, p.seq, p.touchMs});
+      ph.ws->sendTextMessage(
+          json({{"type", "press"}, {"seq", p.seq}, {"pt", ph.readingAt(p.touchMs)}}));
+      maybeFinish();
+    });
+  }
+
+  void report() {
+    const int perGap = static_cast<int>(done_.size()) - gapStart_;
+    if (perGap < perGap_) return;
+    printGap(std::vector<Question>(done_.begin() + gapStart_, done_.end()));
+    gapStart_ = static_cast<int>(done_.size());
+    if (++gapIndex_ < gaps_.size()) return;
+    // The results of the last presses are on their way: wait for them.
+    QTimer::singleShot(2000, this, [this] {
+      printLatency();
+      host_.kill();
+      host_.waitForFinished(2000);
+      boxsim_.kill();
+      boxsim_.waitForFinished(2000);
+      QCoreApplication::quit();
+    });
+  }
+
+  void printGap(const std::vector<Question>& qs) {
+    int correct = 0, arrivedFirst = 0, drawn = 0, phonePairs = 0;
+    for (const Question& q : qs) {
+      // Who was really first: by the moments the presses were made.
+      const bool firstWasFirst = q.first.touchMs <= q.second.touchMs;
+      const int trueRow = firstWasFirst ? q.first.row : q.second.row;
+      if (q.judgedRow == trueRow) ++correct;
+      if (q.drawn) ++drawn;
+      if (!q.first.onBox && !q.second.onBox) {
+        ++phonePairs;
+        const double a = arrival(q.first), b = arrival(q.second);
+        if ((a < b) == firstWasFirst) ++arrivedFirst;
+      }
+    }
+    const double n = static_cast<double>(qs.size());
+    if (!headerDone_) {
+      std::printf("| true gap | %s: true first judged | first to arrive | one event, drawn |\n",
+                  mode_.toUtf8().constData());
+      std::printf("|---|---|---|---|\n");
+      headerDone_ = true;
+    }
+    std::printf(
+        "| %.0f ms | %.1f %% (%zu) | %s | %.1f %% |\n", qs.front().gapMs, 100.0 * correct / n,
+        qs.size(),
+        phonePairs > 0
+            ? QString("%1 %").arg(100.0 * arrivedFirst / phonePairs, 0, 'f', 1).toUtf8().constData()
+            : "—",
+        100.0 * drawn / n);
+    std::fflush(stdout);
+  }
+
+  double arrival(const Press& p) const {
+    const auto it = arrivals_.find({p.phone, p.seq});
+    return it == arrivals_.end() ? HUGE_VAL : it->second;
+  }
+
+  void printLatency() {
+    std::vector<double> told, afterArrival;
+    int untold = 0;
+    for (const auto& [phone, seq, touch] : pressed_) {
+      const Phone& p = phones_[static_cast<std::size_t>(phone)];
+      const auto it = p.toldAt.find(seq);
+      if (it == p.toldAt.end()) {
+        ++untold;
+        continue;
+      }
+      told.push_back(it->second - touch);
+      const auto a = arrivals_.find({phone, seq});
+      if (a != arrivals_.end()) afterArrival.push_back(it->second - a->second);
+    }
+    if (told.empty()) return;
+    std::printf("\nphone presses: %zu, told: %zu (%d without a result)\n", pressed_.size(),
+                told.size(), untold);
+    std::printf("  touch to the phone told:   median %.1f ms, p95 %.1f ms, p99 %.1f ms\n",
+                quantile(told, 0.5), quantile(told, 0.95), quantile(told, 0.99));
+    std::printf("  arrival to the phone told: median %.1f ms, p95 %.1f ms, p99 %.1f ms\n",
+                quantile(afterArrival, 0.5), quantile(afterArrival, 0.95),
+                quantile(afterArrival, 0.99));
+  }
+
+  struct Made {
+    int phone;
+    int seq;
+    double touchMs;
+  };
+
+  QString hostPath_, boxsimPath_, mode_;
+  int perGap_ = 100;
+  int phoneCount_ = 8;
+  std::uint64_t seed_ = 1;
+  std::vector<double> gaps_;
+  std::mt19937_64 rng_;
+  fairness::WifiModel wifi_;
+  QProcess host_, boxsim_;
+  quint16 port_ = 0;
+  QString code_;
+  std::unique_ptr<DelayProxy> proxy_;
+  QWebSocket board_;
+  std::vector<Phone> phones_;
+  bool ready_ = false;
+  QString lastPhase_;
+  std::optional<Question> current_;
+  int questionsAsked_ = 0;
+  std::vector<Question> done_;
+  int gapStart_ = 0;
+  std::size_t gapIndex_ = 0;
+  bool headerDone_ = false;
+  std::map<std::pair<int, int>, double> arrivals_;  // (phone, seq) -> handed to the server
+  std::vector<Made> pressed_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Bench bench(app.arguments());
+  if (const int rc = bench.start()) return rc;
+  return app.exec();
+}

@@ -1,0 +1,116 @@
+// bench-fairness-host: the console the end-to-end fairness bench plays
+// against, without a window: the real Console on the steady clock with Qt
+// timers, the LAN server on loopback with the clock-synced phone source, the
+// box on a given device (the simulator's pseudo-terminal), and a quiz master
+// who runs "Мультибрейн" questions by himself and takes every first answer
+// as right, so each question ends with its first judged press.
+//
+//   bench-fairness-host [--box PATH] [--no-phones] [--box-ms MS] [--idle-ms MS]
+//
+// Prints "PORT <n>" and "CODE <code>" once listening; runs until killed.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "LanServer.h"
+#include "QtPortOpener.h"
+#include "SyncedSource.h"
+#include "console/Console.h"
+#include "platform/StdRandomSource.h"
+#include "platform/SteadyMillisClock.h"
+#include "support/FakePlatform.h"
+#include "support/MemoryFileSystem.h"
+#include "support/QtTimerHost.h"
+#include "text/Cp1251.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  auto value = [&](const QString& name, const QString& def) {
+    const int i = static_cast<int>(args.indexOf(name));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
+  };
+  const QString box = value("--box", "");
+  const bool phones = !args.contains("--no-phones");
+  const double idleSeconds = value("--idle-ms", "300").toDouble() / 1000;
+
+  buzz::SteadyMillisClock clock;
+  buzz::StdRandomSource random;
+  buzz::testing::FakeSounds sounds;
+  buzz::testing::FakeBeeper beeper;
+  buzz::testing::MemoryFileSystem files;
+  QtPortOpener opener;
+  buzz::ConsoleSettings settings;
+  settings.type = buzz::GameType::MultiBrain;
+  settings.portName = box.isEmpty() ? "CON" : box.toStdString();
+  settings.logPath = "scores.log";
+  // The console's diagnostic lines would only interleave with PORT and CODE.
+  std::ostringstream diagnostics;
+  buzz::Console console(settings, {clock, random, sounds, beeper, &opener, files, diagnostics});
+  for (int i = 0; i < console.teams().teamCount(); ++i) {
+    const std::string name = "Команда " + std::to_string(i + 1);
+    console.teams().setTeamName(i, *buzz::utf8ToCp1251(name), false);
+    console.teams().setTeamButton(i, i + 1, false);
+  }
+  // With --no-phones the console is the box alone, exactly as without a LAN.
+  std::unique_ptr<buzznet::SyncedSource> detached;
+  buzznet::SyncedSource* sink = nullptr;
+  if (phones) {
+    sink = static_cast<buzznet::SyncedSource*>(
+        console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
+  } else {
+    detached = std::make_unique<buzznet::SyncedSource>(clock);
+    sink = detached.get();
+  }
+
+  buzz::QuestionEngine* engine = nullptr;
+  buzz::testing::QtTimerHost timers(engine);
+  buzz::testing::HeldBoxes boxes(timers);
+  boxes.boxMs = value("--box-ms", "100").toInt();
+  boxes.verdict = buzz::Verdict::Yes;
+  engine = &console.engine();
+  console.start(timers, boxes);
+
+  buzznet::LanServer server(console.facts(), *sink, std::cerr);
+  buzznet::LanSettings lan;
+  lan.port = static_cast<quint16>(value("--port", "0").toInt());
+  lan.address = QHostAddress::LocalHost;
+  QString error;
+  if (!server.start(lan, &error)) {
+    std::cerr << "bench-fairness-host: " << error.toStdString() << std::endl;
+    return 1;
+  }
+  std::cout << "PORT " << server.port() << "\nCODE " << server.joinCode().toStdString()
+            << std::endl;
+
+  // The quiz master: a question, time called 300 ms later (no random delay
+  // in this format), a fresh question once the last has ended, and a reset
+  // when nobody pressed for 4 s.
+  using Clock = std::chrono::steady_clock;
+  QTimer master;
+  auto phaseSince = Clock::now();
+  buzz::Phase lastPhase = buzz::Phase::Idle;
+  QObject::connect(&master, &QTimer::timeout, [&] {
+    const buzz::Phase phase = console.facts().snapshot().phase;
+    const auto now = Clock::now();
+    if (phase != lastPhase) {
+      lastPhase = phase;
+      phaseSince = now;
+    }
+    const double held = std::chrono::duration<double>(now - phaseSince).count();
+    if (phase == buzz::Phase::Idle && held > idleSeconds) {
+      console.engine().OnStart();
+    } else if (phase == buzz::Phase::Question && held > 0.3) {
+      console.engine().OnRestart();
+    } else if (phase == buzz::Phase::TimeCalled && held > 4.0) {
+      console.engine().OnReset();
+    }
+  });
+  master.start(20);
+  const int rc = app.exec();
+  server.stop();
+  return rc;
+}

@@ -1,0 +1,241 @@
+#include "net/NetworkSource.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/MillisClock.h"
+
+namespace buzz {
+
+NetworkSource::NetworkSource(MillisClock& clock) : NetworkSource(clock, Config()) {}
+
+NetworkSource::NetworkSource(MillisClock& clock, const Config& config)
+    : clock_(clock), config_(config) {
+  config_.maxHoldTicks = std::min(config_.maxHoldTicks, kHoldCapTicks);
+}
+
+std::int64_t NetworkSource::now() {
+  return ticks_(clock_.nowTicks());
+}
+
+NetworkSource::PhoneId NetworkSource::connect() {
+  const PhoneId id = nextPhone_++;
+  Phone& p = phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt}).first->second;
+  p.sync.setActive(running_);
+  return id;
+}
+
+void NetworkSource::disconnect(PhoneId phone) {
+  phones_.erase(phone);
+}
+
+const ClockSync* NetworkSource::sync(PhoneId phone) const {
+  const auto it = phones_.find(phone);
+  return it == phones_.end() ? nullptr : &it->second.sync;
+}
+
+bool NetworkSource::pingDue(PhoneId phone) {
+  const auto it = phones_.find(phone);
+  return it != phones_.end() && it->second.sync.pingDue(clock_.nowTicks());
+}
+
+std::uint32_t NetworkSource::pingSent(PhoneId phone) {
+  const auto it = phones_.find(phone);
+  if (it == phones_.end()) return 0;
+  return it->second.sync.pingSent(clock_.nowTicks());
+}
+
+ClockSync::Pong NetworkSource::pongReceived(PhoneId phone, std::uint32_t id, double phoneMs) {
+  const auto it = phones_.find(phone);
+  if (it == phones_.end()) return ClockSync::Pong::Unknown;
+  const std::int64_t t = now();
+  Phone& p = it->second;
+  return afterSample(p, p.sync.pongReceived(id, phoneMs, static_cast<std::uint32_t>(t)), phoneMs,
+                     t);
+}
+
+ClockSync::Pong NetworkSource::clockSample(PhoneId phone, std::uint32_t sentTicks, double phoneMs,
+                                           std::uint32_t receivedTicks) {
+  const auto it = phones_.find(phone);
+  if (it == phones_.end()) return ClockSync::Pong::Unknown;
+  const std::int64_t t = now();
+  Phone& p = it->second;
+  return afterSample(p, p.sync.sample(sentTicks, phoneMs, receivedTicks), phoneMs, t);
+}
+
+ClockSync::Pong NetworkSource::afterSample(Phone& p, ClockSync::Pong r, double phoneMs,
+                                           std::int64_t t) {
+  if (r == ClockSync::Pong::Unknown) return r;
+  // After a jump the old mark was on the old time line.
+  if (r == ClockSync::Pong::Restarted) p.heard.reset();
+  heardFrom(p, phoneMs, t);
+  return r;
+}
+
+void NetworkSource::setQuestionRunning(bool running) {
+  const auto t = static_cast<std::uint32_t>(now());
+  for (auto& [id, p] : phones_) {
+    if (running && !running_) p.sync.burst(t);
+    p.sync.setActive(running);
+  }
+  running_ = running;
+}
+
+void NetworkSource::heardFrom(Phone& p, double phoneMs, std::int64_t t) {
+  const auto m = p.sync.toConsole(phoneMs);
+  if (!m) return;
+  // The reading's earliest possible console moment: any press the phone made
+  // before it was sent before it, and a WebSocket keeps the order.
+  std::int64_t mark = t +
+                      static_cast<std::int32_t>(m->consoleTicks - static_cast<std::uint32_t>(t)) -
+                      static_cast<std::int64_t>(m->errorTicks);
+  mark = std::min(mark, t);
+  if (!p.heard || mark > *p.heard) p.heard = mark;
+}
+
+std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs) {
+  return press(phone, button, touchMs, clock_.nowTicks());
+}
+
+std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
+                                   std::uint32_t arrivalTicks) {
+  const auto it = phones_.find(phone);
+  if (it == phones_.end() || button < 1 || button > kButtonCount) return 0;
+  Phone& p = it->second;
+  const std::int64_t t = now();
+  // Never after now: a later stamp would only hold the press longer.
+  const std::int64_t arrival =
+      std::min(t, t + static_cast<std::int32_t>(arrivalTicks - static_cast<std::uint32_t>(t)));
+  Held h{nextPress_++, phone, button, arrival, arrival, 0, false};
+  if (const auto m = p.sync.toConsole(touchMs)) {
+    const std::int64_t touch =
+        arrival + static_cast<std::int32_t>(m->consoleTicks - static_cast<std::uint32_t>(arrival));
+    // The touch came before its message; and a stale or doctored claim buys
+    // no more than maxPressAge.
+    h.touch =
+        std::clamp(touch, arrival - static_cast<std::int64_t>(config_.maxPressAgeTicks), arrival);
+    h.error = m->errorTicks;
+    h.synced = true;
+    heardFrom(p, touchMs, arrival);
+  }
+  // Who else pressed? Each other phone's next answer tells.
+  for (auto& [id, other] : phones_) {
+    if (id != phone) other.sync.probe();
+  }
+  // After every held press that is not later: equal times keep arrival order.
+  auto at = pending_.end();
+  while (at != pending_.begin() && h.touch < (at - 1)->touch) --at;
+  pending_.insert(at, h);
+  return h.id;
+}
+
+bool NetworkSource::everyoneHeard(const Held& h, std::int64_t t) const {
+  (void)t;
+  for (const auto& [id, p] : phones_) {
+    if (id == h.phone || !p.sync.synced()) continue;  // an unsynced phone's press is stamped later
+    const std::int64_t theirs = p.sync.errorTicks().value_or(0);
+    if (!p.heard || *p.heard < h.touch + h.error + theirs) return false;
+  }
+  return true;
+}
+
+std::size_t NetworkSource::leaving(std::int64_t t) const {
+  // A press held its longest takes every earlier one with it.
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (t >= pending_[i].arrival + static_cast<std::int64_t>(config_.maxHoldTicks)) n = i + 1;
+  }
+  while (n < pending_.size() && everyoneHeard(pending_[n], t)) ++n;
+  return n;
+}
+
+bool NetworkSource::hasEvents() {
+  return !pending_.empty() && leaving(now()) > 0;
+}
+
+void NetworkSource::drainInto(std::vector<SourcedEvent>& out) {
+  if (pending_.empty()) return;
+  const std::int64_t t = now();
+  const std::size_t n = leaving(t);
+  std::unordered_set<std::uint64_t> free;
+  for (std::size_t i = 0; i < n; ++i) free.insert(pending_[i].id);
+  std::vector<Held> event;
+  while (!pending_.empty() && free.count(pending_.front().id) != 0) {
+    const Held head = pending_.front();
+    // Every held press within the two error bounds of the earliest is as
+    // early as it, as far as anyone can tell.
+    event.clear();
+    std::uint16_t mask = 0;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->touch - head.touch <= head.error + it->error) {
+        event.push_back(*it);
+        mask = static_cast<std::uint16_t>(mask | buttonMask(it->button));
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const auto ticks = static_cast<std::uint32_t>(head.touch);
+    out.push_back(SourcedEvent{ButtonEvent{kEventType, mask, ticks}, SourceKind::Network, ticks});
+    if (!fate_) continue;
+    for (const Held& h : event) {
+      PressFate f;
+      f.press = h.id;
+      f.phone = h.phone;
+      f.button = h.button;
+      f.arrivalTicks = static_cast<std::uint32_t>(h.arrival);
+      f.touchTicks = static_cast<std::uint32_t>(h.touch);
+      f.errorTicks = static_cast<std::uint32_t>(h.error);
+      f.synced = h.synced;
+      f.outcome = PressFate::Outcome::Released;
+      f.releasedTicks = static_cast<std::uint32_t>(t);
+      f.eventTicks = ticks;
+      f.eventMask = mask;
+      f.simultaneous = static_cast<int>(event.size()) - 1;
+      fate_(f);
+    }
+  }
+}
+
+bool NetworkSource::stop() {
+  const auto t = static_cast<std::uint32_t>(now());
+  std::vector<Held> dropped;
+  dropped.swap(pending_);
+  if (fate_) {
+    for (const Held& h : dropped) {
+      PressFate f;
+      f.press = h.id;
+      f.phone = h.phone;
+      f.button = h.button;
+      f.arrivalTicks = static_cast<std::uint32_t>(h.arrival);
+      f.touchTicks = static_cast<std::uint32_t>(h.touch);
+      f.errorTicks = static_cast<std::uint32_t>(h.error);
+      f.synced = h.synced;
+      f.outcome = PressFate::Outcome::Dropped;
+      f.releasedTicks = t;
+      fate_(f);
+    }
+  }
+  return true;
+}
+
+bool NetworkSource::restart(std::uint16_t&) {
+  return true;
+}
+
+std::uint32_t NetworkSource::holdTicks(std::uint32_t nowTicks) {
+  const std::int64_t t = ticks_(nowTicks);
+  const auto cap = static_cast<std::int64_t>(config_.maxHoldTicks);
+  std::int64_t horizon = t;
+  // A phone is waited for until it has been heard past a moment, or for the
+  // longest hold.
+  for (const auto& [id, p] : phones_) {
+    if (!p.sync.synced()) continue;
+    horizon = std::min(horizon, std::max(p.heard.value_or(t - cap), t - cap));
+  }
+  // A held press may be older than that (it came late); it still leaves first.
+  if (!pending_.empty()) horizon = std::min(horizon, pending_.front().touch);
+  return static_cast<std::uint32_t>(std::max<std::int64_t>(t - horizon, 0));
+}
+
+}  // namespace buzz

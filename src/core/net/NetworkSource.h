@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "link/ButtonSource.h"
+#include "link/TickUnwrap.h"
+#include "net/ClockSync.h"
+
+namespace buzz {
+
+class MillisClock;
+
+// Phones on the LAN as a button source. The server (which owns the sockets)
+// tells it of each phone that connects and goes, drives each phone's clock
+// sync through it (pingDue, pingSent, pongReceived), and hands it each press:
+// the button of the phone's team and the phone's own time of touch.
+//
+// Times: the touch is converted to console ticks (0.1 ms, modulo 2^32) with
+// the phone's ClockSync and carries its error bound. Every event handed out
+// is stamped on the console's clock: event.time == consoleTicks == the
+// corrected touch of its earliest press, so the lock-out, the press order and
+// the merge with other sources work on corrected times.
+//
+// Fair order. A press is held back until every other connected phone has
+// been heard from with a clock reading later than the press's time plus both
+// error bounds (a WebSocket delivers in order, so an earlier press of that
+// phone would have come first), and never longer than maxHoldTicks after it
+// arrived (150 ms at most): a phone that is not heard from in time loses its
+// chance. Presses leave in corrected time order; a press whose corrected time
+// lies within the two error bounds of the earliest one leaves in the same
+// event, its button added to the mask, so the engine's draw decides between
+// them. An event with one press is the common case.
+//
+// A phone without a clock sync yet has its presses taken at their arrival
+// (error 0, synced false). A touch later than its arrival is taken at its
+// arrival; one earlier than maxPressAgeTicks before it, at that age.
+//
+// What became of each press is told to the fate listener when the press
+// leaves (during drainInto, before the engine sees the batch) or is dropped
+// by a stop. Everything runs on the UI thread.
+class NetworkSource : public ButtonSource {
+ public:
+  using PhoneId = std::uint32_t;
+  // The type nibble of the events it hands out (the engine never looks at it).
+  static constexpr std::uint16_t kEventType = 0xE000;
+
+  struct Config {
+    ClockSync::Config sync = ClockSync::defaultConfig();
+    // The longest a press is held after it arrived; never above 1500 (150 ms).
+    std::uint32_t maxHoldTicks = 1500;
+    // The oldest touch a press may claim, before its arrival.
+    std::uint32_t maxPressAgeTicks = 10'000;
+  };
+  static constexpr std::uint32_t kHoldCapTicks = 1500;
+
+  struct PressFate {
+    enum class Outcome {
+      Released,  // handed out in an event (eventTicks, eventMask)
+      Dropped,   // a stop (the reset between questions) came first
+    };
+    std::uint64_t press = 0;
+    PhoneId phone = 0;
+    int button = 0;
+    std::uint32_t arrivalTicks = 0;  // console ticks when the server handed it over
+    std::uint32_t touchTicks = 0;    // the touch on the console's clock
+    std::uint32_t errorTicks = 0;    // touchTicks ± errorTicks; 0 when not synced
+    bool synced = false;             // false: the phone's clock was unknown, touch = arrival
+    Outcome outcome = Outcome::Released;
+    std::uint32_t releasedTicks = 0;  // console ticks when it left or was dropped
+    std::uint32_t eventTicks = 0;     // the time of the event it left in
+    std::uint16_t eventMask = 0;      // every button of that event
+    int simultaneous = 0;             // other presses that left in the same event
+  };
+  using FateListener = std::function<void(const PressFate&)>;
+
+  // clock: the console's, not owned, must outlive the source.
+  explicit NetworkSource(MillisClock& clock);
+  NetworkSource(MillisClock& clock, const Config& config);
+
+  // --- Phones ---
+  // A phone's WebSocket opened; its clock sync starts from nothing.
+  PhoneId connect();
+  // It closed. Its presses already here still leave as usual; nobody waits
+  // for it any more.
+  void disconnect(PhoneId phone);
+  bool connected(PhoneId phone) const { return phones_.count(phone) != 0; }
+  std::size_t phoneCount() const { return phones_.size(); }
+  // Null for an unknown phone.
+  const ClockSync* sync(PhoneId phone) const;
+
+  // --- Clock sync, driven by the server ---
+  bool pingDue(PhoneId phone);
+  // Returns the id to put in the ping; 0 for an unknown phone.
+  std::uint32_t pingSent(PhoneId phone);
+  // The phone's answer: its performance.now() when the ping came.
+  ClockSync::Pong pongReceived(PhoneId phone, std::uint32_t id, double phoneMs);
+  // For a server that keeps its own pings: one exchange it timed, sent and
+  // received in console ticks. Unknown only for an unknown phone.
+  ClockSync::Pong clockSample(PhoneId phone, std::uint32_t sentTicks, double phoneMs,
+                              std::uint32_t receivedTicks);
+  // A question runs: every phone gets a burst of pings when it starts, then
+  // faster pings until it ends.
+  void setQuestionRunning(bool running);
+
+  // --- Presses ---
+  // The phone pressed its team's button (1..12) at its own time touchMs
+  // (performance.now() at pointerdown). Returns the press's id, or 0 for an
+  // unknown phone or a button out of range (nothing is recorded). Every
+  // other phone is then due a ping at once: its answer tells soonest whether
+  // it pressed too, so the server should look at pingDue right after.
+  std::uint64_t press(PhoneId phone, int button, double touchMs);
+  // The same, with the moment the server received it (console ticks, not
+  // after now) in place of now.
+  std::uint64_t press(PhoneId phone, int button, double touchMs, std::uint32_t arrivalTicks);
+  void onFate(FateListener listener) { fate_ = std::move(listener); }
+  std::size_t held() const { return pending_.size(); }
+
+  // --- ButtonSource ---
+  SourceKind kind() const override { return SourceKind::Network; }
+  // True when a held press may leave now.
+  bool hasEvents() override;
+  void drainInto(std::vector<SourcedEvent>& out) override;
+  // Drops every held press; true (there is nothing to acknowledge).
+  bool stop() override;
+  bool restart(std::uint16_t& heldMask) override;
+  // How far behind now a press may still leave: back to the earliest moment
+  // a connected phone has not yet been heard past (at most maxHoldTicks),
+  // or to the earliest held press if that is older.
+  std::uint32_t holdTicks(std::uint32_t nowTicks) override;
+
+ private:
+  struct Phone {
+    ClockSync sync;
+    // Console ticks (unwrapped) up to which this phone has been heard: a
+    // press of it touched earlier would have come already.
+    std::optional<std::int64_t> heard;
+  };
+  struct Held {
+    std::uint64_t id;
+    PhoneId phone;
+    int button;
+    std::int64_t arrival;  // console ticks, unwrapped
+    std::int64_t touch;
+    std::int64_t error;
+    bool synced;
+  };
+  void heardFrom(Phone& p, double phoneMs, std::int64_t now);
+  ClockSync::Pong afterSample(Phone& p, ClockSync::Pong r, double phoneMs, std::int64_t t);
+  // How many of the held presses (in time order) may leave at now.
+  std::size_t leaving(std::int64_t now) const;
+  bool everyoneHeard(const Held& h, std::int64_t now) const;
+  std::int64_t now();
+
+  MillisClock& clock_;
+  Config config_;
+  TickUnwrap ticks_;
+  std::map<PhoneId, Phone> phones_;
+  std::vector<Held> pending_;  // in corrected time order
+  PhoneId nextPhone_ = 1;
+  std::uint64_t nextPress_ = 1;
+  bool running_ = false;
+  FateListener fate_;
+};
+
+}  // namespace buzz

@@ -1,0 +1,131 @@
+#include "HallFrame.h"
+
+#include <set>
+
+namespace buzznet {
+
+namespace {
+
+QString name(const buzz::GameSnapshot& now, int row) {
+  if (row < 0 || row >= static_cast<int>(now.teams.size())) return {};
+  return QString::fromStdString(now.teams[static_cast<std::size_t>(row)].name);
+}
+
+QString colourText(buzz::Rgb c) {
+  return QStringLiteral("#%1%2%3")
+      .arg(c.r, 2, 16, QLatin1Char('0'))
+      .arg(c.g, 2, 16, QLatin1Char('0'))
+      .arg(c.b, 2, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+const QString& HallFrame::tieText() {
+  static const QString text = QStringLiteral("одновременно — жребий");
+  return text;
+}
+
+QString HallFrame::statusText(const buzz::GameSnapshot& now) {
+  switch (now.phase) {
+    case buzz::Phase::FalseStart:
+      return QStringLiteral("Фальстарт: ") + name(now, now.phaseRow);
+    case buzz::Phase::Answering:
+      return QStringLiteral("Отвечает: ") + name(now, now.phaseRow);
+    case buzz::Phase::Question:
+    case buzz::Phase::Idle:
+      // In a blitz the question's number says more than "Вопрос".
+      if (now.blitzQuestion > 0) return QStringLiteral("Блиц: вопрос %1").arg(now.blitzQuestion);
+      return now.phase == buzz::Phase::Question ? QStringLiteral("Вопрос") : QString();
+    case buzz::Phase::TimeCalled:
+      return QStringLiteral("Время!");
+  }
+  return {};
+}
+
+QString HallFrame::phaseWord(buzz::Phase phase) {
+  switch (phase) {
+    case buzz::Phase::Question:
+      return QStringLiteral("question");
+    case buzz::Phase::TimeCalled:
+      return QStringLiteral("time");
+    case buzz::Phase::FalseStart:
+      return QStringLiteral("false-start");
+    case buzz::Phase::Answering:
+      return QStringLiteral("answering");
+    case buzz::Phase::Idle:
+      break;
+  }
+  return QStringLiteral("idle");
+}
+
+QString HallFrame::gameName(buzz::GameType type) {
+  switch (type) {
+    case buzz::GameType::Brainzion:
+      return QStringLiteral("Брейнцион");
+    case buzz::GameType::BrainRing:
+      return QStringLiteral("Брейн-Ринг");
+    case buzz::GameType::OwnGame:
+      return QStringLiteral("Своя Игра");
+    case buzz::GameType::MultiBrain:
+      break;
+  }
+  return QStringLiteral("Мультибрейн");
+}
+
+QJsonArray HallFrame::joinableTeams(const buzz::GameSnapshot& now, int maxNameChars) {
+  QJsonArray teams;
+  for (int row = 0; row < now.teamCount && row < static_cast<int>(now.teams.size()); ++row) {
+    const buzz::TeamLine& t = now.teams[static_cast<std::size_t>(row)];
+    if (t.name.empty() || t.button <= 0) continue;
+    QString n = QString::fromStdString(t.name);
+    if (n.size() > maxNameChars) n = n.left(maxNameChars - 1) + QChar(0x2026);
+    teams.append(QJsonObject{{"row", row}, {"name", n}});
+  }
+  return teams;
+}
+
+QJsonObject HallFrame::board(const buzz::GameSnapshot& now, qint64 n) {
+  QJsonArray teams;
+  for (int row = 0; row < now.teamCount && row < static_cast<int>(now.teams.size()); ++row) {
+    const buzz::TeamLine& t = now.teams[static_cast<std::size_t>(row)];
+    if (t.name.empty()) continue;
+    const bool answering = now.phase == buzz::Phase::Answering && now.phaseRow == row;
+    teams.append(QJsonObject{{"row", row},
+                             {"name", QString::fromStdString(t.name)},
+                             {"score", t.score},
+                             {"money", t.money},
+                             {"greyed", ((now.mayAnswer >> row) & 1u) == 0},
+                             {"answering", answering}});
+  }
+
+  // Events in which a draw chose among simultaneous presses.
+  const auto& presses = now.presses.presses();
+  std::set<std::uint32_t> drawnEvents;
+  for (const buzz::PressRecord& p : presses) {
+    if (p.judged && p.drawn) drawnEvents.insert(p.event);
+  }
+  QJsonArray order;
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    const buzz::PressRecord& p = presses[i];
+    QJsonObject press{{"row", p.row}, {"name", name(now, p.row)}, {"judged", p.judged}};
+    if (const auto gap = now.presses.gapTicks(i))
+      press.insert("gap", QString::fromStdString(buzz::PressOrder::formatGap(*gap)));
+    if (drawnEvents.count(p.event) != 0 && p.eligible) press.insert("tie", tieText());
+    order.append(press);
+  }
+
+  return QJsonObject{{"type", "hall"},
+                     {"n", n},
+                     {"game", gameName(now.type)},
+                     {"phase", phaseWord(now.phase)},
+                     {"status", statusText(now)},
+                     {"clock", now.clockValue},
+                     {"clockColour", colourText(now.clockColour)},
+                     {"stake", QString::fromStdString(now.stake)},
+                     {"doubled", now.doubled},
+                     {"money", now.type == buzz::GameType::Brainzion},
+                     {"teams", teams},
+                     {"presses", order}};
+}
+
+}  // namespace buzznet

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include "engine/GameSnapshot.h"
+
+namespace buzznet {
+
+// The hall's content in JSON, as the board page draws it and the phone pages
+// read it: the words of the question's state, the clock, the stake, the teams
+// and the press order with each press's gap. Built from the snapshot alone.
+class HallFrame {
+ public:
+  // "Вопрос", "Время!", "Фальстарт: <команда>", "Отвечает: <команда>",
+  // "Блиц: вопрос N", or empty between questions.
+  static QString statusText(const buzz::GameSnapshot& now);
+  // "idle", "question", "time", "false-start" or "answering".
+  static QString phaseWord(buzz::Phase phase);
+  // The format's name as the console's title shows it.
+  static QString gameName(buzz::GameType type);
+  // The rows a phone may join: active, named, holding a button.
+  static QJsonArray joinableTeams(const buzz::GameSnapshot& now, int maxNameChars);
+  // The board frame ("type":"hall") numbered n.
+  static QJsonObject board(const buzz::GameSnapshot& now, qint64 n);
+  // "одновременно — жребий": beside presses a draw decided.
+  static const QString& tieText();
+};
+
+}  // namespace buzznet

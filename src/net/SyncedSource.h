@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "PressSink.h"
+#include "link/ButtonSource.h"
+#include "net/NetworkSource.h"
+#include "platform/MillisClock.h"
+
+namespace buzznet {
+
+// The LAN server's presses ordered by the phones' own times of touch: the
+// server's sink in front of the core's NetworkSource, which syncs each
+// phone's clock from the server's ping samples, holds presses for the
+// collection window and hands them out in corrected order, ties as one
+// event (see net/NetworkSource.h). Replaces ArrivalSource.
+//
+// Times: the server's microseconds must be of the console's clock
+// (steady_clock for both in the program); they become console ticks as
+// microseconds / 100, modulo 2^32.
+class SyncedSource : public buzz::ButtonSource, public PressSink {
+ public:
+  // clock is the console's and must outlive the source.
+  explicit SyncedSource(buzz::MillisClock& clock);
+  SyncedSource(buzz::MillisClock& clock, const buzz::NetworkSource::Config& config);
+
+  buzz::NetworkSource& source() { return net_; }
+
+  // PressSink
+  void phoneJoined(PhoneId phone, int button) override;
+  void phoneLeft(PhoneId phone) override;
+  void clockSample(PhoneId phone, std::int64_t sentUs, double phoneMs,
+                   std::int64_t receivedUs) override;
+  void press(const PhonePress& press) override;
+  std::vector<PressFate> takeFates() override;
+  std::int64_t holdUs() override { return std::int64_t{net_.holdTicks(clock_.nowTicks())} * 100; }
+
+  // ButtonSource: the network source's.
+  buzz::SourceKind kind() const override { return buzz::SourceKind::Network; }
+  bool hasEvents() override { return net_.hasEvents(); }
+  void drainInto(std::vector<buzz::SourcedEvent>& out) override { net_.drainInto(out); }
+  bool stop() override { return net_.stop(); }
+  bool restart(std::uint16_t& heldMask) override { return net_.restart(heldMask); }
+  std::uint32_t holdTicks(std::uint32_t nowTicks) override { return net_.holdTicks(nowTicks); }
+
+  static std::uint32_t ticks(std::int64_t us) { return static_cast<std::uint32_t>(us / 100); }
+
+ private:
+  void fated(const buzz::NetworkSource::PressFate& f);
+
+  buzz::MillisClock& clock_;
+  buzz::NetworkSource net_;
+  std::map<PhoneId, buzz::NetworkSource::PhoneId> phones_;
+  std::map<std::uint64_t, std::uint64_t> tags_;  // the source's press id -> the server's tag
+  std::vector<PressFate> fates_;
+};
+
+}  // namespace buzznet

@@ -1,0 +1,85 @@
+// The hall's board: read-only, it draws every "hall" frame the console sends
+// and tells the console which frame it drew, so the console knows the lag.
+'use strict';
+(function () {
+  const $ = (id) => document.getElementById(id);
+  let ws = null;
+  let retryMs = 500;
+
+  function setConn(on) {
+    const c = $('conn');
+    c.textContent = on ? '' : 'нет связи';
+    c.className = 'conn ' + (on ? 'on' : 'off');
+  }
+
+  function cell(text, cls) {
+    const td = document.createElement('td');
+    td.textContent = text;
+    if (cls) td.className = cls;
+    return td;
+  }
+
+  function draw(h) {
+    $('game').textContent = h.game;
+    $('stake').textContent = h.stake ? 'Ставка: ' + h.stake + (h.doubled ? ' ×2' : '') : '';
+    $('status').textContent = h.status;
+    const clock = $('clock');
+    clock.textContent = h.clock >= 0 ? String(h.clock) : '';
+    clock.style.color = h.clockColour;
+    // A blank clock keeps its place but shows no empty box.
+    clock.style.visibility = h.clock >= 0 ? 'visible' : 'hidden';
+    const body = $('teams').tBodies[0];
+    body.replaceChildren();
+    for (const t of h.teams) {
+      const tr = document.createElement('tr');
+      if (t.greyed) tr.className = 'greyed';
+      if (t.answering) tr.className = 'answering';
+      tr.append(cell(t.name));
+      if (h.money) tr.append(cell(String(t.money), 'num'));
+      tr.append(cell(String(t.score), 'num'));
+      body.append(tr);
+    }
+    const order = $('presses');
+    order.replaceChildren();
+    for (const p of h.presses) {
+      const li = document.createElement('li');
+      if (p.judged) li.className = 'judged';
+      li.append(p.name);
+      if (p.gap) {
+        const gap = document.createElement('span');
+        gap.className = 'gap';
+        gap.textContent = p.gap;
+        li.append(gap);
+      }
+      if (p.tie) {
+        const tie = document.createElement('span');
+        tie.className = 'tie';
+        tie.textContent = p.tie;
+        li.append(tie);
+      }
+      order.append(li);
+    }
+  }
+
+  function connect() {
+    ws = new WebSocket('ws://' + location.host + '/ws');
+    ws.onopen = () => {
+      retryMs = 500;
+      setConn(true);
+      ws.send(JSON.stringify({ type: 'board' }));
+    };
+    ws.onmessage = (ev) => {
+      let m;
+      try { m = JSON.parse(ev.data); } catch (e) { return; }
+      if (m.type !== 'hall') return;
+      draw(m);
+      ws.send(JSON.stringify({ type: 'seen', n: m.n }));
+    };
+    ws.onclose = () => {
+      setConn(false);
+      setTimeout(connect, retryMs);
+      retryMs = Math.min(retryMs * 2, 5000);
+    };
+  }
+  connect();
+})();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+// A QR code of one text (the address phones open), drawn square by square
+// with the four-module quiet zone readers need, black on white, as large as
+// the widget allows. Encoded with libqrencode at error correction level M.
+class QrCodeWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit QrCodeWidget(QWidget* parent = nullptr);
+
+  // Empty text, or one too long for a QR code, draws nothing.
+  void setText(const QString& text);
+  const QString& text() const { return text_; }
+  // Modules per side without the quiet zone; 0 when there is no code.
+  int modules() const { return width_; }
+  bool dark(int x, int y) const { return dark_[y * width_ + x]; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  int width_ = 0;
+  QVector<bool> dark_;
+};

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/ClockSync.h"
+#include "support/SimPhone.h"
+
+namespace buzz::testing {
+namespace {
+
+// One ping at console tick `sent` (unwrapped), `down` ticks to the phone,
+// `up` ticks back. Console ticks handed to the estimator wrap at 2^32 as the
+// real clock does.
+ClockSync::Pong exchange(ClockSync& sync, const SimPhone& phone, std::int64_t sent, double down,
+                         double up) {
+  const std::uint32_t id = sync.pingSent(static_cast<std::uint32_t>(sent));
+  const double reading = phone.readingAt(static_cast<double>(sent) + down);
+  const auto back = static_cast<std::int64_t>(std::ceil(static_cast<double>(sent) + down + up));
+  return sync.pongReceived(id, reading, static_cast<std::uint32_t>(back));
+}
+
+// The touch at true time t maps within its error bound (one tick more for
+// the whole-tick result), and returns that bound.
+std::uint32_t expectCovers(const ClockSync& sync, const SimPhone& phone, std::int64_t t) {
+  const auto m = sync.toConsole(phone.readingAt(static_cast<double>(t)));
+  EXPECT_TRUE(m.has_value());
+  if (!m) return 0;
+  const auto miss = static_cast<std::int32_t>(m->consoleTicks - static_cast<std::uint32_t>(t));
+  EXPECT_LE(std::abs(miss), static_cast<std::int32_t>(m->errorTicks) + 1)
+      << "at " << t << ": mapped " << m->consoleTicks << " ± " << m->errorTicks;
+  return m->errorTicks;
+}
+
+struct SyncCase {
+  const char* name;
+  double offsetMs;
+  double driftPpm;
+  std::int64_t start;  // console ticks of the first ping
+  double minDown, maxDown, minUp, maxUp;
+  std::uint32_t maxError;  // the bound after 60 s of pings, ticks
+  friend void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClockSyncCase : public ::testing::TestWithParam<SyncCase> {};
+
+// Pings every 250 ms for a minute with delays drawn in the case's ranges: every
+// touch in between maps within its bound, and the bound comes down to what
+// the fastest exchanges allow.
+TEST_P(ClockSyncCase, TouchesMapWithinTheirBound) {
+  const SyncCase& c = GetParam();
+  SimPhone phone{c.offsetMs, c.driftPpm};
+  ClockSync sync;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> down(c.minDown, c.maxDown);
+  std::uniform_real_distribution<double> up(c.minUp, c.maxUp);
+  EXPECT_FALSE(sync.toConsole(1000.0).has_value());
+  std::uint32_t last = 0;
+  for (std::int64_t t = c.start; t < c.start + 600'000; t += 2500) {
+    const ClockSync::Pong r = exchange(sync, phone, t, down(rng), up(rng));
+    ASSERT_EQ(r, ClockSync::Pong::Sample) << "at " << t;
+    last = expectCovers(sync, phone, t + 1234);  // a touch between two pings
+  }
+  EXPECT_LE(last, c.maxError);
+  EXPECT_LE(*sync.errorTicks(), c.maxError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, ClockSyncCase,
+    ::testing::Values(
+        // Fixed, even delays of 2 ms each way: the bracket is 4 ms wide, plus
+        // a grain of the phone's clock each side.
+        SyncCase{"EvenDelays", 5'000'000.0, 0, 100'000, 20, 20, 20, 20, 22},
+        // 0.3 to 30 ms each way: the lucky exchanges decide, not the 30 ms.
+        SyncCase{"SpreadDelays", -123.4, 0, 100'000, 3, 300, 3, 300, 30},
+        // Lopsided: the way back always slow. The bound still holds, it is just wider.
+        SyncCase{"Lopsided", 42.0, 0, 100'000, 1, 5, 80, 120, 65},
+        SyncCase{"FastPhone", 777.7, 60, 100'000, 3, 60, 3, 60, 12},
+        SyncCase{"SlowPhone", 777.7, -150, 100'000, 3, 60, 3, 60, 12},
+        // The console's 0.1 ms clock wraps at 2^32 in the middle of the minute.
+        SyncCase{"ConsoleClockWraps", 10.0, 30, 4'294'967'296LL - 300'000, 3, 60, 3, 60, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A single exchange with a 0.6 ms round trip among many slow ones sets the
+// bound; the slow ones after it do not widen it, only the drift allowance
+// for the time since does.
+TEST(ClockSyncTest, TheFastestExchangeDecides) {
+  SimPhone phone{1000.0, 0};
+  ClockSync sync;
+  for (int i = 0; i < 10; ++i) exchange(sync, phone, 100'000 + i * 2500, 200, 200);
+  EXPECT_GE(*sync.errorTicks(), 200u);
+  exchange(sync, phone, 130'000, 3, 3);
+  EXPECT_LE(*sync.errorTicks(), 5u);
+  for (int i = 0; i < 10; ++i) exchange(sync, phone, 132'500 + i * 2500, 150, 250);
+  // 200 ppm of the 2.8 s since the fast exchange: 5.6 ticks each side.
+  EXPECT_LE(*sync.errorTicks(), 5u + 6u);
+  expectCovers(sync, phone, 160'000);
+}
+
+// A phone 80 ppm fast, pinged for two minutes over a quick link: the rate is
+// measured, and a touch 20 s after the last ping (a long silence) still maps
+// within a bound well under what the 200 ppm allowance alone gives (4 ms).
+TEST(ClockSyncTest, DriftIsMeasuredAndCarriedForward) {
+  SimPhone phone{50.0, 80};
+  ClockSync sync;
+  for (std::int64_t t = 0; t < 1'200'000; t += 2500) exchange(sync, phone, t, 5, 5);
+  ASSERT_TRUE(sync.fit().rateMeasured());
+  EXPECT_NEAR(sync.fit().driftPpm(), -80, sync.fit().driftUncertaintyPpm() + 0.5);
+  EXPECT_LT(sync.fit().driftUncertaintyPpm(), 30);
+  const std::uint32_t err = expectCovers(sync, phone, 1'200'000 + 200'000);
+  EXPECT_LT(err, 20u);
+}
+
+// The phone slept 30 s and its clock stood still: the first answer after it
+// contradicts the fit, which starts again from it, so a touch right after is
+// mapped on the new time line; a burst of pings follows at once.
+TEST(ClockSyncTest, ASleepingPhoneIsFollowed) {
+  SimPhone phone{0, 20};
+  ClockSync sync;
+  std::int64_t t = 0;
+  for (; t < 100'000; t += 2500) exchange(sync, phone, t, 10, 10);
+  phone.stoppedAtTicks = static_cast<double>(t);
+  phone.stoppedForTicks = 300'000;
+  t += 300'000 + 500;
+  EXPECT_EQ(exchange(sync, phone, t, 10, 10), ClockSync::Pong::Restarted);
+  EXPECT_EQ(sync.restarts(), 1u);
+  EXPECT_TRUE(sync.pingDue(static_cast<std::uint32_t>(t + 21)));
+  EXPECT_LE(expectCovers(sync, phone, t + 30), 25u);
+}
+
+TEST(ClockSyncTest, AnswersThatMatchNoPingAreIgnored) {
+  SimPhone phone{0, 0};
+  ClockSync sync;
+  const std::uint32_t a = sync.pingSent(1000);
+  const std::uint32_t b = sync.pingSent(1100);
+  EXPECT_NE(a, 0u);
+  EXPECT_EQ(sync.pongReceived(a + b + 7, 1.0, 1200), ClockSync::Pong::Unknown);
+  // b's answer came: a's, sent before it, can no longer come and is forgotten.
+  EXPECT_EQ(sync.pongReceived(b, phone.readingAt(1150), 1200), ClockSync::Pong::Sample);
+  EXPECT_EQ(sync.pongReceived(a, phone.readingAt(1150), 1210), ClockSync::Pong::Unknown);
+  EXPECT_EQ(sync.pongReceived(b, phone.readingAt(1150), 1210), ClockSync::Pong::Unknown);
+  // Half a second in flight says nothing of the clock.
+  const std::uint32_t c = sync.pingSent(2000);
+  EXPECT_EQ(sync.pongReceived(c, phone.readingAt(4500), 7001), ClockSync::Pong::TooSlow);
+  EXPECT_EQ(*sync.lastRoundTripTicks(), 5001u);
+}
+
+// The pace of the pings: a burst for a new phone and for each question, then
+// the question's pace while it runs and the calm pace between questions.
+TEST(ClockSyncTest, TheEstimatorSetsThePace) {
+  SimPhone phone{0, 0};
+  const ClockSync::Config cfg = ClockSync::defaultConfig();
+  ClockSync sync(cfg);
+  std::uint32_t now = 50'000;
+  auto pingWhenDue = [&]() {
+    std::uint32_t waited = 0;
+    while (!sync.pingDue(now)) {
+      ++now;
+      ++waited;
+    }
+    const std::uint32_t id = sync.pingSent(now);
+    sync.pongReceived(id, phone.readingAt(now + 20), now + 40);
+    return waited;
+  };
+  EXPECT_EQ(pingWhenDue(), 0u);  // a new phone: at once
+  for (std::uint32_t i = 1; i < cfg.burstCount; ++i) EXPECT_EQ(pingWhenDue(), cfg.burstEveryTicks);
+  EXPECT_EQ(pingWhenDue(), cfg.calmEveryTicks);
+  now += 100;
+  sync.setActive(true);  // a question runs: the faster pace counts from the last ping
+  EXPECT_EQ(pingWhenDue(), cfg.activeEveryTicks - 100);
+  EXPECT_EQ(pingWhenDue(), cfg.activeEveryTicks);
+  sync.burst(now + 5);
+  now += 5;
+  EXPECT_EQ(pingWhenDue(), 0u);
+  for (std::uint32_t i = 1; i < cfg.burstCount; ++i) EXPECT_EQ(pingWhenDue(), cfg.burstEveryTicks);
+  EXPECT_EQ(pingWhenDue(), cfg.activeEveryTicks);
+  sync.setActive(false);
+  EXPECT_EQ(pingWhenDue(), cfg.calmEveryTicks);
+}
+
+}  // namespace
+}  // namespace buzz::testing

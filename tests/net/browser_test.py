@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""The player and board pages in a real browser: Debian's chromium, headless,
+driven by chromedriver through python3-selenium, against lan_host on
+loopback. Two tabs join as two teams and press; the first sees "first", the
+second sees how much later it came ("+N мс"), and a board tab shows the press
+order. The board's lag from a game fact to the drawn frame stays under 100 ms.
+
+Usage: browser_test.py LAN_HOST [SHOT_DIR]
+Exits 77 (skipped) only when chromium, chromedriver or selenium is missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    print("SKIP: python3-selenium is not installed")
+    sys.exit(SKIP)
+for tool in (CHROMIUM, DRIVER):
+    if not os.access(tool, os.X_OK):
+        print(f"SKIP: {tool} is not installed (chromium, chromium-driver)")
+        sys.exit(SKIP)
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def main():
+    host_exe = sys.argv[1]
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    work = tempfile.mkdtemp(prefix="buzz-browser-")
+    stop = os.path.join(work, "stop")
+    host = subprocess.Popen(
+        [host_exe, "--auto", "--game", "4", "--teams", "Орлы,Совы,Ежи", "--box-ms", "2500",
+         "--verdict", "no", "--stop-file", stop],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    drivers = []
+    try:
+        port = code = None
+        while port is None or code is None:
+            line = host.stdout.readline()
+            if not line:
+                fail("lan_host ended before it listened")
+            if line.startswith("PORT "):
+                port = int(line.split()[1])
+            if line.startswith("CODE "):
+                code = line.split()[1]
+
+        def browser(profile, size):
+            opts = webdriver.ChromeOptions()
+            opts.binary_location = CHROMIUM
+            for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                        "--no-first-run", "--disable-background-networking",
+                        "--disable-component-update", "--disable-sync",
+                        "--user-data-dir=" + os.path.join(work, profile),
+                        "--window-size=" + size):
+                opts.add_argument(arg)
+            return webdriver.Chrome(service=Service(DRIVER), options=opts)
+
+        # The board is a browser of its own, as on the hall's TV: a background
+        # tab would be throttled and say nothing of the lag.
+        board = browser("board", "1024,700")
+        drivers.append(board)
+        driver = browser("phones", "420,760")
+        drivers.append(driver)
+        wait = WebDriverWait(driver, 15)
+        base = f"http://127.0.0.1:{port}/"
+
+        def join(row):
+            driver.get(base)
+            wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "#teams input"))
+            driver.find_element(By.ID, "code").send_keys(code)
+            driver.find_element(By.CSS_SELECTOR, f"#teams input[value='{row}']").click()
+            driver.find_element(By.ID, "enter").click()
+            wait.until(lambda d: d.find_element(By.ID, "play").is_displayed())
+            wait.until(lambda d: "RTT" in d.find_element(By.ID, "rtt").text)
+            return driver.current_window_handle
+
+        board.get(base + "board")
+        WebDriverWait(board, 15).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, "#teams tr")) == 3)
+        first = join(0)
+        driver.switch_to.new_window("tab")
+        second = join(1)
+
+        # Both press while time is called; the second a moment after the first.
+        driver.switch_to.window(first)
+        wait.until(lambda d: d.find_element(By.ID, "phase").text == "Время!")
+        driver.find_element(By.ID, "buzz").click()
+        driver.switch_to.window(second)
+        driver.find_element(By.ID, "buzz").click()
+
+        def result(d):
+            return d.find_element(By.ID, "result").get_attribute("data-result")
+
+        wait.until(lambda d: result(d) is not None)
+        if result(driver) != "late":
+            fail("second tab: " + driver.find_element(By.ID, "result").text)
+        late_text = driver.find_element(By.ID, "result").text
+        if not re.search(r"\+\d+\.\d мс", late_text) or "Орлы" not in late_text:
+            fail("second tab says: " + late_text)
+        if shots:
+            driver.save_screenshot(os.path.join(shots, "phone-late.png"))
+        driver.switch_to.window(first)
+        wait.until(lambda d: result(d) is not None)
+        if result(driver) != "first":
+            fail("first tab: " + driver.find_element(By.ID, "result").text)
+        if shots:
+            driver.save_screenshot(os.path.join(shots, "phone-first.png"))
+
+        WebDriverWait(board, 15).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, "#presses li")) >= 2)
+        order = [li.text for li in board.find_elements(By.CSS_SELECTOR, "#presses li")]
+        if not order[0].startswith("Орлы") or not re.search(r"Совы\s*\+\d+\.\d мс", order[1]):
+            fail("board press order: " + repr(order))
+        if shots:
+            board.save_screenshot(os.path.join(shots, "board.png"))
+
+        open(stop, "w").close()
+        report = host.communicate(timeout=10)[0]
+        lag = float(re.search(r"board_lag_max_ms (\S+)", report).group(1))
+        if not 0 <= lag < 100:
+            fail(f"board lag {lag} ms")
+        print(f"first and late seen; board order {order}; board lag max {lag:.1f} ms")
+        print("1 passed, 0 failed")
+    finally:
+        for d in drivers:
+            d.quit()
+        if host.poll() is None:
+            host.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+main()

@@ -1,0 +1,140 @@
+// A console without a window for the browser and load tests: the real
+// Console on the steady clock with Qt timers, the clock-synced phone source
+// and the LAN server on loopback, teams named from the command line, and a
+// quiz master who runs questions by himself. Verdict boxes stay "open" for a while (a
+// nested event loop, as the real box) and are answered as told.
+//
+//   lan_host [--game N] [--teams A,B,...] [--box-ms MS] [--verdict yes|no]
+//            [--seconds S] [--stop-file PATH] [--auto]
+//
+// Prints "PORT <n>" and "CODE <code>" once listening; after --seconds, or
+// once the stop file exists, prints the figures of the run and ends.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "LanServer.h"
+#include "SyncedSource.h"
+#include "console/Console.h"
+#include "platform/StdRandomSource.h"
+#include "platform/SteadyMillisClock.h"
+#include "support/FakePlatform.h"
+#include "support/MemoryFileSystem.h"
+#include "support/QtTimerHost.h"
+#include "text/Cp1251.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  auto value = [&](const QString& name, const QString& def) {
+    const int i = static_cast<int>(args.indexOf(name));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
+  };
+  const int game = value("--game", "4").toInt();
+  QStringList teams = value("--teams", "").split(',', Qt::SkipEmptyParts);
+  if (teams.isEmpty()) {
+    for (int i = 1; i <= 8; ++i) teams << QStringLiteral("Команда %1").arg(i);
+  }
+  const double seconds = value("--seconds", "0").toDouble();
+  const bool autoQuestions = args.contains("--auto");
+
+  buzz::SteadyMillisClock clock;
+  buzz::StdRandomSource random;
+  buzz::testing::FakeSounds sounds;
+  buzz::testing::FakeBeeper beeper;
+  buzz::testing::MemoryFileSystem files;
+  buzz::ConsoleSettings settings;
+  settings.type = static_cast<buzz::GameType>(game);
+  settings.portName = "CON";
+  settings.logPath = "scores.log";
+  buzz::Console console(settings, {clock, random, sounds, beeper, nullptr, files, std::cerr});
+  std::uint64_t logLines = 0;
+  console.onLineAppended([&](int, const buzz::TeamRecord&) { ++logLines; });
+  for (int i = 0; i < teams.size() && i < console.teams().teamCount(); ++i) {
+    console.teams().setTeamName(i, *buzz::utf8ToCp1251(teams[i].toStdString()), false);
+    console.teams().setTeamButton(i, i + 1, false);
+    console.teams().mutableRow(i).money = 1000;
+  }
+  auto* phones = static_cast<buzznet::SyncedSource*>(
+      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
+
+  buzz::QuestionEngine* engine = nullptr;
+  buzz::testing::QtTimerHost timers(engine);
+  buzz::testing::HeldBoxes boxes(timers);
+  boxes.boxMs = value("--box-ms", "300").toInt();
+  boxes.verdict = value("--verdict", "no") == "yes" ? buzz::Verdict::Yes : buzz::Verdict::No;
+  engine = &console.engine();
+  console.start(timers, boxes);
+
+  buzznet::LanServer server(console.facts(), *phones, std::cerr);
+  buzznet::LanSettings lan;
+  lan.port = static_cast<quint16>(value("--port", "0").toInt());
+  lan.address = QHostAddress::LocalHost;
+  lan.maxConnections = value("--max", "128").toInt();
+  QString error;
+  if (!server.start(lan, &error)) {
+    std::cerr << "lan_host: " << error.toStdString() << std::endl;
+    return 1;
+  }
+  std::cout << "PORT " << server.port() << "\nCODE " << server.joinCode().toStdString()
+            << std::endl;
+
+  // The quiz master: a question, time called 300 ms later, and a fresh
+  // question once the last one has ended (or after 4 s of nobody pressing).
+  QTimer master;
+  using Clock = std::chrono::steady_clock;
+  auto phaseSince = Clock::now();
+  buzz::Phase lastPhase = buzz::Phase::Idle;
+  std::uint64_t questions = 0;
+  QObject::connect(&master, &QTimer::timeout, [&] {
+    const buzz::Phase phase = console.facts().snapshot().phase;
+    const auto now = Clock::now();
+    if (phase != lastPhase) {
+      lastPhase = phase;
+      phaseSince = now;
+    }
+    const double held = std::chrono::duration<double>(now - phaseSince).count();
+    if (phase == buzz::Phase::Idle && held > 0.2) {
+      ++questions;
+      console.engine().OnStart();
+    } else if (phase == buzz::Phase::Question && held > 0.3) {
+      console.engine().OnRestart();
+    } else if (phase == buzz::Phase::TimeCalled && held > 4.0) {
+      console.engine().OnReset();
+    }
+  });
+  if (autoQuestions) master.start(50);
+
+  auto report = [&] {
+    std::cout << "questions " << questions << "\npolls " << timers.polls << "\nlongest_poll_gap_ms "
+              << timers.longestPollGapMs << "\npresses_taken " << server.pressesTaken()
+              << "\nresults_sent " << server.resultsSent() << "\nresults_queued "
+              << server.resultsQueued() << "\nverdict_boxes " << boxes.verdicts
+              << "\nfalse_start_boxes " << boxes.warnings << "\nerror_boxes " << boxes.errors
+              << "\nlog_lines " << logLines << "\nboard_lag_max_ms " << server.maxBoardLagMs()
+              << std::endl;
+  };
+  if (seconds > 0) {
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] {
+      report();
+      app.quit();
+    });
+  }
+  // The test ends the run by creating this file.
+  const QString stopFile = value("--stop-file", "");
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+    if (QFile::exists(stopFile)) {
+      report();
+      app.quit();
+    }
+  });
+  if (!stopFile.isEmpty()) stopWatch.start(100);
+  const int rc = app.exec();
+  server.stop();
+  return rc;
+}

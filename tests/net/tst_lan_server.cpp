@@ -1,0 +1,583 @@
+// The LAN server with real QWebSocket clients and raw TCP on loopback, in
+// front of the real console on a fake clock: joins, refusals, bad frames,
+// limits, reconnects, the board stream, and a phone's press judged into the
+// score log.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtTest>
+#include <memory>
+
+#include "ArrivalSource.h"
+#include "LanServer.h"
+#include "support/EngineRig.h"
+#include "text/Cp1251.h"
+
+using buzz::GameType;
+using buzz::Verdict;
+using buzz::testing::Rig;
+
+namespace {
+
+// One phone or board: a real QWebSocket that keeps every message it got.
+class Client : public QObject {
+ public:
+  explicit Client(quint16 port, const QString& origin = {}) {
+    connect(&ws, &QWebSocket::textMessageReceived, this,
+            [this](const QString& t) { got.append(QJsonDocument::fromJson(t.toUtf8()).object()); });
+    QNetworkRequest req(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+    if (!origin.isEmpty()) req.setRawHeader("Origin", origin.toUtf8());
+    ws.open(req);
+  }
+  bool opened() {
+    return QTest::qWaitFor([this] { return ws.state() == QAbstractSocket::ConnectedState; }, 5000);
+  }
+  void send(const QJsonObject& m) {
+    ws.sendTextMessage(QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact)));
+  }
+  // The first message of type (and with the member equal to value) not taken yet.
+  QJsonObject next(const QString& type, int timeoutMs = 3000) {
+    QJsonObject found;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (qsizetype i = 0; i < got.size(); ++i) {
+            if (got[i].value("type").toString() == type) {
+              found = got.takeAt(i);
+              return true;
+            }
+          }
+          return false;
+        },
+        timeoutMs);
+    return found;
+  }
+  bool closed(int timeoutMs = 3000) {
+    return QTest::qWaitFor([this] { return ws.state() == QAbstractSocket::UnconnectedState; },
+                           timeoutMs);
+  }
+  QWebSocket ws;
+  QList<QJsonObject> got;
+};
+
+// A raw HTTP exchange: the status line and headers and body as received.
+QByteArray httpExchange(quint16 port, const QByteArray& request) {
+  QTcpSocket s;
+  s.connectToHost(QHostAddress::LocalHost, port);
+  if (!s.waitForConnected(3000)) return {};
+  s.write(request);
+  QByteArray all;
+  (void)QTest::qWaitFor(
+      [&] {
+        all += s.readAll();
+        return s.state() == QAbstractSocket::UnconnectedState;
+      },
+      3000);
+  return all + s.readAll();
+}
+
+}  // namespace
+
+class TstLanServer : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void servesOnlyEmbeddedFiles_data();
+  void servesOnlyEmbeddedFiles();
+  void joinPressIntoScoreLog();
+  void laterPhoneToldTheGap();
+  void pressWhileTheBoxIsOpenIsLate();
+  void pressCountsOnlyForTheJoinedRow();
+  void refusalsKeepConnectionOpen_data();
+  void refusalsKeepConnectionOpen();
+  void badFramesCloseOnlyThatConnection_data();
+  void badFramesCloseOnlyThatConnection();
+  void reconnectWithToken();
+  void teamThatLeftCannotBeResumed();
+  void pressesRateLimited();
+  void connectionsCapped();
+  void joinGuessingBlocked();
+  void foreignOriginRefused();
+  void pingsMeasureRoundTrip();
+  void boardFollowsTheGame();
+  void stopClosesEveryone();
+
+ private:
+  void startQuestion();
+  QString join(Client& c, int row);
+
+  std::unique_ptr<Rig> rig;
+  buzznet::ArrivalSource* source = nullptr;
+  std::unique_ptr<buzznet::LanServer> server;
+  std::ostringstream out;
+  quint16 port = 0;
+};
+
+void TstLanServer::init() {
+  rig = std::make_unique<Rig>(GameType::MultiBrain);
+  rig->team(0, *buzz::utf8ToCp1251("Орлы"), 1);
+  rig->team(1, *buzz::utf8ToCp1251("Совы"), 2);
+  rig->team(2, *buzz::utf8ToCp1251("Ежи"), 3);
+  rig->ctx.teams.refreshTeamViews();  // the Teams fact the server reads
+  source = static_cast<buzznet::ArrivalSource*>(
+      rig->console.addSource(std::make_unique<buzznet::ArrivalSource>(rig->clock)));
+  out.str("");
+  server = std::make_unique<buzznet::LanServer>(rig->console.facts(), *source, out);
+  buzznet::LanSettings s;
+  s.port = 0;
+  s.address = QHostAddress::LocalHost;
+  QVERIFY(server->start(s));
+  port = server->port();
+  QVERIFY(port != 0);
+}
+
+void TstLanServer::cleanup() {
+  server.reset();
+  rig.reset();
+}
+
+void TstLanServer::startQuestion() {
+  rig->engine.OnStart();
+  rig->engine.OnRestart();  // "Мультибрейн": the signal at once, presses are answers
+  rig->run(20);
+}
+
+QString TstLanServer::join(Client& c, int row) {
+  if (!c.opened()) return {};
+  c.next("hello");
+  c.send({{"type", "join"}, {"code", server->joinCode()}, {"row", row}});
+  return c.next("joined").value("token").toString();
+}
+
+void TstLanServer::servesOnlyEmbeddedFiles_data() {
+  QTest::addColumn<QByteArray>("request");
+  QTest::addColumn<QByteArray>("status");
+  QTest::addColumn<QByteArray>("bodyHas");
+  const QByteArray end = " HTTP/1.1\r\nHost: 192.168.1.10:8080\r\n\r\n";
+  QTest::newRow("player page") << "GET /" + end << QByteArray("200") << QByteArray("player.js");
+  QTest::newRow("query ignored") << "GET /?a=1" + end << QByteArray("200")
+                                 << QByteArray("player.js");
+  QTest::newRow("board page") << "GET /board" + end << QByteArray("200") << QByteArray("board.js");
+  QTest::newRow("script") << "GET /player.js" + end << QByteArray("200")
+                          << QByteArray("performance.now");
+  QTest::newRow("style") << "GET /style.css" + end << QByteArray("200") << QByteArray(".buzz");
+  QTest::newRow("head") << "HEAD /" + end << QByteArray("200") << QByteArray();
+  QTest::newRow("dot dot") << "GET /../CMakeLists.txt" + end << QByteArray("404") << QByteArray();
+  QTest::newRow("encoded") << "GET /%2e%2e/etc/passwd" + end << QByteArray("404") << QByteArray();
+  QTest::newRow("resource path") << "GET /:/buzznet/player.html" + end << QByteArray("404")
+                                 << QByteArray();
+  QTest::newRow("absolute file") << "GET /etc/passwd" + end << QByteArray("404") << QByteArray();
+  QTest::newRow("post") << "POST /" + end << QByteArray("405") << QByteArray();
+  QTest::newRow("ws without upgrade") << "GET /ws" + end << QByteArray("400") << QByteArray();
+  QTest::newRow("upgrade elsewhere")
+      << QByteArray(
+             "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+      << QByteArray("404") << QByteArray();
+  QTest::newRow("rebound host name")
+      << QByteArray("GET / HTTP/1.1\r\nHost: evil.example:8080\r\n\r\n") << QByteArray("403")
+      << QByteArray();
+  QTest::newRow("localhost") << QByteArray("GET / HTTP/1.1\r\nHost: localhost:8080\r\n\r\n")
+                             << QByteArray("200") << QByteArray("player.js");
+  QTest::newRow("not http") << QByteArray("HELLO\r\n\r\n") << QByteArray("400") << QByteArray();
+  QTest::newRow("head too long") << "GET / HTTP/1.1\r\nX: " + QByteArray(5000, 'a') + "\r\n\r\n"
+                                 << QByteArray("400") << QByteArray();
+}
+
+void TstLanServer::servesOnlyEmbeddedFiles() {
+  QFETCH(QByteArray, request);
+  QFETCH(QByteArray, status);
+  QFETCH(QByteArray, bodyHas);
+  const QByteArray reply = httpExchange(port, request);
+  QVERIFY2(reply.startsWith("HTTP/1.1 " + status), reply.left(80).constData());
+  QVERIFY(reply.contains("Cache-Control: no-store"));
+  QVERIFY(reply.contains("Content-Security-Policy: default-src 'self'"));
+  if (!bodyHas.isEmpty()) QVERIFY(reply.contains(bodyHas));
+}
+
+void TstLanServer::joinPressIntoScoreLog() {
+  Client phone(port);
+  QVERIFY(phone.opened());
+  const QJsonObject hello = phone.next("hello");
+  QCOMPARE(hello.value("game").toString(), QStringLiteral("Мультибрейн"));
+  QCOMPARE(hello.value("teams").toArray().size(), 3);
+  QCOMPARE(hello.value("teams").toArray()[1].toObject().value("name").toString(),
+           QStringLiteral("Совы"));
+  phone.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 1}});
+  const QJsonObject joined = phone.next("joined");
+  QCOMPARE(joined.value("row").toInt(), 1);
+  QCOMPARE(joined.value("name").toString(), QStringLiteral("Совы"));
+  QCOMPARE(joined.value("button").toInt(), 2);
+  QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(joined.value("token").toString()).hasMatch());
+  QVERIFY(!QString::fromStdString(out.str()).contains(joined.value("token").toString()));
+  QVERIFY(!QString::fromStdString(out.str()).contains(server->joinCode()));
+
+  startQuestion();
+  rig->page.verdicts = {Verdict::Yes};
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1234.5}});
+  QCOMPARE(phone.next("got").value("seq").toInt(), 1);
+  rig->run(10);  // the poll takes the press, the verdict box says "Да"
+  const QJsonObject result = phone.next("result");
+  QCOMPARE(result.value("seq").toInt(), 1);
+  QCOMPARE(result.value("result").toString(), QStringLiteral("first"));
+  // "Совы" won the stake "1": the row's line reached the score log.
+  QCOMPARE(rig->row(1).score, 1);
+  QVERIFY(!rig->log.lines.empty());
+  QVERIFY(QByteArray::fromStdString(rig->log.lines.back()).startsWith("1|"));
+}
+
+void TstLanServer::laterPhoneToldTheGap() {
+  Client a(port), b(port);
+  QVERIFY(!join(a, 0).isEmpty());
+  QVERIFY(!join(b, 2).isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::No};
+  a.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+  a.next("got");
+  rig->clock.advance(37);
+  b.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+  b.next("got");
+  rig->step();
+  QCOMPARE(a.next("result").value("result").toString(), QStringLiteral("first"));
+  const QJsonObject late = b.next("result");
+  QCOMPARE(late.value("result").toString(), QStringLiteral("late"));
+  QCOMPARE(late.value("winner").toString(), QStringLiteral("Орлы"));
+  QCOMPARE(late.value("gapMs").toDouble(), 37.0);
+  // "Орлы" answered wrongly and are greyed now: their next press is refused.
+  rig->run(500);
+  a.send({{"type", "press"}, {"seq", 2}, {"pt", 900.0}});
+  a.next("got");
+  rig->run(20);
+  const QJsonObject greyed = a.next("result");
+  QCOMPARE(greyed.value("result").toString(), QStringLiteral("not-allowed"));
+  QCOMPARE(greyed.value("reason").toString(), QStringLiteral("greyed"));
+}
+
+void TstLanServer::pressWhileTheBoxIsOpenIsLate() {
+  Client a(port), b(port);
+  QVERIFY(!join(a, 0).isEmpty());
+  QVERIFY(!join(b, 1).isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::No};
+  // The verdict box is open while the second press comes: the real box runs
+  // a nested event loop in which the poll goes on.
+  rig->page.onBox = [&] {
+    rig->clock.advance(120);
+    b.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+    b.next("got");
+    rig->step();
+    QTest::qWait(30);
+  };
+  a.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+  a.next("got");
+  rig->step();
+  QCOMPARE(a.next("result").value("result").toString(), QStringLiteral("first"));
+  const QJsonObject late = b.next("result");
+  QCOMPARE(late.value("result").toString(), QStringLiteral("late"));
+  QVERIFY(late.value("gapMs").toDouble() >= 120.0);
+}
+
+void TstLanServer::pressCountsOnlyForTheJoinedRow() {
+  Client phone(port);
+  QVERIFY(!join(phone, 0).isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::Cancel};
+  // Members naming another row or button are ignored: the connection is bound.
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 5.0}, {"row", 2}, {"button", 3}});
+  phone.next("got");
+  rig->run(10);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  const auto& presses = rig->console.facts().snapshot().presses.presses();
+  QCOMPARE(presses.size(), std::size_t{1});
+  QCOMPARE(presses[0].row, 0);
+  QCOMPARE(presses[0].button, 1);
+  QCOMPARE(presses[0].source, buzz::SourceKind::Network);
+}
+
+void TstLanServer::refusalsKeepConnectionOpen_data() {
+  QTest::addColumn<QJsonObject>("message");
+  QTest::addColumn<QString>("code");
+  QTest::newRow("wrong code") << QJsonObject{{"type", "join"}, {"code", "x"}, {"row", 0}}
+                              << QString("bad-code");
+  QTest::newRow("row without team")
+      << QJsonObject{{"type", "join"}, {"row", 5}} << QString("bad-team");
+  QTest::newRow("row out of range")
+      << QJsonObject{{"type", "join"}, {"row", 99}} << QString("bad-team");
+  QTest::newRow("negative row") << QJsonObject{{"type", "join"}, {"row", -1}}
+                                << QString("bad-team");
+  QTest::newRow("unknown token") << QJsonObject{{"type", "resume"}, {"token", QString(32, 'a')}}
+                                 << QString("bad-token");
+  QTest::newRow("malformed token")
+      << QJsonObject{{"type", "resume"}, {"token", "../x"}} << QString("bad-token");
+  QTest::newRow("press first") << QJsonObject{{"type", "press"}, {"seq", 1}, {"pt", 1.0}}
+                               << QString("not-joined");
+}
+
+void TstLanServer::refusalsKeepConnectionOpen() {
+  QFETCH(QJsonObject, message);
+  QFETCH(QString, code);
+  Client phone(port);
+  QVERIFY(phone.opened());
+  phone.next("hello");
+  if (message.value("type") == "join" && !message.contains("code"))
+    message.insert("code", server->joinCode());
+  phone.send(message);
+  QCOMPARE(phone.next("error").value("code").toString(), code);
+  // Still open: a right join goes through on the same connection.
+  phone.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
+  QCOMPARE(phone.next("joined").value("row").toInt(), 0);
+  QCOMPARE(server->phoneCount(), 1);
+}
+
+void TstLanServer::badFramesCloseOnlyThatConnection_data() {
+  QTest::addColumn<QByteArray>("frame");
+  QTest::addColumn<bool>("binary");
+  QTest::addColumn<bool>("joinFirst");
+  QTest::addColumn<int>("closeCode");
+  const QByteArray big =
+      R"({"type":"press","seq":1,"pt":1,"pad":")" + QByteArray(1000, 'x') + "\"}";
+  QTest::newRow("over 1 KiB") << big << false << true << 1009;
+  QTest::newRow("binary") << QByteArray("{}") << true << false << 1003;
+  QTest::newRow("not json") << QByteArray("{\"type\":") << false << false << 1008;
+  QTest::newRow("array") << QByteArray("[1,2]") << false << false << 1008;
+  QTest::newRow("no type") << QByteArray("{\"code\":1}") << false << false << 1008;
+  QTest::newRow("unknown type") << QByteArray(R"({"type":"score","row":0,"score":99})") << false
+                                << true << 1008;
+  QTest::newRow("seq as text") << QByteArray(R"({"type":"press","seq":"1","pt":1})") << false
+                               << true << 1008;
+  QTest::newRow("pt not finite") << QByteArray(R"({"type":"press","seq":1,"pt":-5})") << false
+                                 << true << 1008;
+  QTest::newRow("code as number") << QByteArray(R"({"type":"join","code":123456,"row":0})") << false
+                                  << false << 1008;
+  QTest::newRow("join twice") << QByteArray(R"({"type":"join","code":"1","row":0})") << false
+                              << true << 1008;
+  QTest::newRow("board after join") << QByteArray(R"({"type":"board"})") << false << true << 1008;
+}
+
+void TstLanServer::badFramesCloseOnlyThatConnection() {
+  QFETCH(QByteArray, frame);
+  QFETCH(bool, binary);
+  QFETCH(bool, joinFirst);
+  QFETCH(int, closeCode);
+  Client good(port), bad(port);
+  QVERIFY(!join(good, 0).isEmpty());
+  QVERIFY(bad.opened());
+  bad.next("hello");
+  if (joinFirst) QVERIFY(!join(bad, 1).isEmpty());
+  if (binary)
+    bad.ws.sendBinaryMessage(frame);
+  else
+    bad.ws.sendTextMessage(QString::fromUtf8(frame));
+  QVERIFY(bad.closed());
+  QCOMPARE(int(bad.ws.closeCode()), closeCode);
+  QVERIFY(QString::fromStdString(out.str()).contains("соединение закрыто"));
+  // The other phone goes on: its press is taken and judged.
+  startQuestion();
+  rig->page.verdicts = {Verdict::Cancel};
+  good.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
+  good.next("got");
+  rig->run(10);
+  QCOMPARE(good.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->row(1).score, 0);
+}
+
+void TstLanServer::reconnectWithToken() {
+  auto first = std::make_unique<Client>(port);
+  const QString token = join(*first, 1);
+  QVERIFY(!token.isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::No};
+  first->send({{"type", "press"}, {"seq", 1}, {"pt", 3.0}});
+  first->next("got");
+  first->ws.close();
+  QVERIFY(first->closed());
+  rig->run(10);  // judged while the phone is away
+  QTRY_COMPARE(server->resultsQueued(), std::uint64_t{1});
+
+  Client again(port);
+  QVERIFY(again.opened());
+  again.next("hello");
+  again.send({{"type", "resume"}, {"token", token}});
+  const QJsonObject joined = again.next("joined");
+  QCOMPARE(joined.value("row").toInt(), 1);
+  QCOMPARE(joined.value("token").toString(), token);
+  // The result that found it gone comes now.
+  QCOMPARE(again.next("result").value("result").toString(), QStringLiteral("first"));
+  // The same press sent again is not pressed twice.
+  const auto taken = server->pressesTaken();
+  again.send({{"type", "press"}, {"seq", 1}, {"pt", 3.0}});
+  QCOMPARE(again.next("got").value("seq").toInt(), 1);
+  QCOMPARE(server->pressesTaken(), taken);
+}
+
+void TstLanServer::teamThatLeftCannotBeResumed() {
+  Client phone(port), waiting(port);
+  const QString token = join(phone, 2);
+  QVERIFY(!token.isEmpty());
+  QVERIFY(waiting.opened());
+  waiting.next("hello");
+  phone.ws.close();
+  QVERIFY(phone.closed());
+  rig->ctx.teams.setTeamName(2, "", false);
+  rig->ctx.teams.refreshTeamViews();
+  // Whoever has not joined yet gets the shorter list.
+  QCOMPARE(waiting.next("teams").value("teams").toArray().size(), 2);
+  Client again(port);
+  QVERIFY(again.opened());
+  again.send({{"type", "resume"}, {"token", token}});
+  QCOMPARE(again.next("error").value("code").toString(), QStringLiteral("bad-team"));
+  again.send({{"type", "resume"}, {"token", token}});
+  QCOMPARE(again.next("error").value("code").toString(), QStringLiteral("bad-token"));
+}
+
+void TstLanServer::pressesRateLimited() {
+  Client phone(port);
+  QVERIFY(!join(phone, 0).isEmpty());
+  for (int i = 1; i <= 10; ++i) phone.send({{"type", "press"}, {"seq", i}, {"pt", 1.0 * i}});
+  for (int i = 1; i <= 10; ++i) QCOMPARE(phone.next("got").value("seq").toInt(), i);
+  rig->run(10);
+  int dropped = 0, others = 0;
+  for (int i = 0; i < 10; ++i) {
+    const QJsonObject r = phone.next("result");
+    QVERIFY(!r.isEmpty());
+    if (r.value("result") == "dropped" && r.value("reason") == "rate")
+      ++dropped;
+    else
+      ++others;
+  }
+  QCOMPARE(others, 3);  // the burst
+  QCOMPARE(dropped, 7);
+  QCOMPARE(phone.ws.state(), QAbstractSocket::ConnectedState);
+}
+
+void TstLanServer::connectionsCapped() {
+  server->stop();
+  buzznet::LanSettings s;
+  s.port = 0;
+  s.address = QHostAddress::LocalHost;
+  s.maxConnections = 3;
+  QVERIFY(server->start(s));
+  port = server->port();
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<Client>(port));
+    QVERIFY(clients.back()->opened());
+    clients.back()->next("hello");
+  }
+  Client over(port);
+  QCOMPARE(over.next("error").value("code").toString(), QStringLiteral("full"));
+  QVERIFY(over.closed());
+  QCOMPARE(int(over.ws.closeCode()), 1008);
+  clients.front()->ws.close();
+  QTRY_COMPARE(server->connectionCount(), 2);
+  Client again(port);
+  QVERIFY(!join(again, 0).isEmpty());
+}
+
+void TstLanServer::joinGuessingBlocked() {
+  Client phone(port);
+  QVERIFY(phone.opened());
+  phone.next("hello");
+  for (int i = 0; i < 5; ++i) {
+    phone.send({{"type", "join"}, {"code", QString::number(100000 + i)}, {"row", 0}});
+    QCOMPARE(phone.next("error").value("code").toString(), QStringLiteral("bad-code"));
+  }
+  // Even the right code is refused now, and from a new connection of the same address.
+  phone.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
+  QCOMPARE(phone.next("error").value("code").toString(), QStringLiteral("too-many-attempts"));
+  QVERIFY(phone.closed());
+  Client other(port);
+  QVERIFY(other.opened());
+  other.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
+  QCOMPARE(other.next("error").value("code").toString(), QStringLiteral("too-many-attempts"));
+}
+
+void TstLanServer::foreignOriginRefused() {
+  Client foreign(port, QStringLiteral("http://evil.example"));
+  QVERIFY(foreign.closed());
+  QCOMPARE(server->connectionCount(), 0);
+  Client own(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+  QVERIFY(!join(own, 0).isEmpty());
+}
+
+void TstLanServer::pingsMeasureRoundTrip() {
+  Client phone(port);
+  QVERIFY(!join(phone, 0).isEmpty());
+  const QJsonObject ping = phone.next("ping");
+  QVERIFY(!ping.contains("rtt"));
+  phone.send({{"type", "pong"}, {"id", ping.value("id")}, {"pt", 12.5}});
+  // A pong for a ping never sent is ignored, not an error.
+  phone.send({{"type", "pong"}, {"id", 999999}, {"pt", 13.0}});
+  QJsonObject later;
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        later = phone.next("ping", 50);
+        return later.contains("rtt");
+      },
+      3000));
+  QVERIFY(later.value("rtt").toDouble() >= 0);
+  QVERIFY(later.value("rtt").toDouble() < 1000);
+  QCOMPARE(phone.ws.state(), QAbstractSocket::ConnectedState);
+}
+
+void TstLanServer::boardFollowsTheGame() {
+  Client board(port);
+  QVERIFY(board.opened());
+  board.send({{"type", "board"}});
+  QJsonObject hall = board.next("hall");
+  QCOMPARE(hall.value("teams").toArray().size(), 3);
+  QCOMPARE(hall.value("status").toString(), QString());
+  board.send({{"type", "seen"}, {"n", hall.value("n")}});
+  Client phone(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  rig->engine.OnStart();
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        hall = board.next("hall", 50);
+        return hall.value("status").toString() == QStringLiteral("Вопрос");
+      },
+      3000));
+  board.send({{"type", "seen"}, {"n", hall.value("n")}});
+  QTRY_VERIFY(server->lastBoardLagMs() >= 0);
+  QVERIFY2(server->lastBoardLagMs() < 100, qPrintable(QString::number(server->lastBoardLagMs())));
+  rig->engine.OnRestart();
+  rig->page.verdicts = {};  // the box stays "open" as Cancel: enough to see it
+  rig->page.onBox = [&] {
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          hall = board.next("hall", 50);
+          return hall.value("status").toString() == QStringLiteral("Отвечает: Совы");
+        },
+        3000));
+  };
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
+  phone.next("got");
+  rig->run(10);
+  const QJsonArray presses = hall.value("presses").toArray();
+  QCOMPARE(presses.size(), 1);
+  QCOMPARE(presses[0].toObject().value("name").toString(), QStringLiteral("Совы"));
+  QCOMPARE(presses[0].toObject().value("gap").toString(), QStringLiteral("+0.0 мс"));
+}
+
+void TstLanServer::stopClosesEveryone() {
+  Client phone(port), board(port);
+  QVERIFY(!join(phone, 0).isEmpty());
+  QVERIFY(board.opened());
+  server->stop();
+  QCOMPARE(phone.next("error").value("code").toString(), QStringLiteral("stopped"));
+  QVERIFY(phone.closed());
+  QVERIFY(board.closed());
+  QVERIFY(!server->running());
+  QTcpSocket s;
+  s.connectToHost(QHostAddress::LocalHost, port);
+  QVERIFY(!s.waitForConnected(1000));
+}
+
+QTEST_GUILESS_MAIN(TstLanServer)
+#include "tst_lan_server.moc"

@@ -22,7 +22,7 @@ struct Schedule {
   std::uint64_t seed = 1;
   WifiModel wifi;
   // The network source's longest hold, ticks of 0.1 ms.
-  std::uint32_t maxHoldTicks = 1500;
+  std::uint32_t maxHoldTicks = 1200;
   // Ping at the LAN server's own fixed pace instead of the estimator's.
   bool serverPace = false;
 };

@@ -103,7 +103,10 @@ class Bench : public QObject {
       boxsim_.start(boxsimPath_, {"--seed", QString::number(seed_)});
       if (!boxsim_.waitForReadyRead(5000)) return fail("the box simulator did not start");
       const QString pty = QString::fromUtf8(boxsim_.readLine()).trimmed();
+      // Keep both pipes drained: a child blocked on a full pipe stalls the run.
       connect(&boxsim_, &QProcess::readyReadStandardOutput, this, [this] { boxsim_.readAll(); });
+      connect(&boxsim_, &QProcess::readyReadStandardError, this,
+              [this] { boxsim_.readAllStandardError(); });
       hostArgs << "--box" << pty;
       if (mode_ == "box") hostArgs << "--no-phones";
     }
@@ -117,6 +120,9 @@ class Bench : public QObject {
         if (line.startsWith("CODE ")) code_ = line.mid(5);
       }
     }
+    connect(&host_, &QProcess::readyReadStandardOutput, this, [this] { host_.readAll(); });
+    connect(&host_, &QProcess::readyReadStandardError, this,
+            [this] { host_.readAllStandardError(); });
     proxy_ = std::make_unique<DelayProxy>(wifi_, port_, seed_);
     proxy_->onClientFrame([this](int conn, double at, const QByteArray& payload) {
       const QJsonObject m = QJsonDocument::fromJson(payload).object();

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   int questions = 2000;
   int ties = 10000;
   int phones = 8;
-  double holdMs = 150;
+  double holdMs = 120;
   bool serverPace = false;
   std::uint64_t seed = 1;
   for (int i = 1; i < argc; ++i) {

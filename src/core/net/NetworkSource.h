@@ -29,7 +29,7 @@ class MillisClock;
 // been heard from with a clock reading later than the press's time plus both
 // error bounds (a WebSocket delivers in order, so an earlier press of that
 // phone would have come first), and never longer than maxHoldTicks after it
-// arrived (150 ms at most): a phone that is not heard from in time loses its
+// arrived (120 ms unless set, 150 ms at most): a phone that is not heard from in time loses its
 // chance. Presses leave in corrected time order; a press whose corrected time
 // lies within the two error bounds of the earliest one leaves in the same
 // event, its button added to the mask, so the engine's draw decides between
@@ -50,8 +50,11 @@ class NetworkSource : public ButtonSource {
 
   struct Config {
     ClockSync::Config sync = ClockSync::defaultConfig();
-    // The longest a press is held after it arrived; never above 1500 (150 ms).
-    std::uint32_t maxHoldTicks = 1500;
+    // The longest a press is held after it arrived; never above kHoldCapTicks.
+    // 120 ms: on venue Wi-Fi a longer hold wins almost nothing (the first
+    // press is then more than that late about 1 % of the time) and pushes the
+    // phone's answer past 150 ms at p95 (bench/README.md, "Fairness").
+    std::uint32_t maxHoldTicks = 1200;
     // The oldest touch a press may claim, before its arrival.
     std::uint32_t maxPressAgeTicks = 10'000;
   };

@@ -33,7 +33,9 @@
 #include "game/CbuzzpanelDlg.h"
 #include "game/QtGameTexts.h"
 #include "lan/CLanPanel.h"
+#include "log/ScoreLogError.h"
 #include "teams/NameValidator.h"
+#include "widgets/ErrorBox.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -232,7 +234,11 @@ void EnglishTest::everyPageAndDialogIsEnglish() {
   read << textsOf(&sheet);
   auto* editor = sheet.findChild<QPlainTextEdit*>();
   QVERIFY(editor != nullptr);
-  editor->appendPlainText(QStringLiteral("1|x|1|0|0"));
+  // A character the log's code page lacks is refused with a box of its own.
+  editor->appendPlainText(QStringLiteral("1|x\u4e2d|1|0|0"));
+  auto* save = sheet.findChild<QPushButton*>("saveLog");
+  QVERIFY(save != nullptr);
+  QVERIFY2(readModalOf([save] { save->click(); }, &read, &boxes), "unwritable text");
   QVERIFY2(readModalOf([tabs] { tabs->setCurrentIndex(0); }, &read, &boxes), "save the log");
   EXPECT_ENGLISH(read);
   QVERIFY(read.contains(QStringLiteral("Are you sure you want to quit?")));
@@ -261,6 +267,13 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   read << textsOf(&panel);
   auto* log = panel.findChild<QPlainTextEdit*>();
   if (log != nullptr) read << log->toPlainText();
+
+  // The score log's error box.
+  int boxes = 0;
+  QVERIFY(readModalOf(
+      [] { showScoreLogError(nullptr, buzz::ScoreLogError("scores.log", "Permission denied")); },
+      &read, &boxes));
+  QVERIFY(!read.filter(QStringLiteral("Error in the score log file")).isEmpty());
 
   // Refusals of a team name, and the console's --help.
   for (char32_t c : {U'\n', U'\x01', U'|', U'\u4e2d'}) read << NameValidator::whyRefused(c);

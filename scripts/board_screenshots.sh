@@ -3,13 +3,24 @@
 # Xvfb with two screens: the console on the first, the board full screen on the
 # second. A button box simulator plays a "Брейн-Ринг" question and a
 # "Брейнцион" auction. Writes doc/board-*.png and doc/console-*.png.
-# Usage: scripts/board_screenshots.sh [BUILD_DIR]   (default: build/run)
+# Usage: scripts/board_screenshots.sh [BUILD_DIR] [--lang en]   (default: build/run)
+# With --lang en the console runs in English with English team names and only
+# the moments with a box open are taken, into doc/board-en-*.png and
+# doc/console-en-*.png.
 set -euo pipefail
 for tool in Xvfb import convert iconv xdotool; do
   command -v "$tool" >/dev/null || { echo "board_screenshots.sh: $tool is missing"; exit 1; }
 done
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build/run}")"
+lang=ru
+args=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --lang) lang="$2"; shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+build="$(realpath -m "${args[0]:-$root/build/run}")"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
 fi
@@ -35,6 +46,10 @@ seed_log() {
 
 # shoot NAME: the console's screen and the board's screen, trimmed.
 shoot() {
+  if [[ "$lang" == en ]]; then
+    [[ "$1" == *-answering || "$1" == *-sold ]] || return 0
+    set -- "en-$1"
+  fi
   # The board first: a verdict box is answered 300 ms after it opens.
   DISPLAY="$display.1" import -window root "$root/doc/board-$1.png"
   DISPLAY="$display.0" import -window root "$root/doc/console-$1.png"
@@ -52,7 +67,7 @@ play() {
   coproc SIM { "$boxsim"; }
   local pty
   read -r pty <&"${SIM[0]}"
-  (cd "$dir" && DISPLAY="$display.0" exec "$exe" "$pty" --game "$game" --board 2 \
+  (cd "$dir" && DISPLAY="$display.0" exec "$exe" "$pty" --game "$game" --board 2 --lang "$lang" \
      >"$dir/out.txt" 2>&1) &
   local app=$!
   for _ in $(seq 1 100); do grep -q "Start fail mask" "$dir/out.txt" && break; sleep 0.1; done
@@ -77,7 +92,17 @@ play() {
   wait "$SIM_PID" 2>/dev/null || true
 }
 
-play 2 brainring "Брейн-Ринг" "0|Эрудиты|1|0|2" "1|Знатоки|2|0|1" <<'STEPS'
+if [[ "$lang" == en ]]; then
+  ring=("Brain Ring" "0|Eggheads|1|0|2" "1|Know-it-alls|2|0|1")
+  auction=("Brainzion" "0|Eggheads|1|200|0" "1|Know-it-alls|2|200|0" "2|Owls|3|200|0"
+    "3|Know-it-alls of the North-West|4|35|1" "0|Eggheads|1|163|1")
+else
+  ring=("Брейн-Ринг" "0|Эрудиты|1|0|2" "1|Знатоки|2|0|1")
+  auction=("Брейнцион" "0|Эрудиты|1|200|0" "1|Знатоки|2|200|0" "2|Совы|3|200|0"
+    "3|Знатоки Северо-Запада|4|35|1" "0|Эрудиты|1|163|1")
+fi
+
+play 2 brainring "${ring[@]}" <<'STEPS'
 sim press 12
 sleep 0.6
 sim press 12
@@ -92,8 +117,7 @@ sleep 1.5
 shoot after
 STEPS
 
-play 1 brainzion "Брейнцион" "0|Эрудиты|1|200|0" "1|Знатоки|2|200|0" "2|Совы|3|200|0" \
-  "3|Знатоки Северо-Запада|4|35|1" "0|Эрудиты|1|163|1" <<'STEPS'
+play 1 brainzion "${auction[@]}" <<'STEPS'
 key space
 sleep 9.2
 shoot auction

@@ -9,6 +9,7 @@ if [[ " $* " != *" --no-gui "* ]]; then
   packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
              qt6-websockets-dev libqrencode-dev
              qt6-qpa-plugins
+             qt6-l10n-tools qt6-translations-l10n
              fonts-liberation fonts-dejavu-core
              librsvg2-bin
              xvfb xauth)

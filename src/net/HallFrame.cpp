@@ -20,24 +20,23 @@ QString colourText(buzz::Rgb c) {
 
 }  // namespace
 
-const QString& HallFrame::tieText() {
-  static const QString text = QStringLiteral("одновременно — жребий");
-  return text;
+QString HallFrame::tieText() {
+  return tr("одновременно — жребий");
 }
 
 QString HallFrame::statusText(const buzz::GameSnapshot& now) {
   switch (now.phase) {
     case buzz::Phase::FalseStart:
-      return QStringLiteral("Фальстарт: ") + name(now, now.phaseRow);
+      return tr("Фальстарт: ") + name(now, now.phaseRow);
     case buzz::Phase::Answering:
-      return QStringLiteral("Отвечает: ") + name(now, now.phaseRow);
+      return tr("Отвечает: ") + name(now, now.phaseRow);
     case buzz::Phase::Question:
     case buzz::Phase::Idle:
       // In a blitz the question's number says more than "Вопрос".
-      if (now.blitzQuestion > 0) return QStringLiteral("Блиц: вопрос %1").arg(now.blitzQuestion);
-      return now.phase == buzz::Phase::Question ? QStringLiteral("Вопрос") : QString();
+      if (now.blitzQuestion > 0) return tr("Блиц: вопрос %1").arg(now.blitzQuestion);
+      return now.phase == buzz::Phase::Question ? tr("Вопрос") : QString();
     case buzz::Phase::TimeCalled:
-      return QStringLiteral("Время!");
+      return tr("Время!");
   }
   return {};
 }
@@ -61,15 +60,15 @@ QString HallFrame::phaseWord(buzz::Phase phase) {
 QString HallFrame::gameName(buzz::GameType type) {
   switch (type) {
     case buzz::GameType::Brainzion:
-      return QStringLiteral("Брейнцион");
+      return tr("Брейнцион");
     case buzz::GameType::BrainRing:
-      return QStringLiteral("Брейн-Ринг");
+      return tr("Брейн-Ринг");
     case buzz::GameType::OwnGame:
-      return QStringLiteral("Своя Игра");
+      return tr("Своя Игра");
     case buzz::GameType::MultiBrain:
       break;
   }
-  return QStringLiteral("Мультибрейн");
+  return tr("Мультибрейн");
 }
 
 QJsonArray HallFrame::joinableTeams(const buzz::GameSnapshot& now, int maxNameChars) {
@@ -109,7 +108,8 @@ QJsonObject HallFrame::board(const buzz::GameSnapshot& now, qint64 n) {
     const buzz::PressRecord& p = presses[i];
     QJsonObject press{{"row", p.row}, {"name", name(now, p.row)}, {"judged", p.judged}};
     if (const auto gap = now.presses.gapTicks(i))
-      press.insert("gap", QString::fromStdString(buzz::PressOrder::formatGap(*gap)));
+      press.insert("gap", QString::fromStdString(buzz::PressOrder::formatGap(
+                              *gap, tr("мс", "unit of a gap, +37.2 ms").toStdString())));
     if (drawnEvents.count(p.event) != 0 && p.eligible) press.insert("tie", tieText());
     order.append(press);
   }

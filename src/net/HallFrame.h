@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -11,7 +12,12 @@ namespace buzznet {
 // The hall's content in JSON, as the board page draws it and the phone pages
 // read it: the words of the question's state, the clock, the stake, the teams
 // and the press order with each press's gap. Built from the snapshot alone.
+//
+// Its words are in the console's language (the translators installed in the
+// application); without any, in the console's own Russian.
 class HallFrame {
+  Q_DECLARE_TR_FUNCTIONS(HallFrame)
+
  public:
   // "Вопрос", "Время!", "Фальстарт: <команда>", "Отвечает: <команда>",
   // "Блиц: вопрос N", or empty between questions.
@@ -25,7 +31,7 @@ class HallFrame {
   // The board frame ("type":"hall") numbered n.
   static QJsonObject board(const buzz::GameSnapshot& now, qint64 n);
   // "одновременно — жребий": beside presses a draw decided.
-  static const QString& tieText();
+  static QString tieText();
 };
 
 }  // namespace buzznet

@@ -1,5 +1,6 @@
 #include "LanClient.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 namespace buzznet {
@@ -15,7 +16,7 @@ LanClient::LanClient(PhoneId id, QWebSocket* socket, std::int64_t nowUs)
 QString LanClient::describe() const {
   QString who = peer_.toString() + QLatin1Char(':') + QString::number(peerPort_);
   if (role == Role::Phone) who += QStringLiteral(" (") + teamName + QLatin1Char(')');
-  if (role == Role::Board) who += QStringLiteral(" (табло)");
+  if (role == Role::Board) who += QCoreApplication::translate("LanClient", " (табло)");
   return who;
 }
 

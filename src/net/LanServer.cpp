@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -131,9 +132,7 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   tcp_ = new QTcpServer(this);
   if (!tcp_->listen(settings.address, settings.port)) {
     if (error != nullptr) *error = tcp_->errorString();
-    status(QStringLiteral("не удалось открыть порт %1: %2")
-               .arg(settings.port)
-               .arg(tcp_->errorString()));
+    status(tr("не удалось открыть порт %1: %2").arg(settings.port).arg(tcp_->errorString()));
     delete tcp_;
     tcp_ = nullptr;
     return false;
@@ -146,7 +145,7 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   facts_.subscribe(results_);
   boardDirty_ = true;
   tick_->start();
-  status(QStringLiteral("сервер слушает порт %1").arg(tcp_->serverPort()));
+  status(tr("сервер слушает порт %1").arg(tcp_->serverPort()));
   return true;
 }
 
@@ -162,7 +161,7 @@ void LanServer::stop() {
     if (c->role == LanClient::Role::Phone) sink_.phoneLeft(id);
     QWebSocket* s = c->socket();
     if (s != nullptr) s->disconnect(this);
-    c->fail(QStringLiteral("stopped"), QStringLiteral("Ведущий выключил сервер"), kCloseGoingAway);
+    c->fail(QStringLiteral("stopped"), tr("Ведущий выключил сервер"), kCloseGoingAway);
     if (s != nullptr) s->deleteLater();
   }
   for (HttpPending& h : http_) {
@@ -180,7 +179,7 @@ void LanServer::stop() {
   ws_->close();
   delete ws_;
   ws_ = nullptr;
-  status(QStringLiteral("сервер остановлен"));
+  status(tr("сервер остановлен"));
   emit connectionsChanged();
 }
 
@@ -212,7 +211,7 @@ void LanServer::status(const QString& line) {
   }
   QString text = line;
   if (statusSkipped_ > 0) {
-    text = QStringLiteral("(ещё %1 сообщений пропущено) ").arg(statusSkipped_) + line;
+    text = tr("(ещё %1 сообщений пропущено) ").arg(statusSkipped_) + line;
     statusSkipped_ = 0;
   }
   out_ << "LAN: " << text.toStdString() << '\n';
@@ -273,7 +272,7 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
   if (st == HttpRequest::State::Incomplete) return;
   const QString peer = socket->peerAddress().toString();
   if (st == HttpRequest::State::Bad) {
-    status(QStringLiteral("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
+    status(tr("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
     respond(socket, 400, "Bad Request", "text/plain", "bad request\n", false);
     return;
   }
@@ -291,7 +290,7 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
     host = host.left(host.indexOf(':'));
   }
   if (host != "localhost" && QHostAddress(QString::fromLatin1(host)).isNull()) {
-    status(QStringLiteral("%1: запрос к чужому имени хоста отклонён").arg(peer));
+    status(tr("%1: запрос к чужому имени хоста отклонён").arg(peer));
     respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
     return;
   }
@@ -302,7 +301,7 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
     }
     const QByteArray origin = req.header("origin");
     if (!origin.isEmpty() && origin != "http://" + req.header("host")) {
-      status(QStringLiteral("%1: WebSocket с чужой страницы отклонён").arg(peer));
+      status(tr("%1: WebSocket с чужой страницы отклонён").arg(peer));
       respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
       return;
     }
@@ -355,12 +354,13 @@ void LanServer::onNewWebSocket() {
     s->setMaxAllowedIncomingMessageSize(64 * 1024);
     s->setMaxAllowedIncomingFrameSize(64 * 1024);
     if (static_cast<int>(clients_.size()) >= settings_.maxConnections) {
-      status(QStringLiteral("%1: соединений уже %2, новое закрыто")
+      status(tr("%1: соединений уже %2, новое закрыто")
                  .arg(s->peerAddress().toString())
                  .arg(settings_.maxConnections));
       connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-      s->sendTextMessage(QStringLiteral(
-          R"({"type":"error","code":"full","text":"Сервер переполнен, попробуйте позже"})"));
+      const QJsonObject full{
+          {"type", "error"}, {"code", "full"}, {"text", tr("Сервер переполнен, попробуйте позже")}};
+      s->sendTextMessage(QString::fromUtf8(QJsonDocument(full).toJson(QJsonDocument::Compact)));
       s->close(static_cast<QWebSocketProtocol::CloseCode>(kClosePolicy), "full");
       continue;
     }
@@ -373,11 +373,12 @@ void LanServer::onNewWebSocket() {
     });
     connect(s, &QWebSocket::binaryMessageReceived, this, [this, id](const QByteArray&) {
       if (LanClient* c = client(id))
-        reject(*c, QStringLiteral("bad-frame"), QStringLiteral("двоичный кадр"), kCloseUnsupported);
+        reject(*c, QStringLiteral("bad-frame"), tr("двоичный кадр"), kCloseUnsupported);
     });
     connect(s, &QWebSocket::disconnected, this, [this, id] { onGone(id); });
     QJsonObject hello = teamsMessage("hello");
     hello.insert("v", 1);
+    hello.insert("lang", settings_.language);
     hello.insert("game", HallFrame::gameName(facts_.snapshot().type));
     hello.insert("who", facts_.snapshot().type == buzz::GameType::OwnGame
                             ? QStringLiteral("participant")
@@ -396,7 +397,7 @@ void LanServer::onGone(PhoneId id) {
     sink_.phoneLeft(id);
     const auto p = players_.find(c.token);
     if (p != players_.end() && p->second.current == id) p->second.current = 0;
-    status(QStringLiteral("%1 отключился").arg(c.describe()));
+    status(tr("%1 отключился").arg(c.describe()));
   }
   if (QWebSocket* s = c.socket()) {
     s->disconnect(this);
@@ -408,26 +409,25 @@ void LanServer::onGone(PhoneId id) {
 
 void LanServer::reject(LanClient& c, const QString& code, const QString& text, int closeCode) {
   status(QStringLiteral("%1: %2%3")
-             .arg(c.describe(), text,
-                  closeCode != 0 ? QStringLiteral(", соединение закрыто") : QString()));
+             .arg(c.describe(), text, closeCode != 0 ? tr(", соединение закрыто") : QString()));
   c.fail(code, text, closeCode);
 }
 
 void LanServer::onText(LanClient& c, const QString& text) {
   if (!c.frames.allow(now())) {
-    reject(c, QStringLiteral("flood"), QStringLiteral("слишком много кадров"), kClosePolicy);
+    reject(c, QStringLiteral("flood"), tr("слишком много кадров"), kClosePolicy);
     return;
   }
   const QByteArray bytes = text.toUtf8();
   if (bytes.size() > kMaxFrameBytes) {
-    reject(c, QStringLiteral("bad-frame"),
-           QStringLiteral("кадр больше 1 КиБ (%1 байт)").arg(bytes.size()), kCloseTooBig);
+    reject(c, QStringLiteral("bad-frame"), tr("кадр больше 1 КиБ (%1 байт)").arg(bytes.size()),
+           kCloseTooBig);
     return;
   }
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    reject(c, QStringLiteral("bad-frame"), QStringLiteral("кадр не JSON-объект"), kClosePolicy);
+    reject(c, QStringLiteral("bad-frame"), tr("кадр не JSON-объект"), kClosePolicy);
     return;
   }
   const QJsonObject m = doc.object();
@@ -439,7 +439,7 @@ void LanServer::onText(LanClient& c, const QString& text) {
     c.role = Role::Board;
     // Its first frame answers the request, not a fact: no lag is taken from it.
     boardDirty_ = true;
-    status(QStringLiteral("%1 подключено").arg(c.describe()));
+    status(tr("%1 подключено").arg(c.describe()));
     emit connectionsChanged();
     return;
   }
@@ -447,12 +447,12 @@ void LanServer::onText(LanClient& c, const QString& text) {
   if (type == "press" || type == "pong") {
     if (c.role == Role::Phone) return type == "press" ? handlePress(c, m) : handlePong(c, m);
     if (c.role == Role::New) {
-      c.fail(QStringLiteral("not-joined"), QStringLiteral("Сначала войдите в игру"));
+      c.fail(QStringLiteral("not-joined"), tr("Сначала войдите в игру"));
       return;
     }
   }
-  reject(c, QStringLiteral("bad-frame"),
-         QStringLiteral("неизвестное сообщение \"%1\"").arg(type.left(24)), kClosePolicy);
+  reject(c, QStringLiteral("bad-frame"), tr("неизвестное сообщение \"%1\"").arg(type.left(24)),
+         kClosePolicy);
 }
 
 bool LanServer::attemptsBlocked(const QHostAddress& peer, std::int64_t t) {
@@ -475,19 +475,18 @@ void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
   const QJsonValue code = m.value("code");
   const QJsonValue row = m.value("row");
   if (!code.isString() || !isInteger(row, -1e9, 1e9)) {
-    reject(c, QStringLiteral("bad-frame"), QStringLiteral("join без кода или строки"),
-           kClosePolicy);
+    reject(c, QStringLiteral("bad-frame"), tr("join без кода или строки"), kClosePolicy);
     return;
   }
   const std::int64_t t = now();
   if (attemptsBlocked(c.peer(), t)) {
-    reject(c, QStringLiteral("too-many-attempts"),
-           QStringLiteral("слишком много неверных попыток входа"), kClosePolicy);
+    reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
+           kClosePolicy);
     return;
   }
   if (!sameSecret(code.toString(), joinCode_)) {
     attemptFailed(c.peer(), t);
-    reject(c, QStringLiteral("bad-code"), QStringLiteral("неверный код игры"), 0);
+    reject(c, QStringLiteral("bad-code"), tr("неверный код игры"), 0);
     return;
   }
   const int r = row.toInt();
@@ -496,7 +495,7 @@ void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
                         !snap.teams[static_cast<std::size_t>(r)].name.empty() &&
                         snap.teams[static_cast<std::size_t>(r)].button > 0;
   if (!joinable) {
-    reject(c, QStringLiteral("bad-team"), QStringLiteral("нет такой команды"), 0);
+    reject(c, QStringLiteral("bad-team"), tr("нет такой команды"), 0);
     return;
   }
   // Players are kept for the game, but not without bound: one that is not
@@ -519,27 +518,26 @@ void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
 void LanServer::handleResume(LanClient& c, const QJsonObject& m) {
   const QJsonValue token = m.value("token");
   if (!token.isString()) {
-    reject(c, QStringLiteral("bad-frame"), QStringLiteral("resume без токена"), kClosePolicy);
+    reject(c, QStringLiteral("bad-frame"), tr("resume без токена"), kClosePolicy);
     return;
   }
   const std::int64_t t = now();
   if (attemptsBlocked(c.peer(), t)) {
-    reject(c, QStringLiteral("too-many-attempts"),
-           QStringLiteral("слишком много неверных попыток входа"), kClosePolicy);
+    reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
+           kClosePolicy);
     return;
   }
   const QString tok = token.toString();
   auto it = isHex(tok, 2 * kTokenBytes) ? players_.find(tok) : players_.end();
   if (it == players_.end()) {
     attemptFailed(c.peer(), t);
-    reject(c, QStringLiteral("bad-token"), QStringLiteral("неизвестный токен, войдите заново"), 0);
+    reject(c, QStringLiteral("bad-token"), tr("неизвестный токен, войдите заново"), 0);
     return;
   }
   // The player's older connection, if still open, gives way to this one.
   if (LanClient* old = client(it->second.current)) {
     if (old != &c)
-      old->fail(QStringLiteral("replaced"), QStringLiteral("Вход с другого соединения"),
-                kCloseGoingAway);
+      old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway);
   }
   bindPhone(c, tok, it->second);
 }
@@ -550,7 +548,7 @@ void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
   if (p.row >= snap.teamCount || team.name.empty() || team.button <= 0) {
     // The team left the registration since: the player joins afresh.
     players_.erase(token);
-    reject(c, QStringLiteral("bad-team"), QStringLiteral("команды больше нет"), 0);
+    reject(c, QStringLiteral("bad-team"), tr("команды больше нет"), 0);
     return;
   }
   c.role = LanClient::Role::Phone;
@@ -574,7 +572,7 @@ void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
     ++resultsSent_;
   }
   p.undelivered.clear();
-  status(QStringLiteral("%1 вошёл в игру").arg(c.describe()));
+  status(tr("%1 вошёл в игру").arg(c.describe()));
   emit connectionsChanged();
 }
 
@@ -582,7 +580,7 @@ void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
   const QJsonValue seq = m.value("seq");
   const QJsonValue pt = m.value("pt");
   if (!isInteger(seq, 1, 2147483647.0) || !isTime(pt)) {
-    reject(c, QStringLiteral("bad-frame"), QStringLiteral("press без seq или pt"), kClosePolicy);
+    reject(c, QStringLiteral("bad-frame"), tr("press без seq или pt"), kClosePolicy);
     return;
   }
   const auto s = static_cast<std::uint32_t>(seq.toDouble());
@@ -622,7 +620,7 @@ void LanServer::handlePong(LanClient& c, const QJsonObject& m) {
   const QJsonValue id = m.value("id");
   const QJsonValue pt = m.value("pt");
   if (!isInteger(id, 0, 4294967295.0) || !isTime(pt)) {
-    reject(c, QStringLiteral("bad-frame"), QStringLiteral("pong без id или pt"), kClosePolicy);
+    reject(c, QStringLiteral("bad-frame"), tr("pong без id или pt"), kClosePolicy);
     return;
   }
   const auto it = c.pingsOut.find(static_cast<std::uint32_t>(id.toDouble()));
@@ -639,7 +637,7 @@ void LanServer::handlePong(LanClient& c, const QJsonObject& m) {
 void LanServer::handleSeen(LanClient& c, const QJsonObject& m) {
   const QJsonValue n = m.value("n");
   if (!isInteger(n, 0, 9e15)) {
-    reject(c, QStringLiteral("bad-frame"), QStringLiteral("seen без номера"), kClosePolicy);
+    reject(c, QStringLiteral("bad-frame"), tr("seen без номера"), kClosePolicy);
     return;
   }
   const auto it = boardFactUs_.find(static_cast<qint64>(n.toDouble()));
@@ -683,7 +681,7 @@ void LanServer::tick() {
   // Deadlines: request heads, connections that never said who they are, phones gone silent.
   for (HttpPending& h : http_) {
     if (h.socket && t > h.deadlineUs) {
-      status(QStringLiteral("%1: запрос не пришёл за 5 с, соединение закрыто")
+      status(tr("%1: запрос не пришёл за 5 с, соединение закрыто")
                  .arg(h.socket->peerAddress().toString()));
       h.socket->abort();  // disconnected() removes it
     }
@@ -695,7 +693,7 @@ void LanServer::tick() {
       late.push_back(c.get());
   }
   for (LanClient* c : late)
-    reject(*c, QStringLiteral("timeout"), QStringLiteral("нет ответа"), kCloseGoingAway);
+    reject(*c, QStringLiteral("timeout"), tr("нет ответа"), kCloseGoingAway);
 }
 
 void LanServer::deliverResults() {

@@ -37,6 +37,9 @@ struct LanSettings {
   QHostAddress address = QHostAddress::Any;
   int maxConnections = 128;  // WebSockets at once; one more is told "full"
   int maxPendingHttp = 32;   // connections still sending their request head; more wait
+  // The pages' language, told to each page in "hello": "ru" or "en" (the
+  // console's); the server's own words follow the translators installed.
+  QString language = QStringLiteral("ru");
 };
 
 // The console's LAN server: the embedded player and board pages over HTTP,

@@ -5,7 +5,11 @@ loopback. Two tabs join as two teams and press; the first sees "first", the
 second sees how much later it came ("+N мс"), and a board tab shows the press
 order. The board's lag from a game fact to the drawn frame stays under 100 ms.
 
-Usage: browser_test.py LAN_HOST [SHOT_DIR]
+In English (--lang en QM, QM the console's English .qm) the same game is
+played with the pages' and the server's words in English, and no page shows
+Russian but the team names.
+
+Usage: browser_test.py LAN_HOST [--lang en QM] [SHOT_DIR]
 Exits 77 (skipped) only when chromium, chromedriver or selenium is missing.
 """
 import os
@@ -38,14 +42,33 @@ def fail(message):
     sys.exit(1)
 
 
+CYRILLIC = re.compile("[\u0400-\u04ff]")
+TEAMS = ("Орлы", "Совы", "Ежи")
+
+
+def english_only(where, text):
+    for name in TEAMS:
+        text = text.replace(name, "")
+    if CYRILLIC.search(text):
+        fail(f"{where} shows Russian in English: {text!r}")
+
+
 def main():
-    host_exe = sys.argv[1]
-    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    args = sys.argv[1:]
+    host_exe = args.pop(0)
+    lang, lang_args = "ru", []
+    if args[:1] == ["--lang"]:
+        lang, qm = args[1], args[2]
+        lang_args = ["--lang", lang, "--qm", qm]
+        args = args[3:]
+    shots = args[0] if args else None
+    time_called = {"ru": "Время!", "en": "Time!"}[lang]
+    unit = {"ru": "мс", "en": "ms"}[lang]
     work = tempfile.mkdtemp(prefix="buzz-browser-")
     stop = os.path.join(work, "stop")
     host = subprocess.Popen(
-        [host_exe, "--auto", "--game", "4", "--teams", "Орлы,Совы,Ежи", "--box-ms", "2500",
-         "--verdict", "no", "--stop-file", stop],
+        [host_exe, "--auto", "--game", "4", "--teams", ",".join(TEAMS), "--box-ms", "2500",
+         "--verdict", "no", "--stop-file", stop] + lang_args,
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     drivers = []
     try:
@@ -98,7 +121,7 @@ def main():
 
         # Both press while time is called; the second a moment after the first.
         driver.switch_to.window(first)
-        wait.until(lambda d: d.find_element(By.ID, "phase").text == "Время!")
+        wait.until(lambda d: d.find_element(By.ID, "phase").text == time_called)
         driver.find_element(By.ID, "buzz").click()
         driver.switch_to.window(second)
         driver.find_element(By.ID, "buzz").click()
@@ -110,7 +133,7 @@ def main():
         if result(driver) != "late":
             fail("second tab: " + driver.find_element(By.ID, "result").text)
         late_text = driver.find_element(By.ID, "result").text
-        if not re.search(r"\+\d+\.\d мс", late_text) or "Орлы" not in late_text:
+        if not re.search(r"\+\d+\.\d " + unit, late_text) or "Орлы" not in late_text:
             fail("second tab says: " + late_text)
         if shots:
             driver.save_screenshot(os.path.join(shots, "phone-late.png"))
@@ -124,10 +147,17 @@ def main():
         WebDriverWait(board, 15).until(
             lambda d: len(d.find_elements(By.CSS_SELECTOR, "#presses li")) >= 2)
         order = [li.text for li in board.find_elements(By.CSS_SELECTOR, "#presses li")]
-        if not order[0].startswith("Орлы") or not re.search(r"Совы\s*\+\d+\.\d мс", order[1]):
+        if not order[0].startswith("Орлы") or not re.search(r"Совы\s*\+\d+\.\d " + unit, order[1]):
             fail("board press order: " + repr(order))
         if shots:
             board.save_screenshot(os.path.join(shots, "board.png"))
+        if lang == "en":
+            english_only("the board", board.title + board.find_element(By.TAG_NAME, "body").text)
+            for handle in (first, second):
+                driver.switch_to.window(handle)
+                english_only("a phone", driver.title + driver.find_element(By.TAG_NAME, "body").text)
+            if driver.find_element(By.ID, "buzz").text != "Buzz!":
+                fail("the phone's button says " + driver.find_element(By.ID, "buzz").text)
 
         open(stop, "w").close()
         report = host.communicate(timeout=10)[0]

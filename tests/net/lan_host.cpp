@@ -5,7 +5,10 @@
 // nested event loop, as the real box) and are answered as told.
 //
 //   lan_host [--game N] [--teams A,B,...] [--box-ms MS] [--verdict yes|no]
-//            [--seconds S] [--stop-file PATH] [--auto]
+//            [--seconds S] [--stop-file PATH] [--auto] [--lang en --qm FILE]
+//
+// --lang tells the pages their language; --qm installs the console's
+// translation of the server's own words, as the console would.
 //
 // Prints "PORT <n>" and "CODE <code>" once listening; after --seconds, or
 // once the stop file exists, prints the figures of the run and ends.
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
+#include <QTranslator>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -41,6 +45,15 @@ int main(int argc, char** argv) {
   }
   const double seconds = value("--seconds", "0").toDouble();
   const bool autoQuestions = args.contains("--auto");
+  QTranslator translator;
+  const QString qm = value("--qm", "");
+  if (!qm.isEmpty()) {
+    if (!translator.load(qm)) {
+      std::cerr << "lan_host: cannot load " << qm.toStdString() << std::endl;
+      return 2;
+    }
+    QCoreApplication::installTranslator(&translator);
+  }
 
   buzz::SteadyMillisClock clock;
   buzz::StdRandomSource random;
@@ -75,6 +88,7 @@ int main(int argc, char** argv) {
   lan.port = static_cast<quint16>(value("--port", "0").toInt());
   lan.address = QHostAddress::LocalHost;
   lan.maxConnections = value("--max", "128").toInt();
+  lan.language = value("--lang", "ru");
   QString error;
   if (!server.start(lan, &error)) {
     std::cerr << "lan_host: " << error.toStdString() << std::endl;

@@ -47,8 +47,9 @@ struct RigLog {
 struct Rig {
   explicit Rig(GameType type) : Rig(type, "CON") {}
   Rig(GameType type, const std::string& port) : Rig(settingsFor(type, port)) {}
-  explicit Rig(const ConsoleSettings& settings)
-      : console(settings, ConsolePorts{clock, random, snd, beeper, nullptr, files, out}),
+  // texts: the engine's words; null, the Russian defaults.
+  explicit Rig(const ConsoleSettings& settings, const GameTexts* texts = nullptr)
+      : console(settings, ConsolePorts{clock, random, snd, beeper, nullptr, files, out, texts}),
         ctx(console.context()),
         engine(console.engine()),
         link(*static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()))) {

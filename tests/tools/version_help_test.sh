@@ -25,6 +25,22 @@ for exe in "$@"; do
 done
 # The console's help names the switch the menu entry starts it with.
 "$1" --help | grep -q -- "--in-documents" || fail "buzzpanel --help does not name --in-documents"
+# The console's language: --lang wins over the locale, the locale decides
+# without it, and a language it does not have is refused with status 2.
+cyrillic='[А-Яа-яЁё]'
+en="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 "$1" --help --lang en)"
+grep -q "1 Brainzion, 2 Brain Ring" <<<"$en" || fail "buzzpanel --lang en --help: $en"
+grep -q "$cyrillic" <<<"$en" && fail "buzzpanel --lang en --help has Russian: $en"
+ru="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=en_GB.UTF-8 "$1" --help --lang=ru)"
+grep -q "1 Брейнцион, 2 Брейн-Ринг" <<<"$ru" || fail "buzzpanel --lang=ru --help: $ru"
+by_locale="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_MESSAGES LC_ALL=en_US.UTF-8 "$1" --help)"
+grep -q "1 Brainzion" <<<"$by_locale" || fail "an English locale did not give English: $by_locale"
+by_locale="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_MESSAGES LC_ALL=de_DE.UTF-8 "$1" --help)"
+grep -q "1 Брейнцион" <<<"$by_locale" || fail "a German locale did not give Russian: $by_locale"
+err="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" --lang de --help 2>&1 >/dev/null)"
+rc=$?
+[[ $rc -eq 2 ]] || fail "buzzpanel --lang de exited $rc"
+grep -q -- '--lang' <<<"$err" || fail "buzzpanel --lang de said: $err"
 # A mistyped switch is still an error for the tools.
 "$2" --versions >/dev/null 2>&1 && fail "buzzpanel-log accepted --versions"
 "$3" --versions >/dev/null 2>&1 && fail "buzzpanel-boxsim accepted --versions"

@@ -10,8 +10,9 @@
 #include "text/Cp1251.h"
 #include "widgets/FontUtil.h"
 
-ConsoleRig::ConsoleRig(buzz::GameType t, const std::string& p, buzz::PortOpener* o)
-    : dir(std::make_unique<QTemporaryDir>()), type(t), port(p), opener(o) {
+ConsoleRig::ConsoleRig(buzz::GameType t, const std::string& p, buzz::PortOpener* o,
+                       const buzz::GameTexts* x)
+    : dir(std::make_unique<QTemporaryDir>()), type(t), port(p), opener(o), texts(x) {
   buzzui::installFontSubstitutions();
   restart();
 }
@@ -23,8 +24,8 @@ void ConsoleRig::restart() {
   settings.portName = port;
   settings.logPath = dir->filePath("scores.log").toStdString();
   console = std::make_unique<buzz::Console>(
-      settings,
-      buzz::ConsolePorts{clock, random, sounds, beeper, opener, buzz::platformFileSystem(), out});
+      settings, buzz::ConsolePorts{clock, random, sounds, beeper, opener,
+                                   buzz::platformFileSystem(), out, texts});
   ctx = &console->context();
   log = &console->log();
 }

@@ -22,8 +22,9 @@ class QTemporaryDir;
 // log in a temporary folder, a clock the test moves and recorded sounds.
 struct ConsoleRig {
   // port "CON" is keyboard mode; named rows get buttons 1, 2, ... in order.
+  // texts: the engine's words, null for the Russian defaults.
   explicit ConsoleRig(buzz::GameType type, const std::string& port = "CON",
-                      buzz::PortOpener* opener = nullptr);
+                      buzz::PortOpener* opener = nullptr, const buzz::GameTexts* texts = nullptr);
   ~ConsoleRig();
 
   // Names row i (UTF-8) and gives it button i + 1, logged as the registration page would.
@@ -42,6 +43,7 @@ struct ConsoleRig {
   buzz::GameType type;
   std::string port;
   buzz::PortOpener* opener;
+  const buzz::GameTexts* texts;
   std::unique_ptr<buzz::Console> console;
   buzz::AppContext* ctx = nullptr;  // the console's
   buzz::ScoreLog* log = nullptr;    // the console's

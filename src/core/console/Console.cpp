@@ -37,7 +37,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
   display_.subscribe(facts_);
   display_.setValueItems(QuestionEngine::valueBoxItems(settings.type));
   engine_ = makeQuestionEngine(EngineDeps{ctx_, display_, facts_, ports.clock, ports.random,
-                                          ports.sounds, ports.beeper, sources_, out_});
+                                          ports.sounds, ports.beeper, sources_, out_, ports.texts});
 
   // No view is attached yet, so the replay's own refresh shows nothing; the
   // front end's first showing fills every page.

@@ -29,6 +29,7 @@ namespace buzz {
 class Beeper;
 class FileSystem;
 class GameDialogs;
+class GameTexts;
 class KeyboardSource;
 class Link;
 class MillisClock;
@@ -59,6 +60,8 @@ struct ConsolePorts {
   PortOpener* opener;  // null: no port name ever opens
   FileSystem& files;   // where the score log lives
   std::ostream& out;   // the console's diagnostic lines
+  // The words the engine shows; null: the Russian defaults.
+  const GameTexts* texts = nullptr;
 };
 
 // The whole console without a window: the application context with its team

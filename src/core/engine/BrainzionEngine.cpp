@@ -2,16 +2,13 @@
 
 #include "console/AppContext.h"
 #include "engine/GameDisplay.h"
+#include "engine/GameTexts.h"
 #include "platform/MillisClock.h"
 
 namespace buzz {
 namespace {
 
 constexpr int kMaxSpeed = 4;  // x1..x4
-
-std::string verdictText(const std::string& name, int button) {
-  return "Отвечает команда \"" + name + "\" (кнопка " + std::to_string(button) + "). Ответ зачтен?";
-}
 
 }  // namespace
 
@@ -69,15 +66,15 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
   st_.JudgingActive = true;
   // The price stops where the team bought the question.
   st_.ClockRunning = false;
-  display_.showText(PageLabel::Status, "продано");
+  display_.showText(PageLabel::Status, texts_.soldStatus());
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
   play("hammer.wav");
   announcePress(i, PressKind::Purchase);
 
   const std::string caption =
-      st_.BlitzActive ? "БЛИЦ: Вопрос " + std::to_string(st_.BlitzQuestion) : "Вопрос " + reaction;
+      st_.BlitzActive ? texts_.blitzCaption(st_.BlitzQuestion) : texts_.questionCaption(reaction);
   const Verdict verdict =
-      dialogs().askVerdict(verdictText(nameOf(i), teams.row(i).button), caption);
+      dialogs().askVerdict(texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), caption);
   announceVerdict(i, verdict);
 
   switch (verdict) {

@@ -2,6 +2,7 @@
 
 #include "console/AppContext.h"
 #include "engine/GameDisplay.h"
+#include "engine/GameTexts.h"
 #include "platform/Beeper.h"
 #include "platform/MillisClock.h"
 #include "platform/TimerHost.h"
@@ -56,7 +57,7 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
   display_.setTextColour(PageLabel::Status, c);
   display_.setTextColour(PageLabel::AnsweringTeam, c);
   display_.setCharHeight(PageLabel::Status, 44);
-  display_.showText(PageLabel::Status, "отвечает");
+  display_.showText(PageLabel::Status, texts_.playerAnsweringStatus());
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
   playTeamSound(i);
   announcePress(i, PressKind::Answer);
@@ -64,9 +65,9 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
   const int p = display_.valueSelection();
   const int f = display_.doubleChecked() ? 2 : 1;
   const int v = (p + 1) * f * 10;
-  const std::string text = "Отвечает " + nameOf(i) + " (кнопка " +
-                           std::to_string(teams.row(i).button) + "). Ответ зачтен?";
-  const Verdict verdict = dialogs().askVerdict(text, "Вопрос " + reaction);
+  const Verdict verdict =
+      dialogs().askVerdict(texts_.playerVerdictQuestion(nameOf(i), teams.row(i).button),
+                           texts_.questionCaption(reaction));
   announceVerdict(i, verdict);
   switch (verdict) {
     case Verdict::Cancel:

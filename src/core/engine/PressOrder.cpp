@@ -49,14 +49,19 @@ std::optional<std::int64_t> PressOrder::gapTicks(std::size_t i) const {
   return static_cast<std::int32_t>(diff);
 }
 
-std::string PressOrder::formatGap(std::int64_t ticks) {
+std::string PressOrder::formatGap(std::int64_t ticks, const GameTexts& texts) {
+  return formatGap(ticks, texts.millisecondsUnit());
+}
+
+std::string PressOrder::formatGap(std::int64_t ticks, const std::string& unit) {
   const std::int64_t mag = ticks < 0 ? -ticks : ticks;
   // A true minus sign: the hall reads it from afar.
   std::string s = ticks < 0 ? "\u2212" : "+";
   s += std::to_string(mag / 10);
   s += '.';
   s += std::to_string(mag % 10);
-  s += " мс";
+  s += ' ';
+  s += unit;
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameTexts.h"
 #include "link/ButtonSource.h"
 
 namespace buzz {
@@ -47,8 +48,10 @@ class PressOrder {
   // compare console ticks. Empty when nothing was judged yet.
   std::optional<std::int64_t> gapTicks(std::size_t i) const;
 
-  // "+37.2 мс", "−5.0 мс" or "+0.0 мс": a gap in ticks as the hall reads it.
-  static std::string formatGap(std::int64_t ticks);
+  // "+37.2 мс", "−5.0 мс" or "+0.0 мс": a gap in ticks as the hall reads it,
+  // with the unit of texts.
+  static std::string formatGap(std::int64_t ticks, const GameTexts& texts = GameTexts::defaults());
+  static std::string formatGap(std::int64_t ticks, const std::string& unit);
 
  private:
   std::vector<PressRecord> presses_;

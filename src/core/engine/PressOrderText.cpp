@@ -3,22 +3,23 @@
 namespace buzz {
 namespace {
 
-std::string nameOf(const PressRecord& p, const TeamLines& teams) {
+std::string nameOf(const PressRecord& p, const TeamLines& teams, const GameTexts& texts) {
   if (p.row < 0 || p.row >= static_cast<int>(teams.size())) return "?";
   const std::string& name = teams[static_cast<std::size_t>(p.row)].name;
-  return name.empty() ? "кнопка " + std::to_string(p.button) : name;
+  return name.empty() ? texts.unnamedButton(p.button) : name;
 }
 
-std::string marks(const PressRecord& p) {
+std::string marks(const PressRecord& p, const GameTexts& texts) {
   std::string s;
-  if (p.source == SourceKind::Keyboard) s += " (клавиатура)";
-  if (!p.eligible) s += " (не может отвечать)";
+  if (p.source == SourceKind::Keyboard) s += " " + texts.keyboardMark();
+  if (!p.eligible) s += " " + texts.cannotAnswerMark();
   return s;
 }
 
 }  // namespace
 
-std::vector<std::string> describePressOrder(const PressOrder& order, const TeamLines& teams) {
+std::vector<std::string> describePressOrder(const PressOrder& order, const TeamLines& teams,
+                                            const GameTexts& texts) {
   std::vector<std::string> lines;
   const auto& presses = order.presses();
   const auto reference = order.firstJudged();
@@ -30,16 +31,16 @@ std::vector<std::string> describePressOrder(const PressOrder& order, const TeamL
     const PressRecord* drawn = nullptr;
     for (std::size_t k = i; k < end; ++k) {
       if (k > i) line += ", ";
-      line += nameOf(presses[k], teams) + marks(presses[k]);
+      line += nameOf(presses[k], teams, texts) + marks(presses[k], texts);
       if (presses[k].judged && presses[k].drawn) drawn = &presses[k];
     }
     if (end - i > 1) {
-      line += " — одновременно — жребий";
-      if (drawn != nullptr) line += ": " + nameOf(*drawn, teams);
+      line += " — " + texts.simultaneousDraw();
+      if (drawn != nullptr) line += ": " + nameOf(*drawn, teams, texts);
     }
     // The reference press itself carries no gap.
     if (reference && (*reference < i || *reference >= end)) {
-      if (const auto gap = order.gapTicks(i)) line += " " + PressOrder::formatGap(*gap);
+      if (const auto gap = order.gapTicks(i)) line += " " + PressOrder::formatGap(*gap, texts);
     }
     lines.push_back(std::move(line));
     i = end;

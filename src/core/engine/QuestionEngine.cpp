@@ -8,6 +8,7 @@
 #include "console/AppContext.h"
 #include "engine/GameDisplay.h"
 #include "engine/GameFacts.h"
+#include "engine/GameTexts.h"
 #include "link/LinkOps.h"
 #include "log/ScoreLogError.h"
 #include "platform/Beeper.h"
@@ -39,7 +40,8 @@ QuestionEngine::QuestionEngine(const EngineDeps& d)
       sounds_(d.sounds),
       beeper_(d.beeper),
       link_(d.link),
-      out_(d.out) {}
+      out_(d.out),
+      texts_(d.texts != nullptr ? *d.texts : GameTexts::defaults()) {}
 
 QuestionEngine::~QuestionEngine() = default;
 
@@ -390,7 +392,7 @@ void QuestionEngine::reportLogError(const std::string& path, const std::string& 
   // the same file again.
   if (errorBoxOpen_) return;
   errorBoxOpen_ = true;
-  dialogs().showError("Не удалось записать файл \"" + path + "\": " + cause, "Error");
+  dialogs().showError(texts_.fileWriteError(path, cause), "Error");
   errorBoxOpen_ = false;
 }
 

@@ -21,6 +21,7 @@ struct AppContext;
 class Beeper;
 class GameDisplay;
 class GameFacts;
+class GameTexts;
 class LinkOps;
 class MillisClock;
 class PresentationHooks;
@@ -40,6 +41,7 @@ struct EngineDeps {
   Beeper& beeper;
   LinkOps& link;  // every button source together
   std::ostream& out;
+  const GameTexts* texts = nullptr;  // null: GameTexts::defaults()
 };
 
 // Runs one question after another for the context's game format: the timers of
@@ -204,6 +206,7 @@ class QuestionEngine {
   LinkOps& link_;
   PresentationHooks* presentation_ = nullptr;
   std::ostream& out_;
+  const GameTexts& texts_;
 
  private:
   void reportLogError(const std::string& path, const std::string& cause);

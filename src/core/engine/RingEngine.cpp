@@ -3,6 +3,7 @@
 #include "console/AppContext.h"
 #include "engine/GameDisplay.h"
 #include "engine/GameFacts.h"
+#include "engine/GameTexts.h"
 #include "platform/Beeper.h"
 #include "platform/MillisClock.h"
 #include "platform/RandomSource.h"
@@ -15,14 +16,6 @@ constexpr int kStakeCount = 3;  // stakes 1..3
 constexpr std::uint32_t kSignalMs = 1000;
 constexpr int kDelayBaseMs = 200;
 constexpr std::uint32_t kDelaySpreadMs = 500;
-
-std::string verdictText(const std::string& name, int button) {
-  return "Отвечает команда \"" + name + "\" (кнопка " + std::to_string(button) + "). Ответ зачтен?";
-}
-
-std::string falseStartText(const std::string& name, int button) {
-  return "Команда \"" + name + "\" (кнопка " + std::to_string(button) + ") допустила фальстарт.";
-}
 
 }  // namespace
 
@@ -127,7 +120,7 @@ void RingEngine<Rules>::falseStart(int i, int d, State s) {
   if constexpr (Rules::kRandomDelay) state() = State::Announced;
   display_.setCharHeight(PageLabel::Status, 72);
   display_.setTextColour(PageLabel::Status, kBlack);
-  display_.showText(PageLabel::Status, "фальстарт");
+  display_.showText(PageLabel::Status, texts_.falseStartStatus());
   if constexpr (Rules::kRandomDelay) display_.bringStatusToTop();
   display_.setTextColour(PageLabel::AnsweringTeam, kBlack);
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
@@ -136,7 +129,8 @@ void RingEngine<Rules>::falseStart(int i, int d, State s) {
 
   state() = State::Judging;
   announcePress(i, PressKind::FalseStart);
-  dialogs().showWarning(falseStartText(nameOf(i), teams.row(i).button), "Фальстарт");
+  dialogs().showWarning(texts_.falseStartMessage(nameOf(i), teams.row(i).button),
+                        texts_.falseStartCaption());
   if constexpr (Rules::kRandomDelay) {
     showClock(-1, kRed);
     // The question goes on in the phase the false start interrupted.
@@ -165,13 +159,13 @@ void RingEngine<Rules>::answer(int i, int d, State s, std::uint32_t e,
   showClock(-1, kBlack);
   display_.setCharHeight(PageLabel::Status, 44);
   display_.setTextColour(PageLabel::Status, kGreen);
-  display_.showText(PageLabel::Status, "отвечает команда");
+  display_.showText(PageLabel::Status, texts_.teamAnsweringStatus());
   display_.setTextColour(PageLabel::AnsweringTeam, kGreen);
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
   playTeamSound(i);
   announcePress(i, PressKind::Answer);
-  const Verdict verdict =
-      dialogs().askVerdict(verdictText(nameOf(i), teams.row(i).button), "Вопрос " + reaction);
+  const Verdict verdict = dialogs().askVerdict(
+      texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), texts_.questionCaption(reaction));
   announceVerdict(i, verdict);
 
   switch (verdict) {

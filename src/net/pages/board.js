@@ -5,10 +5,24 @@
   const $ = (id) => document.getElementById(id);
   let ws = null;
   let retryMs = 500;
+  // The board's own words in the console's languages; "hello" says which.
+  const TEXTS = {
+    ru: { title: 'buzzpanel — табло', offline: 'нет связи', stake: 'Ставка: ' },
+    en: { title: 'buzzpanel — board', offline: 'no connection', stake: 'Stake: ' },
+  };
+  let T = TEXTS[window.localStorage.getItem('buzzpanel.lang')] || TEXTS.ru;
+
+  function setLanguage(lang) {
+    const known = TEXTS[lang] ? lang : 'ru';
+    window.localStorage.setItem('buzzpanel.lang', known);
+    T = TEXTS[known];
+    document.documentElement.lang = known;
+    document.title = T.title;
+  }
 
   function setConn(on) {
     const c = $('conn');
-    c.textContent = on ? '' : 'нет связи';
+    c.textContent = on ? '' : T.offline;
     c.className = 'conn ' + (on ? 'on' : 'off');
   }
 
@@ -21,7 +35,7 @@
 
   function draw(h) {
     $('game').textContent = h.game;
-    $('stake').textContent = h.stake ? 'Ставка: ' + h.stake + (h.doubled ? ' ×2' : '') : '';
+    $('stake').textContent = h.stake ? T.stake + h.stake + (h.doubled ? ' ×2' : '') : '';
     $('status').textContent = h.status;
     const clock = $('clock');
     clock.textContent = h.clock >= 0 ? String(h.clock) : '';
@@ -71,6 +85,7 @@
     ws.onmessage = (ev) => {
       let m;
       try { m = JSON.parse(ev.data); } catch (e) { return; }
+      if (m.type === 'hello') setLanguage(m.lang);
       if (m.type !== 'hall') return;
       draw(m);
       ws.send(JSON.stringify({ type: 'seen', n: m.n }));
@@ -81,5 +96,6 @@
       retryMs = Math.min(retryMs * 2, 5000);
     };
   }
+  setLanguage(window.localStorage.getItem('buzzpanel.lang'));
   connect();
 })();

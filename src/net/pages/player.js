@@ -18,6 +18,53 @@
   let lastTeams = [];
   let replaced = false;
 
+  // The page's own words in the console's languages; "hello" says which.
+  // Until it does, the language of the last game this tab played.
+  const TEXTS = {
+    ru: {
+      title: 'buzzpanel — кнопка', codeLabel: 'Код игры', enter: 'Войти', buzz: 'Жми!',
+      leave: 'Сменить команду', participant: 'Участник', team: 'Команда',
+      noTeams: 'Ведущий ещё не зарегистрировал ни одной команды',
+      chooseParticipant: 'Выберите участника', chooseTeam: 'Выберите команду',
+      connecting: 'подключение…', connected: 'связь есть',
+      reconnecting: 'нет связи, переподключение…', ms: 'мс',
+      first: 'Первые! Вы отвечаете', tieWon: 'Одновременно — жребий выбрал вас',
+      tieLost: 'Одновременно — жребий выбрал: ', late: 'Позже на +', lateAnswers: ', отвечает: ',
+      locked: 'Не засчитано: второе нажатие быстрее 400 мс', falseStart: 'Фальстарт!',
+      greyed: 'Сейчас вы не можете отвечать', idle: 'Вопрос ещё не начат',
+      busy: 'Ведущий уже принимает ответ', notCounted: 'Не засчитано',
+      rate: 'Слишком часто: нажатие не засчитано', reset: 'Вопрос сброшен: нажатие не засчитано',
+    },
+    en: {
+      title: 'buzzpanel — button', codeLabel: 'Game code', enter: 'Enter', buzz: 'Buzz!',
+      leave: 'Change team', participant: 'Player', team: 'Team',
+      noTeams: 'The quiz master has not registered any team yet',
+      chooseParticipant: 'Choose a player', chooseTeam: 'Choose a team',
+      connecting: 'connecting…', connected: 'connected',
+      reconnecting: 'no connection, reconnecting…', ms: 'ms',
+      first: 'First! You answer', tieWon: 'Simultaneous — the draw chose you',
+      tieLost: 'Simultaneous — the draw chose: ', late: 'Later by +', lateAnswers: ', answering: ',
+      locked: 'Not counted: second press within 400 ms', falseStart: 'False start!',
+      greyed: 'You may not answer now', idle: 'The question has not started',
+      busy: 'The quiz master is already taking an answer', notCounted: 'Not counted',
+      rate: 'Too often: press not counted', reset: 'Question reset: press not counted',
+    },
+  };
+  let T = TEXTS[store.getItem(KEY + 'lang')] || TEXTS.ru;
+
+  function setLanguage(lang) {
+    const known = TEXTS[lang] ? lang : 'ru';
+    store.setItem(KEY + 'lang', known);
+    T = TEXTS[known];
+    document.documentElement.lang = known;
+    document.title = T.title;
+    document.querySelector('label[for="code"]').textContent = T.codeLabel;
+    $('enter').textContent = T.enter;
+    $('buzz').textContent = T.buzz;
+    $('leave').textContent = T.leave;
+    $('who').textContent = who === 'participant' ? T.participant : T.team;
+  }
+
   function token() { return store.getItem(KEY + 'token'); }
 
   function send(msg) {
@@ -35,7 +82,7 @@
     joined = false;
     $('play').hidden = true;
     $('join').hidden = false;
-    $('who').textContent = who === 'participant' ? 'Участник' : 'Команда';
+    $('who').textContent = who === 'participant' ? T.participant : T.team;
     const box = $('teams');
     const chosen = box.querySelector('input:checked');
     const keep = chosen ? chosen.value : store.getItem(KEY + 'row');
@@ -50,7 +97,7 @@
       label.append(input, ' ', t.name);
       box.append(label);
     }
-    if (teams.length === 0) box.textContent = 'Ведущий ещё не зарегистрировал ни одной команды';
+    if (teams.length === 0) box.textContent = T.noTeams;
   }
 
   function showPlay(msg) {
@@ -62,19 +109,14 @@
   }
 
   const words = {
-    first: () => 'Первые! Вы отвечаете',
-    tie: (m) => m.won ? 'Одновременно — жребий выбрал вас' :
-                        'Одновременно — жребий выбрал: ' + m.winner,
-    late: (m) => 'Позже на +' + m.gapMs.toFixed(1) + ' мс, отвечает: ' + m.winner,
-    locked: () => 'Не засчитано: второе нажатие быстрее 400 мс',
-    'false-start': () => 'Фальстарт!',
-    'not-allowed': (m) => ({
-      greyed: 'Сейчас вы не можете отвечать',
-      idle: 'Вопрос ещё не начат',
-      busy: 'Ведущий уже принимает ответ',
-    })[m.reason] || 'Не засчитано',
-    dropped: (m) => m.reason === 'rate' ? 'Слишком часто: нажатие не засчитано' :
-                                          'Вопрос сброшен: нажатие не засчитано',
+    first: () => T.first,
+    tie: (m) => m.won ? T.tieWon : T.tieLost + m.winner,
+    late: (m) => T.late + m.gapMs.toFixed(1) + ' ' + T.ms + T.lateAnswers + m.winner,
+    locked: () => T.locked,
+    'false-start': () => T.falseStart,
+    'not-allowed': (m) => ({ greyed: T.greyed, idle: T.idle, busy: T.busy })[m.reason] ||
+                          T.notCounted,
+    dropped: (m) => m.reason === 'rate' ? T.rate : T.reset,
   };
 
   function showResult(m) {
@@ -95,10 +137,12 @@
     switch (m.type) {
       case 'ping':
         send({ type: 'pong', id: m.id, pt: arrived });
-        if (typeof m.rtt === 'number') $('rtt').textContent = 'RTT ' + m.rtt.toFixed(1) + ' мс';
+        if (typeof m.rtt === 'number') $('rtt').textContent = 'RTT ' + m.rtt.toFixed(1) + ' ' + T.ms;
         break;
       case 'hello':
         who = m.who;
+        setLanguage(m.lang);
+        if (ws && ws.readyState === WebSocket.OPEN) setConn(true, T.connected);
         $('game').textContent = m.game;
         if (token()) send({ type: 'resume', token: token() });
         else showJoin(m.teams);
@@ -111,7 +155,7 @@
       case 'joined':
         store.setItem(KEY + 'token', m.token);
         store.setItem(KEY + 'row', String(m.row));
-        setConn(true, 'связь есть');
+        setConn(true, T.connected);
         showPlay(m);
         for (const p of unacked) send(p);
         break;
@@ -146,17 +190,17 @@
   }
 
   function connect() {
-    setConn(false, 'подключение…');
+    setConn(false, T.connecting);
     ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
     ws.onopen = () => {
       retryMs = 500;
       lastHeard = performance.now();
-      setConn(true, 'связь есть');
+      setConn(true, T.connected);
     };
     ws.onmessage = onMessage;
     ws.onclose = () => {
       ws = null;
-      setConn(false, 'нет связи, переподключение…');
+      setConn(false, T.reconnecting);
       if (replaced) {
         replaced = false;
         showJoin(lastTeams);
@@ -186,7 +230,7 @@
     ev.preventDefault();
     const row = $('teams').querySelector('input:checked');
     if (!row) {
-      $('joinError').textContent = who === 'participant' ? 'Выберите участника' : 'Выберите команду';
+      $('joinError').textContent = who === 'participant' ? T.chooseParticipant : T.chooseTeam;
       return;
     }
     $('joinError').textContent = '';
@@ -215,5 +259,6 @@
     if (ws) ws.close();
   });
 
+  setLanguage(store.getItem(KEY + 'lang'));
   connect();
 })();

@@ -21,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   title->setObjectName("title");
   title->setTextFormat(Qt::PlainText);
   title->setGeometry(duRect(40, 10, 119, 8).adjusted(0, 0, 0, 4));
-  auto* credits = new QLabel(QStringLiteral("Пульт ведущего командных игр"), this);
+  auto* credits = new QLabel(tr("Пульт ведущего командных игр"), this);
   credits->setGeometry(duRect(40, 24, 181, 8).adjusted(0, 0, 0, 4));
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("ok");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/FormatNames.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 
@@ -20,11 +21,11 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
   setFont(buzzui::dialogFont());
   // A caption and no close box: the dialog ends only through its two buttons or Esc.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QStringLiteral("Выберите игру"));
+  setWindowTitle(tr("Выберите игру"));
   setWindowIcon(buzzui::appIcon());
   setFixedSize(duRect(0, 0, 147, 119).size());
 
-  auto* group = new QGroupBox(QStringLiteral("Игра"), this);
+  auto* group = new QGroupBox(tr("Игра"), this);
   group->setGeometry(duRect(7, 7, 74, 80));
 
   radios_ = new QButtonGroup(this);
@@ -36,15 +37,15 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
     return b;
   };
   // Template order; on screen they read Брейнцион, Своя Игра, Брейн-Ринг, Мультибрейн.
-  addRadio(kBrainzionId, "game1", QStringLiteral("Брейнцион"), duRect(12, 18, 52, 10));
-  addRadio(kBrainRingId, "game2", QStringLiteral("Брейн-Ринг"), duRect(12, 51, 65, 10));
-  addRadio(kOwnGameId, "game3", QStringLiteral("Своя Игра"), duRect(12, 34, 51, 10));
+  addRadio(kBrainzionId, "game1", FormatNames::name(1), duRect(12, 18, 52, 10));
+  addRadio(kBrainRingId, "game2", FormatNames::name(2), duRect(12, 51, 65, 10));
+  addRadio(kOwnGameId, "game3", FormatNames::name(3), duRect(12, 34, 51, 10));
 
-  enterButton_ = new QPushButton(QStringLiteral("Войти"), this);
+  enterButton_ = new QPushButton(tr("Войти"), this);
   enterButton_->setObjectName("enter");
   enterButton_->setGeometry(duRect(83, 12, 50, 14));
   enterButton_->setDefault(true);
-  auto* leave = new QPushButton(QStringLiteral("Покинуть"), this);
+  auto* leave = new QPushButton(tr("Покинуть"), this);
   leave->setObjectName("leave");
   leave->setGeometry(duRect(84, 37, 50, 14));
 
@@ -64,9 +65,9 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
   const int preselect = portList_->findText(preselectedPort, Qt::MatchFixedString);
   portList_->setCurrentIndex(preselect >= 0 ? preselect : 1);
 
-  auto* portLabel = new QLabel(QStringLiteral("Порт"), this);
+  auto* portLabel = new QLabel(tr("Порт"), this);
   portLabel->setGeometry(duRect(9, 97, 18, 8));
-  addRadio(kMultiBrainId, "game4", QStringLiteral("Мультибрейн"), duRect(12, 70, 61, 10));
+  addRadio(kMultiBrainId, "game4", FormatNames::name(4), duRect(12, 70, 61, 10));
 
   const int ids[] = {kBrainzionId, kBrainRingId, kOwnGameId, kMultiBrainId};
   const int game = (preselectedGame >= 1 && preselectedGame <= 4) ? preselectedGame : 1;

@@ -57,13 +57,13 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("tabs");
-  tabs_->addTab(m_pGame, QStringLiteral("Игра"));
-  tabs_->addTab(m_teams, QStringLiteral("Регистрация"));
-  tabs_->addTab(m_log, QStringLiteral("Протокол"));
+  tabs_->addTab(m_pGame, tr("Игра"));
+  tabs_->addTab(m_teams, tr("Регистрация"));
+  tabs_->addTab(m_log, tr("Протокол"));
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->button(QDialogButtonBox::Ok)->setObjectName("ok");
   buttons_->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
-  buttons_->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+  buttons_->button(QDialogButtonBox::Cancel)->setText(tr("Отмена"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons_);
@@ -80,7 +80,7 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, &CSynthesis::showAbout);
 
-  boardAction_ = new QAction(QStringLiteral("Экран для зала"), this);
+  boardAction_ = new QAction(tr("Экран для зала"), this);
   boardAction_->setObjectName("boardAction");
   boardAction_->setCheckable(true);
   boardAction_->setShortcut(QKeySequence(Qt::Key_F2));
@@ -170,11 +170,11 @@ bool CSynthesis::mayClose() {
   // A second way of closing while the question is open waits for its answer.
   if (asking_) return false;
   const QScopedValueRollback<bool> asking(asking_, true);
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"),
-                  QStringLiteral("Вы уверены, что хотите выйти?"), QMessageBox::NoButton, this);
+  QMessageBox box(QMessageBox::Question, tr("Вопрос"), tr("Вы уверены, что хотите выйти?"),
+                  QMessageBox::NoButton, this);
   box.setObjectName(QStringLiteral("exitQuestion"));
-  QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+  QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(tr("Нет"), QMessageBox::NoRole);
   yes->setObjectName(QStringLiteral("yes"));
   no->setObjectName(QStringLiteral("no"));
   box.setDefaultButton(no);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "BuildInfo.h"
 #include "LanServer.h"
@@ -17,8 +19,11 @@
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/DocumentsFolder.h"
+#include "app/FormatNames.h"
 #include "app/LastGame.h"
+#include "app/Translations.h"
 #include "console/Console.h"
+#include "game/QtGameTexts.h"
 #include "lan/CLanPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
@@ -69,6 +74,16 @@ StartupOptions parseCommandLine(const QStringList& args) {
       }
       continue;
     }
+    if (a == QLatin1String("--lang")) {
+      opt.langGiven = true;
+      if (i + 1 < args.size()) opt.lang = args[++i];
+      continue;
+    }
+    if (a.startsWith(QLatin1String("--lang="))) {
+      opt.langGiven = true;
+      opt.lang = a.mid(7);
+      continue;
+    }
     if (a == QLatin1String("--lan-bind") && i + 1 < args.size()) {
       opt.lanBind = args[++i];
       continue;
@@ -91,26 +106,35 @@ StartupOptions parseCommandLine(const QStringList& args) {
   return opt;
 }
 
+std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt) {
+  if (opt.langGiven) return Translations::fromName(opt.lang);
+  return Translations::fromLocale(QLocale::system());
+}
+
 QString commandLineHelp() {
   return QStringLiteral(
-      "usage: buzzpanel [PORT] [--game N] [--board [N]] [--lan [TCP]] [--lan-bind IP]\n"
-      "                 [--in-documents]\n"
-      "       buzzpanel --help | --version\n"
-      "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
-      "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
-      "  --game N        tick format N in the dialog: 1 Брейнцион, 2 Брейн-Ринг,\n"
-      "                  3 Своя Игра, 4 Мультибрейн\n"
-      "  --board [N]     open the hall's screen (\"Экран для зала\") full screen on\n"
-      "                  screen N (1 is the first); without N on the first screen\n"
-      "                  that is not the console's (F2 opens and closes it too)\n"
-      "  --lan [TCP]     turn on the server for phones and boards on the LAN (TCP port\n"
-      "                  8080 by default; the main window's context menu too)\n"
-      "  --lan-bind IP   listen on this local address only, not on every interface\n"
-      "  --in-documents  play in the folder Buzzpanel in the user's documents, made\n"
-      "                  when missing (the menu entry starts the console this way)\n"
-      "  --help          print this help and exit\n"
-      "  --version       print the version and exit\n"
-      "The score log scores.log is kept in the working directory.\n");
+             "usage: buzzpanel [PORT] [--game N] [--board [N]] [--lan [TCP]] [--lan-bind IP]\n"
+             "                 [--lang ru|en] [--in-documents]\n"
+             "       buzzpanel --help | --version\n"
+             "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
+             "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
+             "  --game N        tick format N in the dialog: 1 %1, 2 %2,\n"
+             "                  3 %3, 4 %4\n"
+             "  --board [N]     open the hall's screen (\"%5\") full screen on\n"
+             "                  screen N (1 is the first); without N on the first screen\n"
+             "                  that is not the console's (F2 opens and closes it too)\n"
+             "  --lan [TCP]     turn on the server for phones and boards on the LAN (TCP port\n"
+             "                  8080 by default; the main window's context menu too)\n"
+             "  --lan-bind IP   listen on this local address only, not on every interface\n"
+             "  --lang ru|en    the console's language: Russian or English; by default\n"
+             "                  English on an English system locale, Russian otherwise\n"
+             "  --in-documents  play in the folder Buzzpanel in the user's documents, made\n"
+             "                  when missing (the menu entry starts the console this way)\n"
+             "  --help          print this help and exit\n"
+             "  --version       print the version and exit\n"
+             "The score log scores.log is kept in the working directory.\n")
+      .arg(FormatNames::name(1), FormatNames::name(2), FormatNames::name(3), FormatNames::name(4),
+           QCoreApplication::translate("AudienceBoard", "Экран для зала"));
 }
 
 bool displayAvailable() {
@@ -121,23 +145,6 @@ bool displayAvailable() {
   return true;
 #endif
 }
-
-namespace {
-
-const char* formatName(int gameType) {
-  switch (gameType) {
-    case 1:
-      return "Брейнцион";
-    case 2:
-      return "Брейн-Ринг";
-    case 3:
-      return "Своя Игра";
-    default:
-      return "Мультибрейн";
-  }
-}
-
-}  // namespace
 
 int CbuzzpanelApp::run(const QStringList& args) {
   const StartupOptions opt = parseCommandLine(args);
@@ -162,8 +169,9 @@ int CbuzzpanelApp::run(const QStringList& args) {
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();
   settings.valueBox = last.valueBox(settings.type);
-  buzz::Console console(
-      settings, {clock, random, sounds, beeper, &opener, buzz::platformFileSystem(), std::cout});
+  const QtGameTexts texts;
+  buzz::Console console(settings, {clock, random, sounds, beeper, &opener,
+                                   buzz::platformFileSystem(), std::cout, &texts});
   console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
     last.rememberValueBox(type, choice);
   });
@@ -176,15 +184,19 @@ int CbuzzpanelApp::run(const QStringList& args) {
   buzznet::LanServer lan(console.facts(), *phones, std::cout);
   buzznet::LanSettings lanSettings;
   lanSettings.port = opt.lanPort;
+  // The pages speak the console's language (consoleMain refused an unknown one).
+  lanSettings.language =
+      Translations::name(chosenLanguage(opt).value_or(Translations::Language::Russian));
   if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
 
-  CSynthesis sheet(QString::fromUtf8(formatName(gameType)), console);
+  CSynthesis sheet(FormatNames::name(gameType), console);
   if (opt.board) {
     // Once the main window stands, so the board knows which screen is the console's.
     QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });
   }
   CLanPanel lanPanel(lan, lanSettings, &sheet);
-  auto* lanAction = new QAction(QStringLiteral("Телефоны и табло по сети..."), &sheet);
+  auto* lanAction = new QAction(
+      QCoreApplication::translate("CbuzzpanelApp", "Телефоны и табло по сети..."), &sheet);
   lanAction->setObjectName("lanAction");
   QObject::connect(lanAction, &QAction::triggered, &lanPanel, &CLanPanel::turnOn);
   sheet.addAction(lanAction);
@@ -197,7 +209,19 @@ int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>&
   QStringList rawArgs;
   for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
   const StartupOptions early = parseCommandLine(rawArgs);
+  const std::optional<Translations::Language> chosen = chosenLanguage(early);
+  if (!chosen) {
+    std::fprintf(stderr, "buzzpanel: unknown language \"%s\" for --lang; use ru or en\n",
+                 early.lang.toLocal8Bit().constData());
+    return 2;
+  }
+  const Translations::Language language = *chosen;
   if (early.help) {
+    // The format names in the help are in the console's language; translators
+    // need an application, and this one needs no display.
+    QCoreApplication core(argc, argv);
+    Translations translations;
+    translations.install(language);
     std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
     return 0;
   }
@@ -215,6 +239,10 @@ int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>&
   // Wayland docks match the window to the menu entry (its icon) by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("buzzpanel"));
   buzzui::installFontSubstitutions();
+  Translations translations;
+  if (!translations.install(language))
+    std::fprintf(stderr, "buzzpanel: the %s texts are missing from this build\n",
+                 Translations::name(language).toLatin1().constData());
   if (beforeRun) beforeRun(app);
   if (early.inDocuments) {
     QString error;

@@ -3,11 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "app/Translations.h"
 
 class QApplication;
 
 // What the command line asks for: buzzpanel [PORT] [--game N] [--board [N]]
-// [--lan [TCP]] [--lan-bind IP] [--in-documents].
+// [--lan [TCP]] [--lan-bind IP] [--lang ru|en] [--in-documents].
 struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
   // when the command line names none.
@@ -29,6 +32,10 @@ struct StartupOptions {
   bool lan = false;
   quint16 lanPort = 8080;
   QString lanBind;  // one local address to listen on; empty: every interface
+  // "--lang X": the language asked for, as given (it may name none we have);
+  // without it the system's locale decides.
+  bool langGiven = false;
+  QString lang;
 };
 
 // The first parameter that is not a switch picks the port: com1, com2 or con in
@@ -39,9 +46,15 @@ struct StartupOptions {
 // program name.
 // "--game N" / "--game=N" with N 1..4 preselects the format. "--lan" turns
 // the LAN server on, on the TCP port that follows it (1..65535) or 8080;
-// "--lan-bind IP" makes it listen on that address only. Other switches are
-// ignored. args excludes the program name.
+// "--lan-bind IP" makes it listen on that address only. "--lang X" /
+// "--lang=X" records X unchecked (consoleMain refuses a name it does not
+// know). Other switches are ignored. args excludes the program name.
 StartupOptions parseCommandLine(const QStringList& args);
+
+// The console's language: the one --lang names, else the system locale's
+// (Translations::fromLocale). Nothing when --lang names a language the
+// console does not have.
+std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt);
 
 // What --help prints.
 QString commandLineHelp();
@@ -68,7 +81,9 @@ class CbuzzpanelApp {
   QString settingsFile_;
 };
 
-// The whole program: --help and --version, the display check, the
+// The whole program: --lang (an unknown language: a message on stderr and
+// exit code 2; without it the system's locale picks English or Russian),
+// --help and --version, the display check, the
 // application, the process-wide font set-up, --in-documents (before anything
 // touches the score log), then CbuzzpanelApp. beforeRun, when given, gets the
 // application before the first window opens (a scripted build of the console

@@ -10,6 +10,7 @@
 
 #include "engine/GameFacts.h"
 #include "engine/PressOrderText.h"
+#include "game/QtGameTexts.h"
 #include "widgets/FitText.h"
 
 namespace {
@@ -54,7 +55,7 @@ QFont sized(int pixels, bool bold) {
 AudienceBoard::AudienceBoard(buzz::GameFacts& facts, QWidget* parent)
     : QWidget(parent, Qt::Window), facts_(facts), snap_(facts.snapshot()) {
   setObjectName("audienceBoard");
-  setWindowTitle(QStringLiteral("Экран для зала"));
+  setWindowTitle(tr("Экран для зала"));
   // The hall's screen never takes the keys: in keyboard mode they press buttons.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowFlag(Qt::WindowDoesNotAcceptFocus);
@@ -133,20 +134,19 @@ QString AudienceBoard::stateText() const {
                ? utf(snap_.teams[static_cast<std::size_t>(row)].name)
                : QString();
   };
-  const QString blitz = snap_.blitzQuestion > 0
-                            ? QStringLiteral("Блиц: вопрос %1").arg(snap_.blitzQuestion)
-                            : QString();
+  const QString blitz =
+      snap_.blitzQuestion > 0 ? tr("Блиц: вопрос %1").arg(snap_.blitzQuestion) : QString();
   switch (snap_.phase) {
     case buzz::Phase::Idle:
       return blitz;
     case buzz::Phase::Question:
-      return blitz.isEmpty() ? QStringLiteral("Вопрос") : blitz;
+      return blitz.isEmpty() ? tr("Вопрос") : blitz;
     case buzz::Phase::TimeCalled:
-      return QStringLiteral("Время!");
+      return tr("Время!");
     case buzz::Phase::FalseStart:
-      return QStringLiteral("Фальстарт: ") + name(snap_.phaseRow);
+      return tr("Фальстарт: ") + name(snap_.phaseRow);
     case buzz::Phase::Answering:
-      return QStringLiteral("Отвечает: ") + name(snap_.phaseRow);
+      return tr("Отвечает: ") + name(snap_.phaseRow);
   }
   return {};
 }
@@ -236,7 +236,8 @@ void AudienceBoard::paintEvent(QPaintEvent*) {
   // The press order under everything.
   const QRect presses(pad, bandTop + bandHeight + pad, w - 2 * pad,
                       h - (bandTop + bandHeight + 2 * pad));
-  const std::vector<std::string> lines = buzz::describePressOrder(snap_.presses, snap_.teams);
+  const std::vector<std::string> lines =
+      buzz::describePressOrder(snap_.presses, snap_.teams, QtGameTexts());
   if (!lines.empty() && presses.height() > 0) {
     const int shown = std::min<int>(static_cast<int>(lines.size()), 4);
     const int lineH = presses.height() / std::max(shown, 3);

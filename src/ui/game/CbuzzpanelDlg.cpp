@@ -15,6 +15,7 @@
 #include "engine/PressOrderText.h"
 #include "engine/QuestionEngine.h"
 #include "game/KeyboardEmulation.h"
+#include "game/QtGameTexts.h"
 #include "log/ScoreLogError.h"
 #include "text/Cp1251.h"
 #include "widgets/CDisplayLabel.h"
@@ -96,10 +97,10 @@ CbuzzpanelDlg::~CbuzzpanelDlg() {
 
 void CbuzzpanelDlg::buildUndoAndPressOrder() {
   // Both templates leave the space under "Сбросить" empty, left of the clock.
-  undo_ = makeButton(this, "undo", QStringLiteral("Отменить"), duRect(7, 230, 50, 16));
-  redo_ = makeButton(this, "redo", QStringLiteral("Вернуть"), duRect(60, 230, 50, 16));
-  undo_->setToolTip(QStringLiteral("Отменить последнее изменение счета (Ctrl+Z)"));
-  redo_->setToolTip(QStringLiteral("Вернуть отмененное изменение (Ctrl+Y)"));
+  undo_ = makeButton(this, "undo", tr("Отменить"), duRect(7, 230, 50, 16));
+  redo_ = makeButton(this, "redo", tr("Вернуть"), duRect(60, 230, 50, 16));
+  undo_->setToolTip(tr("Отменить последнее изменение счета (Ctrl+Z)"));
+  redo_->setToolTip(tr("Вернуть отмененное изменение (Ctrl+Y)"));
   pressOrder_ = new QLabel(this);
   pressOrder_->setObjectName("pressOrder");
   pressOrder_->setGeometry(duRect(7, 252, 152, 100));
@@ -137,11 +138,12 @@ void CbuzzpanelDlg::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot&
 }
 
 void CbuzzpanelDlg::showPressOrder(const buzz::GameSnapshot& now) {
-  const std::vector<std::string> lines = buzz::describePressOrder(now.presses, now.teams);
+  const std::vector<std::string> lines =
+      buzz::describePressOrder(now.presses, now.teams, QtGameTexts());
   const QFontMetrics fm(pressOrder_->font());
   const int width = pressOrder_->contentsRect().width();
   QStringList shown;
-  if (!lines.empty()) shown << QStringLiteral("Нажатия:");
+  if (!lines.empty()) shown << tr("Нажатия:");
   for (const std::string& line : lines) {
     // One line a press: what does not fit loses its end, never wraps.
     shown << fm.elidedText(QString::fromStdString(line), Qt::ElideRight, width);
@@ -179,11 +181,11 @@ void CbuzzpanelDlg::buildTemplate107() {
     row.score = makeRowLabel(this, p + "score", duRect(302, y, 59, 17));
     order << row.button << row.name << row.money << row.score;
   }
-  nameHeader_ = makeStatic(this, QStringLiteral("Название команды"), duRect(36, 4, 70, 8));
+  nameHeader_ = makeStatic(this, tr("Название команды"), duRect(36, 4, 70, 8));
   nameHeader_->setObjectName("nameHeader");
-  moneyHeader_ = makeStatic(this, QStringLiteral("Тугрики"), duRect(364, 5, 36, 8), false);
+  moneyHeader_ = makeStatic(this, tr("Тугрики"), duRect(364, 5, 36, 8), false);
   moneyHeader_->setObjectName("moneyHeader");
-  scoreHeader_ = makeStatic(this, QStringLiteral("Очки"), duRect(304, 5, 34, 8));
+  scoreHeader_ = makeStatic(this, tr("Очки"), duRect(304, 5, 34, 8));
   scoreHeader_->setObjectName("scoreHeader");
   reset_ = makeButton(this, "reset", "Reset", duRect(7, 208, 50, 16));
   valueBox_ = new QComboBox(this);
@@ -191,17 +193,16 @@ void CbuzzpanelDlg::buildTemplate107() {
   const QRect vb = duRect(103, 156, 41, 34);
   valueBox_->setGeometry(vb.x(), vb.y(), vb.width(), valueBox_->sizeHint().height());
   valueBox_->hide();
-  valueCaption_ =
-      makeStatic(this, QStringLiteral("Стоимость вопроса"), duRect(63, 156, 40, 21), false);
+  valueCaption_ = makeStatic(this, tr("Стоимость вопроса"), duRect(63, 156, 40, 21), false);
   valueCaption_->setObjectName("valueCaption");
-  buttonHeader_ = makeStatic(this, QStringLiteral("Кнопка"), duRect(9, 4, 25, 8));
+  buttonHeader_ = makeStatic(this, tr("Кнопка"), duRect(9, 4, 25, 8));
   buttonHeader_->setObjectName("buttonHeader");
   clockOnes_ = CDisplayLabel::create(this, "clockOnes", "60", duRect(288, 159, 131, 191), false);
   clockSingle_ =
       CDisplayLabel::create(this, "clockSingle", "60", duRect(170, 159, 252, 191), false);
   x2_ = makeCheck(this, "x2", "x 2", duRect(81, 181, 31, 10));
   x2_->hide();
-  picture_ = makeCheck(this, "picture", QStringLiteral("картинка"), duRect(64, 199, 48, 10));
+  picture_ = makeCheck(this, "picture", tr("картинка"), duRect(64, 199, 48, 10));
   order << nameHeader_ << moneyHeader_ << scoreHeader_ << reset_ << valueBox_ << valueCaption_
         << buttonHeader_ << clockOnes_ << clockSingle_ << x2_ << picture_;
   stackInTemplateOrder(order);
@@ -281,39 +282,39 @@ bool CbuzzpanelDlg::OnInitDialog() {
   applyRowFont(rowFont_);
   valueBox_->setFont(valueBoxFont_);
   valueBox_->resize(valueBox_->width(), valueBox_->sizeHint().height());
-  reset_->setText(QStringLiteral("Сбросить"));
+  reset_->setText(tr("Сбросить"));
 
   // Controls of the format. The Brain-Ring template has its texts already.
   switch (ctx_.gameType) {
     case buzz::GameType::Brainzion:
-      start_->setText(QStringLiteral("Старт"));
+      start_->setText(tr("Старт"));
       restart_->hide();
       for (CTeamRow& r : rows_) {
         if (r.money != nullptr) r.money->show();
       }
-      moneyHeader_->setText(QStringLiteral("Тугрики"));
+      moneyHeader_->setText(tr("Тугрики"));
       moneyHeader_->show();
-      valueCaption_->setText(QStringLiteral("скорость"));
+      valueCaption_->setText(tr("скорость"));
       valueCaption_->show();
       valueBox_->show();
       x2_->setChecked(false);
-      x2_->setText(QStringLiteral("блиц"));
+      x2_->setText(tr("блиц"));
       x2_->show();
       break;
     case buzz::GameType::OwnGame:
-      start_->setText(QStringLiteral("Время!"));
+      start_->setText(tr("Время!"));
       restart_->hide();
-      valueCaption_->setText(QStringLiteral("стоимость вопроса"));
+      valueCaption_->setText(tr("стоимость вопроса"));
       valueCaption_->show();
       valueBox_->show();
       x2_->setChecked(false);
       x2_->show();
-      nameHeader_->setText(QStringLiteral("Имя участника"));
+      nameHeader_->setText(tr("Имя участника"));
       break;
     case buzz::GameType::MultiBrain:
-      start_->setText(QStringLiteral("Вопрос"));
-      restart_->setText(QStringLiteral("Время!"));
-      valueCaption_->setText(QStringLiteral("на кону"));
+      start_->setText(tr("Вопрос"));
+      restart_->setText(tr("Время!"));
+      valueCaption_->setText(tr("на кону"));
       valueCaption_->show();
       valueBox_->show();
       break;
@@ -529,9 +530,9 @@ void CbuzzpanelDlg::runBox(QMessageBox& box) {
 buzz::Verdict CbuzzpanelDlg::askVerdict(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
                   QString::fromStdString(text), QMessageBox::NoButton, this);
-  QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+  QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(tr("Нет"), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(tr("Отмена"), QMessageBox::RejectRole);
   yes->setObjectName("yes");
   no->setObjectName("no");
   cancel->setObjectName("cancel");

@@ -40,11 +40,11 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   const auto left = Qt::AlignLeft | Qt::AlignVCenter;
   answering_ =
       CDisplayLabel::create(this, "answering", "Bidder name", duRect(166, 268, 256, 47), true);
-  start_ = new QPushButton(QStringLiteral("Вопрос"), this);
+  start_ = new QPushButton(tr("Вопрос"), this);
   start_->setObjectName("start");
   start_->setGeometry(duRect(7, 155, 50, 16));
   start_->setDefault(true);
-  restart_ = new QPushButton(QStringLiteral("Время!"), this);
+  restart_ = new QPushButton(tr("Время!"), this);
   restart_->setObjectName("restart");
   restart_->setGeometry(duRect(7, 180, 50, 16));
   sold_ = new QPushButton("Sold", this);
@@ -64,7 +64,7 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   r1.button->hide();
   r1.name = makeLabel(this, "row1_name", duRect(218, 35, 202, 30), centred, false);
   r1.score = makeLabel(this, "row1_score", duRect(271, 63, 103, 70), centred, false);
-  reset_ = new QPushButton(QStringLiteral("Сбросить"), this);
+  reset_ = new QPushButton(tr("Сбросить"), this);
   reset_->setObjectName("reset");
   reset_->setGeometry(duRect(7, 208, 50, 16));
   valueBox_ = new QComboBox(this);
@@ -72,7 +72,7 @@ void CbuzzpanelDlgBrain::buildTemplate108() {
   const QRect vb = duRect(103, 156, 41, 34);
   valueBox_->setGeometry(vb.x(), vb.y(), vb.width(), valueBox_->sizeHint().height());
   // Its items "1", "2", "3" come from the engine's display.
-  valueCaption_ = new QLabel(QStringLiteral("Стоимость вопроса"), this);
+  valueCaption_ = new QLabel(tr("Стоимость вопроса"), this);
   valueCaption_->setObjectName("valueCaption");
   valueCaption_->setGeometry(duRect(63, 156, 40, 21));
   valueCaption_->setWordWrap(true);

@@ -15,10 +15,10 @@ CLanPanel::CLanPanel(buzznet::LanServer& server, const buzznet::LanSettings& set
                      QWidget* parent)
     : QDialog(parent), server_(server), settings_(settings) {
   setObjectName("lanPanel");
-  setWindowTitle(QStringLiteral("Телефоны и табло по сети"));
+  setWindowTitle(tr("Телефоны и табло по сети"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-  auto* heading = new QLabel(QStringLiteral("Игроки открывают на телефоне:"), this);
+  auto* heading = new QLabel(tr("Игроки открывают на телефоне:"), this);
   url_ = new QLabel(this);
   url_->setObjectName("lanUrl");
   url_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -31,7 +31,7 @@ CLanPanel::CLanPanel(buzznet::LanServer& server, const buzznet::LanSettings& set
   qr_ = new QrCodeWidget(this);
   qr_->setObjectName("lanQr");
 
-  auto* codeCaption = new QLabel(QStringLiteral("Код игры:"), this);
+  auto* codeCaption = new QLabel(tr("Код игры:"), this);
   code_ = new QLabel(this);
   code_->setObjectName("lanCode");
   QFont huge = code_->font();
@@ -51,7 +51,7 @@ CLanPanel::CLanPanel(buzznet::LanServer& server, const buzznet::LanSettings& set
 
   toggle_ = new QPushButton(this);
   toggle_->setObjectName("lanToggle");
-  auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+  auto* close = new QPushButton(tr("Закрыть"), this);
   connect(toggle_, &QPushButton::clicked, this, [this] {
     if (server_.running())
       turnOff();
@@ -132,13 +132,13 @@ void CLanPanel::addStatus(const QString& line) {
 
 void CLanPanel::refresh() {
   if (!server_.running()) {
-    url_->setText(QStringLiteral("сервер выключен"));
+    url_->setText(tr("сервер выключен"));
     others_->clear();
     qr_->setText(QString());
     code_->setText(QStringLiteral("—"));
     board_->clear();
     counts_->clear();
-    toggle_->setText(QStringLiteral("Включить сервер"));
+    toggle_->setText(tr("Включить сервер"));
     return;
   }
   const QStringList hosts = reachableAddresses(server_.settings().address);
@@ -148,14 +148,13 @@ void CLanPanel::refresh() {
   QStringList more;
   for (qsizetype i = 1; i < hosts.size(); ++i)
     more << QStringLiteral("http://%1:%2/").arg(hosts[i], port);
-  others_->setText(more.isEmpty() ? QString() : QStringLiteral("или: ") + more.join(", "));
+  others_->setText(more.isEmpty() ? QString() : tr("или: ") + more.join(", "));
   others_->setVisible(!more.isEmpty());
   if (qr_->text() != url) qr_->setText(url);
   const QString& code = server_.joinCode();
   code_->setText(code.left(3) + QChar(' ') + code.mid(3));
-  board_->setText(QStringLiteral("Табло для зала: %1board").arg(url));
-  counts_->setText(QStringLiteral("Телефонов: %1, табло: %2")
-                       .arg(server_.phoneCount())
-                       .arg(server_.boardCount()));
-  toggle_->setText(QStringLiteral("Выключить сервер"));
+  board_->setText(tr("Табло для зала: %1board").arg(url));
+  counts_->setText(
+      tr("Телефонов: %1, табло: %2").arg(server_.phoneCount()).arg(server_.boardCount()));
+  toggle_->setText(tr("Выключить сервер"));
 }

@@ -63,12 +63,12 @@ Clogtab::Clogtab(buzz::Console& console, QWidget* parent) : QWidget(parent), con
   editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-  currentScore_ = new QPushButton(QStringLiteral("Текущий счет"), this);
+  currentScore_ = new QPushButton(tr("Текущий счет"), this);
   currentScore_->setObjectName(QStringLiteral("currentScore"));
   currentScore_->setGeometry(duRect(16, 176, 58, 14));
   connect(currentScore_, &QPushButton::clicked, this, [this] { OnCurrentScore(); });
 
-  save_ = new QPushButton(QStringLiteral("Сохранить"), this);
+  save_ = new QPushButton(tr("Сохранить"), this);
   save_->setObjectName(QStringLiteral("saveLog"));
   save_->setGeometry(duRect(82, 176, 55, 14));
   connect(save_, &QPushButton::clicked, this, [this] { OnSaveLog(); });
@@ -87,13 +87,12 @@ bool Clogtab::hasUnsavedEdits() const {
 
 bool Clogtab::OnKillActive() {
   if (!hasUnsavedEdits()) return true;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Протокол"),
-                  QStringLiteral("Сохранить изменения протокола?"), QMessageBox::NoButton, this);
+  QMessageBox box(QMessageBox::Question, tr("Протокол"), tr("Сохранить изменения протокола?"),
+                  QMessageBox::NoButton, this);
   box.setObjectName(QStringLiteral("protocolQuestion"));
-  QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
-  QPushButton* discard =
-      box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+  QPushButton* save = box.addButton(tr("Сохранить"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(tr("Не сохранять"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(tr("Отмена"), QMessageBox::RejectRole);
   save->setObjectName(QStringLiteral("save"));
   discard->setObjectName(QStringLiteral("discard"));
   cancel->setObjectName(QStringLiteral("cancel"));
@@ -163,9 +162,9 @@ bool Clogtab::saveEdits() {
                              .toUpper()
                              .rightJustified(4, '0');
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                    QStringLiteral("Протокол не сохранен: в строке %1 есть символ \"%2\" (U+%3), "
-                                   "которого нет в кодировке Windows-1251.\n"
-                                   "Исправьте текст и сохраните снова.")
+                    tr("Протокол не сохранен: в строке %1 есть символ \"%2\" (U+%3), "
+                       "которого нет в кодировке Windows-1251.\n"
+                       "Исправьте текст и сохраните снова.")
                         .arg(line)
                         .arg(ch, code),
                     QMessageBox::Ok, this);

@@ -28,9 +28,6 @@ namespace {
 // Template rows: list at x 7, name edit at x 49, one row every 21 units.
 constexpr int kRowY[CTeams::kRows] = {16, 37, 58, 79, 100, 121, 142, 163};
 
-const QString kStart = QStringLiteral("Начать");
-const QString kFinish = QStringLiteral("Закончить");
-
 // Widens w to its text if the template's width is too small for the font in use.
 void fitWidth(QWidget* w) {
   w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
@@ -69,12 +66,12 @@ CTeams::CTeams(buzz::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     nameEdits_[static_cast<std::size_t>(i)] = edit;
   }
 
-  resetScore_ = new QPushButton(QStringLiteral("Обнулить счет"), this);
+  resetScore_ = new QPushButton(tr("Обнулить счет"), this);
   resetScore_->setObjectName(QStringLiteral("resetScore"));
   resetScore_->setGeometry(duRect(7, 190, 59, 17));
   connect(resetScore_, &QPushButton::clicked, this, [this] { OnResetScore(); });
 
-  capitalLabel_ = new QLabel(QStringLiteral("Начальный капитал"), this);
+  capitalLabel_ = new QLabel(tr("Начальный капитал"), this);
   capitalLabel_->setObjectName(QStringLiteral("capitalLabel"));
   capitalLabel_->setGeometry(duRect(70, 194, 69, 8));
   capitalLabel_->hide();
@@ -91,19 +88,19 @@ CTeams::CTeams(buzz::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
   capitalEdit_->installEventFilter(this);
   capitalEdit_->hide();
 
-  buttonHeader_ = new QLabel(QStringLiteral("Кнопка"), this);
+  buttonHeader_ = new QLabel(tr("Кнопка"), this);
   buttonHeader_->setObjectName(QStringLiteral("buttonHeader"));
   buttonHeader_->setGeometry(duRect(7, 6, 26, 8));
 
-  nameHeader_ = new QLabel(QStringLiteral("Название команды"), this);
+  nameHeader_ = new QLabel(tr("Название команды"), this);
   nameHeader_->setObjectName(QStringLiteral("nameHeader"));
   nameHeader_->setGeometry(duRect(49, 6, 65, 8));
 
-  presentationCaption_ = new QLabel(QStringLiteral("представление команд"), this);
+  presentationCaption_ = new QLabel(tr("представление команд"), this);
   presentationCaption_->setObjectName(QStringLiteral("presentationCaption"));
   presentationCaption_->setGeometry(duRect(69, 218, 149, 8));
 
-  presentation_ = new QPushButton(kStart, this);
+  presentation_ = new QPushButton(tr("Начать"), this);
   presentation_->setObjectName(QStringLiteral("presentation"));
   presentation_->setGeometry(duRect(7, 215, 59, 14));
   connect(presentation_, &QPushButton::clicked, this, [this] { OnPresentation(); });
@@ -136,8 +133,8 @@ bool CTeams::OnInitDialog() {
     capitalEdit_->show();
   }
   if (ctx_.gameType == buzz::GameType::OwnGame) {
-    nameHeader_->setText(QStringLiteral("Имя участника"));
-    presentationCaption_->setText(QStringLiteral("представление участников"));
+    nameHeader_->setText(tr("Имя участника"));
+    presentationCaption_->setText(tr("представление участников"));
   }
   // The template sized its labels for its own dialog font; let them show whole.
   for (QWidget* w :
@@ -273,12 +270,12 @@ void CTeams::OnButtonSelChange() {
 }
 
 void CTeams::OnResetScore() {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"),
-                  QStringLiteral("Вы уверены, что хотите сбросить текущий счет?"),
+  QMessageBox box(QMessageBox::Question, tr("Вопрос"),
+                  tr("Вы уверены, что хотите сбросить текущий счет?"),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setObjectName(QStringLiteral("resetQuestion"));
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+  box.button(QMessageBox::Yes)->setText(tr("Да"));
+  box.button(QMessageBox::No)->setText(tr("Нет"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
   if (box.exec() != QMessageBox::Yes) return;
@@ -306,12 +303,12 @@ void CTeams::OnCapitalKillFocus() {
 void CTeams::OnPresentation() {
   buzz::TeamTable& table = ctx_.teams;
   if (table.presentationMode()) {
-    presentation_->setText(kStart);
+    presentation_->setText(tr("Начать"));
     beep(buzz::BeepKind::Ok);
     table.setPresentationMode(false);
     return;
   }
-  presentation_->setText(kFinish);
+  presentation_->setText(tr("Закончить"));
   beep(buzz::BeepKind::Ok);
   try {
     // Every row gives up its button, so each team claims its own afresh: one
@@ -321,7 +318,7 @@ void CTeams::OnPresentation() {
     table.refreshTeamViews();
   } catch (const buzz::ScoreLogError& e) {
     // The presentation did not start; the button must not say it did.
-    presentation_->setText(kStart);
+    presentation_->setText(tr("Начать"));
     reportLogError(e);
     return;
   }

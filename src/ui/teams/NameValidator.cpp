@@ -13,14 +13,13 @@ bool NameValidator::acceptsChar(char32_t cp) {
 QString NameValidator::whyRefused(char32_t cp) {
   const QString code =
       QStringLiteral("U+%1").arg(static_cast<uint>(cp), 4, 16, QLatin1Char('0')).toUpper();
-  if (cp == U'\n' || cp == U'\r')
-    return QStringLiteral("Перевод строки нельзя использовать в названии");
+  if (cp == U'\n' || cp == U'\r') return tr("Перевод строки нельзя использовать в названии");
   if (cp < 0x20 || cp == 0x7F)
-    return QStringLiteral("Управляющий символ %1 нельзя использовать в названии").arg(code);
+    return tr("Управляющий символ %1 нельзя использовать в названии").arg(code);
   const QString shown = QString::fromUcs4(&cp, 1);
-  if (cp == U'|') return QStringLiteral("Символ «%1» нельзя использовать в названии").arg(shown);
+  if (cp == U'|') return tr("Символ «%1» нельзя использовать в названии").arg(shown);
   // The code too: the character may be one that shows as nothing.
-  return QStringLiteral("Символа «%1» (%2) нет в кодировке Windows-1251").arg(shown, code);
+  return tr("Символа «%1» (%2) нет в кодировке Windows-1251").arg(shown, code);
 }
 
 QValidator::State NameValidator::validate(QString& input, int& pos) const {

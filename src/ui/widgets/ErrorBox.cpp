@@ -1,5 +1,6 @@
 #include "widgets/ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QString>
@@ -11,9 +12,11 @@ void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
   // The absolute path tells the quiz master which folder to look at; the log
   // name is relative to the working directory.
   const QString where = QFileInfo(path).absoluteFilePath();
-  QString text = QStringLiteral("Ошибка файла протокола \"%1\".\n").arg(path);
-  if (where != path) text += QStringLiteral("Путь: %1\n").arg(where);
-  text += QStringLiteral("Причина: %1").arg(QString::fromStdString(e.cause()));
+  QString text =
+      QCoreApplication::translate("ErrorBox", "Ошибка файла протокола \"%1\".\n").arg(path);
+  if (where != path) text += QCoreApplication::translate("ErrorBox", "Путь: %1\n").arg(where);
+  text +=
+      QCoreApplication::translate("ErrorBox", "Причина: %1").arg(QString::fromStdString(e.cause()));
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
   box.setObjectName(QStringLiteral("scoreLogError"));
   box.exec();

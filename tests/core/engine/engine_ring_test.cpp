@@ -460,5 +460,65 @@ INSTANTIATE_TEST_SUITE_P(
                       MultiFalseStartCase{2, "Announced", "60", false, "restart"},
                       MultiFalseStartCase{3, "Announced", "60", false, "elsewhere"}));
 
+// The words on screen come from the console's GameTexts; the score log does
+// not: a game played in another language writes the same bytes.
+class EnglishTexts : public GameTexts {
+ public:
+  std::string falseStartStatus() const override { return "false start"; }
+  std::string teamAnsweringStatus() const override { return "team answers"; }
+  std::string teamVerdictQuestion(const std::string& name, int button) const override {
+    return "Team " + name + " (button " + std::to_string(button) + ") answers. Right?";
+  }
+  std::string questionCaption(const std::string& reaction) const override {
+    return "Question " + reaction;
+  }
+  std::string falseStartMessage(const std::string& name, int button) const override {
+    return name + " (button " + std::to_string(button) + ") false start";
+  }
+  std::string falseStartCaption() const override { return "False start"; }
+};
+
+struct PlayedQuestion {
+  std::vector<std::string> statuses;  // the status line while each box was open
+  std::vector<Box> boxes;
+  std::vector<std::string> log;
+};
+
+// A false start by A, then B answers right.
+PlayedQuestion playFalseStartThenAnswer(const GameTexts* texts) {
+  Rig rig(Rig::settingsFor(GameType::BrainRing, "CON"), texts);
+  teams(rig, 2);
+  PlayedQuestion played;
+  rig.engine.OnStart();
+  rig.page.onBox = [&] { played.statuses.push_back(rig.page.status()); };
+  rig.pressNow(1);
+  rig.page.verdicts = {V::Yes};
+  rig.page.onBox = [&] { played.statuses.push_back(rig.page.status()); };
+  rig.pressNow(2);
+  played.boxes = rig.page.boxes;
+  played.log = rig.log.lines;
+  return played;
+}
+
+TEST(BrainRing, ScreensSpeakTheGivenTextsAndTheLogStaysTheSame) {
+  const EnglishTexts english;
+  const PlayedQuestion en = playFalseStartThenAnswer(&english);
+  const PlayedQuestion ru = playFalseStartThenAnswer(nullptr);
+
+  EXPECT_EQ(en.statuses, (std::vector<std::string>{"false start", "team answers"}));
+  ASSERT_EQ(en.boxes.size(), 2u);
+  EXPECT_EQ(en.boxes[0].text, "A (button 1) false start");
+  EXPECT_EQ(en.boxes[0].caption, "False start");
+  EXPECT_EQ(en.boxes[1].text, "Team B (button 2) answers. Right?");
+  EXPECT_EQ(en.boxes[1].caption, "Question ");
+
+  EXPECT_EQ(ru.statuses, (std::vector<std::string>{"фальстарт", "отвечает команда"}));
+  ASSERT_EQ(ru.boxes.size(), 2u);
+  EXPECT_EQ(ru.boxes[1].text, "Отвечает команда \"B\" (кнопка 2). Ответ зачтен?");
+
+  ASSERT_FALSE(en.log.empty());
+  EXPECT_EQ(en.log, ru.log);
+}
+
 }  // namespace
 }  // namespace buzz::testing

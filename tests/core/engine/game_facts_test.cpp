@@ -212,6 +212,32 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NothingJudgedYet", {at(0, 1000, 1)}, -1, 0, {"Эрудиты"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every word of the press order comes from the texts given; names stay as typed.
+TEST(PressTextWords, ComeFromTheGivenTexts) {
+  struct English : GameTexts {
+    std::string unnamedButton(int button) const override {
+      return "button " + std::to_string(button);
+    }
+    std::string keyboardMark() const override { return "(keyboard)"; }
+    std::string cannotAnswerMark() const override { return "(may not answer)"; }
+    std::string simultaneousDraw() const override { return "simultaneous — drawn"; }
+    std::string millisecondsUnit() const override { return "ms"; }
+  } english;
+  PressOrder order;
+  order.nextEvent();
+  order.record(at(2, 900, 1, SourceKind::Box, false));
+  const std::uint32_t tie = order.nextEvent();
+  order.record(at(0, 1000, 2, SourceKind::Keyboard));
+  order.record(at(1, 1000, 2));
+  order.markJudged(1, tie);
+  TeamLines teams;
+  teams[0].name = "Эрудиты";
+  EXPECT_EQ(
+      describePressOrder(order, teams, english),
+      (std::vector<std::string>{"button 3 (may not answer) \u221210.0 ms",
+                                "Эрудиты (keyboard), button 2 — simultaneous — drawn: button 2"}));
+}
+
 TEST(Snapshot, ALateListenerStartsFromTheSnapshotAlone) {
   Rig rig(GameType::Brainzion);
   rig.team(0, "Alpha", 1, 200);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Brings the .ts files up to date with the texts in the sources: new texts
+# are added (unfinished until someone translates them), texts gone from the
+# sources are dropped, translations already made are kept.
+# Usage: scripts/update-translations.sh [TS_DIR]   (default: translations/)
+# LUPDATE names Qt 6's lupdate when it is not in /usr/lib/qt6/bin.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+ts_dir=$(realpath "${1:-$root/translations}")
+lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
+cd "$root"
+# Only the Qt code has tr(); the core's words reach the screen through
+# GameTexts, which the front end implements with tr().
+for lang in ru en; do
+  "$lupdate" -silent -no-obsolete -locations none -extensions cpp,h \
+    -source-language ru_RU -target-language "$lang" \
+    src/ui src/net -ts "$ts_dir/buzzpanel_${lang}.ts"
+done

@@ -1,0 +1,668 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru_RU">
+<context>
+    <name>AudienceBoard</name>
+    <message>
+        <source>Экран для зала</source>
+        <translation>Audience screen</translation>
+    </message>
+    <message>
+        <source>Блиц: вопрос %1</source>
+        <translation>Blitz: question %1</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>Фальстарт: </source>
+        <translation>False start: </translation>
+    </message>
+    <message>
+        <source>Отвечает: </source>
+        <translation>Answering: </translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>Пульт ведущего командных игр</source>
+        <translation>The quiz master&apos;s console for team games</translation>
+    </message>
+</context>
+<context>
+    <name>CChooseGame</name>
+    <message>
+        <source>Выберите игру</source>
+        <translation>Choose a game</translation>
+    </message>
+    <message>
+        <source>Игра</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Покинуть</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+</context>
+<context>
+    <name>CLanPanel</name>
+    <message>
+        <source>Телефоны и табло по сети</source>
+        <translation>Phones and boards on the network</translation>
+    </message>
+    <message>
+        <source>Игроки открывают на телефоне:</source>
+        <translation>Players open on their phones:</translation>
+    </message>
+    <message>
+        <source>Код игры:</source>
+        <translation>Game code:</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>сервер выключен</source>
+        <translation>server off</translation>
+    </message>
+    <message>
+        <source>Включить сервер</source>
+        <translation>Turn server on</translation>
+    </message>
+    <message>
+        <source>или: </source>
+        <translation>or: </translation>
+    </message>
+    <message>
+        <source>Табло для зала: %1board</source>
+        <translation>Board for the hall: %1board</translation>
+    </message>
+    <message>
+        <source>Телефонов: %1, табло: %2</source>
+        <translation>Phones: %1, boards: %2</translation>
+    </message>
+    <message>
+        <source>Выключить сервер</source>
+        <translation>Turn server off</translation>
+    </message>
+</context>
+<context>
+    <name>CSynthesis</name>
+    <message>
+        <source>Игра</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>Регистрация</source>
+        <translation>Registration</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Score log</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Экран для зала</source>
+        <translation>Audience screen</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите выйти?</source>
+        <translation>Are you sure you want to quit?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>CTeams</name>
+    <message>
+        <source>Обнулить счет</source>
+        <translation>Reset scores</translation>
+    </message>
+    <message>
+        <source>Начальный капитал</source>
+        <translation>Starting capital</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Team name</translation>
+    </message>
+    <message>
+        <source>представление команд</source>
+        <translation>introducing the teams</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>представление участников</source>
+        <translation>introducing the players</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите сбросить текущий счет?</source>
+        <translation>Are you sure you want to reset the current scores?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Закончить</source>
+        <translation>Finish</translation>
+    </message>
+</context>
+<context>
+    <name>CbuzzpanelApp</name>
+    <message>
+        <source>Телефоны и табло по сети...</source>
+        <translation>Phones and boards on the network...</translation>
+    </message>
+</context>
+<context>
+    <name>CbuzzpanelDlg</name>
+    <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Вернуть</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Отменить последнее изменение счета (Ctrl+Z)</source>
+        <translation>Undo the last change of the scores (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>Вернуть отмененное изменение (Ctrl+Y)</source>
+        <translation>Redo the change undone (Ctrl+Y)</translation>
+    </message>
+    <message>
+        <source>Нажатия:</source>
+        <translation>Presses:</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Team name</translation>
+    </message>
+    <message>
+        <source>Тугрики</source>
+        <translation>Money</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Question value</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>картинка</source>
+        <translation>picture</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>блиц</source>
+        <translation>blitz</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>стоимость вопроса</source>
+        <translation>question value</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>на кону</source>
+        <translation>at stake</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CbuzzpanelDlgBrain</name>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Question value</translation>
+    </message>
+</context>
+<context>
+    <name>Clogtab</name>
+    <message>
+        <source>Текущий счет</source>
+        <translation>Current scores</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Score log</translation>
+    </message>
+    <message>
+        <source>Сохранить изменения протокола?</source>
+        <translation>Save the changes to the score log?</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Протокол не сохранен: в строке %1 есть символ &quot;%2&quot; (U+%3), которого нет в кодировке Windows-1251.
+Исправьте текст и сохраните снова.</source>
+        <translation>The score log was not saved: line %1 has the character &quot;%2&quot; (U+%3), which the Windows-1251 code page does not have.
+Correct the text and save again.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Ошибка файла протокола &quot;%1&quot;.
+</source>
+        <translation>Error in the score log file &quot;%1&quot;.
+</translation>
+    </message>
+    <message>
+        <source>Путь: %1
+</source>
+        <translation>Path: %1
+</translation>
+    </message>
+    <message>
+        <source>Причина: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FormatNames</name>
+    <message>
+        <source>Брейнцион</source>
+        <translation>Brainzion</translation>
+    </message>
+    <message>
+        <source>Брейн-Ринг</source>
+        <translation>Brain Ring</translation>
+    </message>
+    <message>
+        <source>Своя Игра</source>
+        <translation>Own Game</translation>
+    </message>
+    <message>
+        <source>Мультибрейн</source>
+        <translation>Multibrain</translation>
+    </message>
+</context>
+<context>
+    <name>HallFrame</name>
+    <message>
+        <source>одновременно — жребий</source>
+        <translation>simultaneous — drawn by lot</translation>
+    </message>
+    <message>
+        <source>Фальстарт: </source>
+        <translation>False start: </translation>
+    </message>
+    <message>
+        <source>Отвечает: </source>
+        <translation>Answering: </translation>
+    </message>
+    <message>
+        <source>Блиц: вопрос %1</source>
+        <translation>Blitz: question %1</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>Брейнцион</source>
+        <translation>Brainzion</translation>
+    </message>
+    <message>
+        <source>Брейн-Ринг</source>
+        <translation>Brain Ring</translation>
+    </message>
+    <message>
+        <source>Своя Игра</source>
+        <translation>Own Game</translation>
+    </message>
+    <message>
+        <source>Мультибрейн</source>
+        <translation>Multibrain</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <comment>unit of a gap, +37.2 ms</comment>
+        <translation>ms</translation>
+    </message>
+</context>
+<context>
+    <name>LanClient</name>
+    <message>
+        <source> (табло)</source>
+        <translation> (board)</translation>
+    </message>
+</context>
+<context>
+    <name>NameValidator</name>
+    <message>
+        <source>Перевод строки нельзя использовать в названии</source>
+        <translation>A line break cannot be used in a name</translation>
+    </message>
+    <message>
+        <source>Управляющий символ %1 нельзя использовать в названии</source>
+        <translation>The control character %1 cannot be used in a name</translation>
+    </message>
+    <message>
+        <source>Символ «%1» нельзя использовать в названии</source>
+        <translation>The character “%1” cannot be used in a name</translation>
+    </message>
+    <message>
+        <source>Символа «%1» (%2) нет в кодировке Windows-1251</source>
+        <translation>The character “%1” (%2) is not in the Windows-1251 code page</translation>
+    </message>
+</context>
+<context>
+    <name>QtGameTexts</name>
+    <message>
+        <source>фальстарт</source>
+        <translation>false start</translation>
+    </message>
+    <message>
+        <source>отвечает команда</source>
+        <translation>team answers</translation>
+    </message>
+    <message>
+        <source>отвечает</source>
+        <translation>answers</translation>
+    </message>
+    <message>
+        <source>продано</source>
+        <translation>sold</translation>
+    </message>
+    <message>
+        <source>Отвечает команда &quot;%1&quot; (кнопка %2). Ответ зачтен?</source>
+        <translation>Team &quot;%1&quot; (button %2) answers. Is the answer right?</translation>
+    </message>
+    <message>
+        <source>Отвечает %1 (кнопка %2). Ответ зачтен?</source>
+        <translation>%1 (button %2) answers. Is the answer right?</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <extracomment>The verdict box&apos;s caption; %1 is the reaction time, &quot;(123 ms)&quot;, or empty.</extracomment>
+        <translation>Question %1</translation>
+    </message>
+    <message>
+        <source>БЛИЦ: Вопрос %1</source>
+        <translation>BLITZ: Question %1</translation>
+    </message>
+    <message>
+        <source>Команда &quot;%1&quot; (кнопка %2) допустила фальстарт.</source>
+        <translation>Team &quot;%1&quot; (button %2) made a false start.</translation>
+    </message>
+    <message>
+        <source>Фальстарт</source>
+        <translation>False start</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл &quot;%1&quot;: %2</source>
+        <translation>Could not write the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>кнопка %1</source>
+        <translation>button %1</translation>
+    </message>
+    <message>
+        <source>(клавиатура)</source>
+        <translation>(keyboard)</translation>
+    </message>
+    <message>
+        <source>(не может отвечать)</source>
+        <translation>(may not answer)</translation>
+    </message>
+    <message>
+        <source>одновременно — жребий</source>
+        <translation>simultaneous — drawn by lot</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <extracomment>Unit of the gap between presses, &quot;+37.2 ms&quot;.</extracomment>
+        <translation>ms</translation>
+    </message>
+</context>
+<context>
+    <name>buzznet::LanServer</name>
+    <message>
+        <source>не удалось открыть порт %1: %2</source>
+        <translation>could not open port %1: %2</translation>
+    </message>
+    <message>
+        <source>сервер слушает порт %1</source>
+        <translation>server listening on port %1</translation>
+    </message>
+    <message>
+        <source>Ведущий выключил сервер</source>
+        <translation>The quiz master turned the server off</translation>
+    </message>
+    <message>
+        <source>сервер остановлен</source>
+        <translation>server stopped</translation>
+    </message>
+    <message>
+        <source>(ещё %1 сообщений пропущено) </source>
+        <translation>(%1 more messages skipped) </translation>
+    </message>
+    <message>
+        <source>%1: неверный HTTP-запрос, соединение закрыто</source>
+        <translation>%1: bad HTTP request, connection closed</translation>
+    </message>
+    <message>
+        <source>%1: запрос к чужому имени хоста отклонён</source>
+        <translation>%1: request for another host name refused</translation>
+    </message>
+    <message>
+        <source>%1: WebSocket с чужой страницы отклонён</source>
+        <translation>%1: WebSocket from another page refused</translation>
+    </message>
+    <message>
+        <source>%1: соединений уже %2, новое закрыто</source>
+        <translation>%1: %2 connections already, the new one closed</translation>
+    </message>
+    <message>
+        <source>Сервер переполнен, попробуйте позже</source>
+        <translation>The server is full, try again later</translation>
+    </message>
+    <message>
+        <source>двоичный кадр</source>
+        <translation>binary frame</translation>
+    </message>
+    <message>
+        <source>%1 отключился</source>
+        <translation>%1 disconnected</translation>
+    </message>
+    <message>
+        <source>, соединение закрыто</source>
+        <translation>, connection closed</translation>
+    </message>
+    <message>
+        <source>слишком много кадров</source>
+        <translation>too many frames</translation>
+    </message>
+    <message>
+        <source>кадр больше 1 КиБ (%1 байт)</source>
+        <translation>frame larger than 1 KiB (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>кадр не JSON-объект</source>
+        <translation>frame is not a JSON object</translation>
+    </message>
+    <message>
+        <source>%1 подключено</source>
+        <translation>%1 connected</translation>
+    </message>
+    <message>
+        <source>Сначала войдите в игру</source>
+        <translation>Join the game first</translation>
+    </message>
+    <message>
+        <source>неизвестное сообщение &quot;%1&quot;</source>
+        <translation>unknown message &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>join без кода или строки</source>
+        <translation>join without a code or a row</translation>
+    </message>
+    <message>
+        <source>слишком много неверных попыток входа</source>
+        <translation>too many failed attempts to join</translation>
+    </message>
+    <message>
+        <source>неверный код игры</source>
+        <translation>wrong game code</translation>
+    </message>
+    <message>
+        <source>нет такой команды</source>
+        <translation>no such team</translation>
+    </message>
+    <message>
+        <source>resume без токена</source>
+        <translation>resume without a token</translation>
+    </message>
+    <message>
+        <source>неизвестный токен, войдите заново</source>
+        <translation>unknown token, join again</translation>
+    </message>
+    <message>
+        <source>Вход с другого соединения</source>
+        <translation>Joined from another connection</translation>
+    </message>
+    <message>
+        <source>команды больше нет</source>
+        <translation>the team is gone</translation>
+    </message>
+    <message>
+        <source>%1 вошёл в игру</source>
+        <translation>%1 joined the game</translation>
+    </message>
+    <message>
+        <source>press без seq или pt</source>
+        <translation>press without seq or pt</translation>
+    </message>
+    <message>
+        <source>pong без id или pt</source>
+        <translation>pong without id or pt</translation>
+    </message>
+    <message>
+        <source>seen без номера</source>
+        <translation>seen without a number</translation>
+    </message>
+    <message>
+        <source>%1: запрос не пришёл за 5 с, соединение закрыто</source>
+        <translation>%1: no request within 5 s, connection closed</translation>
+    </message>
+    <message>
+        <source>нет ответа</source>
+        <translation>no answer</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,668 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru" sourcelanguage="ru_RU">
+<context>
+    <name>AudienceBoard</name>
+    <message>
+        <source>Экран для зала</source>
+        <translation>Экран для зала</translation>
+    </message>
+    <message>
+        <source>Блиц: вопрос %1</source>
+        <translation>Блиц: вопрос %1</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>Фальстарт: </source>
+        <translation>Фальстарт: </translation>
+    </message>
+    <message>
+        <source>Отвечает: </source>
+        <translation>Отвечает: </translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>Пульт ведущего командных игр</source>
+        <translation>Пульт ведущего командных игр</translation>
+    </message>
+</context>
+<context>
+    <name>CChooseGame</name>
+    <message>
+        <source>Выберите игру</source>
+        <translation>Выберите игру</translation>
+    </message>
+    <message>
+        <source>Игра</source>
+        <translation>Игра</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Войти</translation>
+    </message>
+    <message>
+        <source>Покинуть</source>
+        <translation>Покинуть</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Порт</translation>
+    </message>
+</context>
+<context>
+    <name>CLanPanel</name>
+    <message>
+        <source>Телефоны и табло по сети</source>
+        <translation>Телефоны и табло по сети</translation>
+    </message>
+    <message>
+        <source>Игроки открывают на телефоне:</source>
+        <translation>Игроки открывают на телефоне:</translation>
+    </message>
+    <message>
+        <source>Код игры:</source>
+        <translation>Код игры:</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>сервер выключен</source>
+        <translation>сервер выключен</translation>
+    </message>
+    <message>
+        <source>Включить сервер</source>
+        <translation>Включить сервер</translation>
+    </message>
+    <message>
+        <source>или: </source>
+        <translation>или: </translation>
+    </message>
+    <message>
+        <source>Табло для зала: %1board</source>
+        <translation>Табло для зала: %1board</translation>
+    </message>
+    <message>
+        <source>Телефонов: %1, табло: %2</source>
+        <translation>Телефонов: %1, табло: %2</translation>
+    </message>
+    <message>
+        <source>Выключить сервер</source>
+        <translation>Выключить сервер</translation>
+    </message>
+</context>
+<context>
+    <name>CSynthesis</name>
+    <message>
+        <source>Игра</source>
+        <translation>Игра</translation>
+    </message>
+    <message>
+        <source>Регистрация</source>
+        <translation>Регистрация</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Протокол</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Экран для зала</source>
+        <translation>Экран для зала</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите выйти?</source>
+        <translation>Вы уверены, что хотите выйти?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Нет</translation>
+    </message>
+</context>
+<context>
+    <name>CTeams</name>
+    <message>
+        <source>Обнулить счет</source>
+        <translation>Обнулить счет</translation>
+    </message>
+    <message>
+        <source>Начальный капитал</source>
+        <translation>Начальный капитал</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Кнопка</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Название команды</translation>
+    </message>
+    <message>
+        <source>представление команд</source>
+        <translation>представление команд</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Начать</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Имя участника</translation>
+    </message>
+    <message>
+        <source>представление участников</source>
+        <translation>представление участников</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите сбросить текущий счет?</source>
+        <translation>Вы уверены, что хотите сбросить текущий счет?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Закончить</source>
+        <translation>Закончить</translation>
+    </message>
+</context>
+<context>
+    <name>CbuzzpanelApp</name>
+    <message>
+        <source>Телефоны и табло по сети...</source>
+        <translation>Телефоны и табло по сети...</translation>
+    </message>
+</context>
+<context>
+    <name>CbuzzpanelDlg</name>
+    <message>
+        <source>Отменить</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Вернуть</source>
+        <translation>Вернуть</translation>
+    </message>
+    <message>
+        <source>Отменить последнее изменение счета (Ctrl+Z)</source>
+        <translation>Отменить последнее изменение счета (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>Вернуть отмененное изменение (Ctrl+Y)</source>
+        <translation>Вернуть отмененное изменение (Ctrl+Y)</translation>
+    </message>
+    <message>
+        <source>Нажатия:</source>
+        <translation>Нажатия:</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Название команды</translation>
+    </message>
+    <message>
+        <source>Тугрики</source>
+        <translation>Тугрики</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Очки</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Стоимость вопроса</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Кнопка</translation>
+    </message>
+    <message>
+        <source>картинка</source>
+        <translation>картинка</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>скорость</translation>
+    </message>
+    <message>
+        <source>блиц</source>
+        <translation>блиц</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>стоимость вопроса</source>
+        <translation>стоимость вопроса</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Имя участника</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>на кону</source>
+        <translation>на кону</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>CbuzzpanelDlgBrain</name>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Стоимость вопроса</translation>
+    </message>
+</context>
+<context>
+    <name>Clogtab</name>
+    <message>
+        <source>Текущий счет</source>
+        <translation>Текущий счет</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Протокол</translation>
+    </message>
+    <message>
+        <source>Сохранить изменения протокола?</source>
+        <translation>Сохранить изменения протокола?</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Не сохранять</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Протокол не сохранен: в строке %1 есть символ &quot;%2&quot; (U+%3), которого нет в кодировке Windows-1251.
+Исправьте текст и сохраните снова.</source>
+        <translation>Протокол не сохранен: в строке %1 есть символ &quot;%2&quot; (U+%3), которого нет в кодировке Windows-1251.
+Исправьте текст и сохраните снова.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Ошибка файла протокола &quot;%1&quot;.
+</source>
+        <translation>Ошибка файла протокола &quot;%1&quot;.
+</translation>
+    </message>
+    <message>
+        <source>Путь: %1
+</source>
+        <translation>Путь: %1
+</translation>
+    </message>
+    <message>
+        <source>Причина: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FormatNames</name>
+    <message>
+        <source>Брейнцион</source>
+        <translation>Брейнцион</translation>
+    </message>
+    <message>
+        <source>Брейн-Ринг</source>
+        <translation>Брейн-Ринг</translation>
+    </message>
+    <message>
+        <source>Своя Игра</source>
+        <translation>Своя Игра</translation>
+    </message>
+    <message>
+        <source>Мультибрейн</source>
+        <translation>Мультибрейн</translation>
+    </message>
+</context>
+<context>
+    <name>HallFrame</name>
+    <message>
+        <source>одновременно — жребий</source>
+        <translation>одновременно — жребий</translation>
+    </message>
+    <message>
+        <source>Фальстарт: </source>
+        <translation>Фальстарт: </translation>
+    </message>
+    <message>
+        <source>Отвечает: </source>
+        <translation>Отвечает: </translation>
+    </message>
+    <message>
+        <source>Блиц: вопрос %1</source>
+        <translation>Блиц: вопрос %1</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>Брейнцион</source>
+        <translation>Брейнцион</translation>
+    </message>
+    <message>
+        <source>Брейн-Ринг</source>
+        <translation>Брейн-Ринг</translation>
+    </message>
+    <message>
+        <source>Своя Игра</source>
+        <translation>Своя Игра</translation>
+    </message>
+    <message>
+        <source>Мультибрейн</source>
+        <translation>Мультибрейн</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <comment>unit of a gap, +37.2 ms</comment>
+        <translation>мс</translation>
+    </message>
+</context>
+<context>
+    <name>LanClient</name>
+    <message>
+        <source> (табло)</source>
+        <translation> (табло)</translation>
+    </message>
+</context>
+<context>
+    <name>NameValidator</name>
+    <message>
+        <source>Перевод строки нельзя использовать в названии</source>
+        <translation>Перевод строки нельзя использовать в названии</translation>
+    </message>
+    <message>
+        <source>Управляющий символ %1 нельзя использовать в названии</source>
+        <translation>Управляющий символ %1 нельзя использовать в названии</translation>
+    </message>
+    <message>
+        <source>Символ «%1» нельзя использовать в названии</source>
+        <translation>Символ «%1» нельзя использовать в названии</translation>
+    </message>
+    <message>
+        <source>Символа «%1» (%2) нет в кодировке Windows-1251</source>
+        <translation>Символа «%1» (%2) нет в кодировке Windows-1251</translation>
+    </message>
+</context>
+<context>
+    <name>QtGameTexts</name>
+    <message>
+        <source>фальстарт</source>
+        <translation>фальстарт</translation>
+    </message>
+    <message>
+        <source>отвечает команда</source>
+        <translation>отвечает команда</translation>
+    </message>
+    <message>
+        <source>отвечает</source>
+        <translation>отвечает</translation>
+    </message>
+    <message>
+        <source>продано</source>
+        <translation>продано</translation>
+    </message>
+    <message>
+        <source>Отвечает команда &quot;%1&quot; (кнопка %2). Ответ зачтен?</source>
+        <translation>Отвечает команда &quot;%1&quot; (кнопка %2). Ответ зачтен?</translation>
+    </message>
+    <message>
+        <source>Отвечает %1 (кнопка %2). Ответ зачтен?</source>
+        <translation>Отвечает %1 (кнопка %2). Ответ зачтен?</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <extracomment>The verdict box&apos;s caption; %1 is the reaction time, &quot;(123 ms)&quot;, or empty.</extracomment>
+        <translation>Вопрос %1</translation>
+    </message>
+    <message>
+        <source>БЛИЦ: Вопрос %1</source>
+        <translation>БЛИЦ: Вопрос %1</translation>
+    </message>
+    <message>
+        <source>Команда &quot;%1&quot; (кнопка %2) допустила фальстарт.</source>
+        <translation>Команда &quot;%1&quot; (кнопка %2) допустила фальстарт.</translation>
+    </message>
+    <message>
+        <source>Фальстарт</source>
+        <translation>Фальстарт</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл &quot;%1&quot;: %2</source>
+        <translation>Не удалось записать файл &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>кнопка %1</source>
+        <translation>кнопка %1</translation>
+    </message>
+    <message>
+        <source>(клавиатура)</source>
+        <translation>(клавиатура)</translation>
+    </message>
+    <message>
+        <source>(не может отвечать)</source>
+        <translation>(не может отвечать)</translation>
+    </message>
+    <message>
+        <source>одновременно — жребий</source>
+        <translation>одновременно — жребий</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <extracomment>Unit of the gap between presses, &quot;+37.2 ms&quot;.</extracomment>
+        <translation>мс</translation>
+    </message>
+</context>
+<context>
+    <name>buzznet::LanServer</name>
+    <message>
+        <source>не удалось открыть порт %1: %2</source>
+        <translation>не удалось открыть порт %1: %2</translation>
+    </message>
+    <message>
+        <source>сервер слушает порт %1</source>
+        <translation>сервер слушает порт %1</translation>
+    </message>
+    <message>
+        <source>Ведущий выключил сервер</source>
+        <translation>Ведущий выключил сервер</translation>
+    </message>
+    <message>
+        <source>сервер остановлен</source>
+        <translation>сервер остановлен</translation>
+    </message>
+    <message>
+        <source>(ещё %1 сообщений пропущено) </source>
+        <translation>(ещё %1 сообщений пропущено) </translation>
+    </message>
+    <message>
+        <source>%1: неверный HTTP-запрос, соединение закрыто</source>
+        <translation>%1: неверный HTTP-запрос, соединение закрыто</translation>
+    </message>
+    <message>
+        <source>%1: запрос к чужому имени хоста отклонён</source>
+        <translation>%1: запрос к чужому имени хоста отклонён</translation>
+    </message>
+    <message>
+        <source>%1: WebSocket с чужой страницы отклонён</source>
+        <translation>%1: WebSocket с чужой страницы отклонён</translation>
+    </message>
+    <message>
+        <source>%1: соединений уже %2, новое закрыто</source>
+        <translation>%1: соединений уже %2, новое закрыто</translation>
+    </message>
+    <message>
+        <source>Сервер переполнен, попробуйте позже</source>
+        <translation>Сервер переполнен, попробуйте позже</translation>
+    </message>
+    <message>
+        <source>двоичный кадр</source>
+        <translation>двоичный кадр</translation>
+    </message>
+    <message>
+        <source>%1 отключился</source>
+        <translation>%1 отключился</translation>
+    </message>
+    <message>
+        <source>, соединение закрыто</source>
+        <translation>, соединение закрыто</translation>
+    </message>
+    <message>
+        <source>слишком много кадров</source>
+        <translation>слишком много кадров</translation>
+    </message>
+    <message>
+        <source>кадр больше 1 КиБ (%1 байт)</source>
+        <translation>кадр больше 1 КиБ (%1 байт)</translation>
+    </message>
+    <message>
+        <source>кадр не JSON-объект</source>
+        <translation>кадр не JSON-объект</translation>
+    </message>
+    <message>
+        <source>%1 подключено</source>
+        <translation>%1 подключено</translation>
+    </message>
+    <message>
+        <source>Сначала войдите в игру</source>
+        <translation>Сначала войдите в игру</translation>
+    </message>
+    <message>
+        <source>неизвестное сообщение &quot;%1&quot;</source>
+        <translation>неизвестное сообщение &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>join без кода или строки</source>
+        <translation>join без кода или строки</translation>
+    </message>
+    <message>
+        <source>слишком много неверных попыток входа</source>
+        <translation>слишком много неверных попыток входа</translation>
+    </message>
+    <message>
+        <source>неверный код игры</source>
+        <translation>неверный код игры</translation>
+    </message>
+    <message>
+        <source>нет такой команды</source>
+        <translation>нет такой команды</translation>
+    </message>
+    <message>
+        <source>resume без токена</source>
+        <translation>resume без токена</translation>
+    </message>
+    <message>
+        <source>неизвестный токен, войдите заново</source>
+        <translation>неизвестный токен, войдите заново</translation>
+    </message>
+    <message>
+        <source>Вход с другого соединения</source>
+        <translation>Вход с другого соединения</translation>
+    </message>
+    <message>
+        <source>команды больше нет</source>
+        <translation>команды больше нет</translation>
+    </message>
+    <message>
+        <source>%1 вошёл в игру</source>
+        <translation>%1 вошёл в игру</translation>
+    </message>
+    <message>
+        <source>press без seq или pt</source>
+        <translation>press без seq или pt</translation>
+    </message>
+    <message>
+        <source>pong без id или pt</source>
+        <translation>pong без id или pt</translation>
+    </message>
+    <message>
+        <source>seen без номера</source>
+        <translation>seen без номера</translation>
+    </message>
+    <message>
+        <source>%1: запрос не пришёл за 5 с, соединение закрыто</source>
+        <translation>%1: запрос не пришёл за 5 с, соединение закрыто</translation>
+    </message>
+    <message>
+        <source>нет ответа</source>
+        <translation>нет ответа</translation>
+    </message>
+</context>
+</TS>

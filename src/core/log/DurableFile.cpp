@@ -14,6 +14,10 @@ namespace {
 // an earlier crash (or in use by a second console) is passed over.
 constexpr int kTempAttempts = 100;
 
+void check(const IoStatus& s, const std::string& path, const std::string& what = "") {
+  if (!s.ok()) throw ScoreLogError(path, what + s.text());
+}
+
 }  // namespace
 
 void replaceFileDurably(FileSystem& fs, const std::string& path, std::string_view bytes) {
@@ -41,6 +45,33 @@ void replaceFileDurably(FileSystem& fs, const std::string& path, std::string_vie
   if (const IoStatus synced = fs.syncFolder(PathParts::of(path).folder); !synced.ok()) {
     throw ScoreLogError(path, "cannot sync its folder: " + synced.text());
   }
+}
+
+std::uint64_t appendDurably(FileSystem& fs, const std::string& path, std::string& bytes,
+                            std::string_view lineEnd, const BeforeAppend* beforeWrite) {
+  std::unique_ptr<WritableFile> f;
+  bool created = false;
+  check(fs.openAppendable(path, f, created), path);
+  std::uint64_t size = 0;
+  check(f->size(size), path);
+  if (size > 0) {
+    char last = 0;
+    std::size_t got = 0;
+    check(f->readAt(size - 1, &last, 1, got), path);
+    if (got == 1 && last != '\n') bytes.insert(0, lineEnd);
+  }
+  if (beforeWrite != nullptr && *beforeWrite) (*beforeWrite)(size, bytes);
+  if (const IoStatus written = f->append(bytes); !written.ok()) {
+    // Cut a partial line back off so it cannot join the next one. Should the
+    // cut fail too, the next append starts a fresh line anyway.
+    static_cast<void>(f->truncate(size));
+    throw ScoreLogError(path, written.text());
+  }
+  check(f->sync(), path);
+  check(f->close(), path);
+  // A new directory entry is durable only once its folder is.
+  if (created) check(fs.syncFolder(PathParts::of(path).folder), path, "cannot sync its folder: ");
+  return size;
 }
 
 }  // namespace buzz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +16,17 @@ class FileSystem;
 // removed; when only the last folder sync fails the new bytes are in place but
 // the error is still thrown. Throws ScoreLogError(path, cause).
 void replaceFileDurably(FileSystem& fs, const std::string& path, std::string_view bytes);
+
+// Told where appended bytes go and what they are, before any is written.
+using BeforeAppend = std::function<void(std::uint64_t offset, std::string_view bytes)>;
+
+// Appends bytes to the file at path (made if missing) and makes them durable:
+// synced, and for a new file its folder synced too. When the file does not
+// end in '\n' (a line torn by a crash), lineEnd is put in front of bytes, so
+// the torn line cannot swallow them; bytes is left holding exactly what was
+// written. A failed write is cut back off. beforeWrite may be null. Returns
+// the offset the bytes start at. Throws ScoreLogError(path, cause).
+std::uint64_t appendDurably(FileSystem& fs, const std::string& path, std::string& bytes,
+                            std::string_view lineEnd, const BeforeAppend* beforeWrite);
 
 }  // namespace buzz

@@ -10,17 +10,8 @@
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
 #include "platform/FileSystem.h"
-#include "platform/PathParts.h"
 
 namespace buzz {
-namespace {
-
-void check(const IoStatus& s, const std::string& path, const std::string& what = "") {
-  if (!s.ok()) throw ScoreLogError(path, what + s.text());
-}
-
-}  // namespace
-
 ScoreLog::ScoreLog(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(fs) {}
 
 void ScoreLog::appendLogLine(int index, const TeamRecord& row) {
@@ -40,32 +31,7 @@ void ScoreLog::appendLogLines(const std::vector<std::pair<int, TeamRecord>>& row
 }
 
 void ScoreLog::appendBytes(std::string bytes, const BeforeWrite* beforeWrite) {
-  std::unique_ptr<WritableFile> f;
-  bool created = false;
-  check(fs_.openAppendable(path_, f, created), path_);
-  std::uint64_t size = 0;
-  check(f->size(size), path_);
-  if (size > 0) {
-    char last = 0;
-    std::size_t got = 0;
-    check(f->readAt(size - 1, &last, 1, got), path_);
-    if (got == 1 && last != '\n') bytes.insert(0, kLineEnd);
-  }
-  // Told the exact bytes and where they go before any of them is written.
-  if (beforeWrite != nullptr) (*beforeWrite)(size, bytes);
-  if (const IoStatus written = f->append(bytes); !written.ok()) {
-    // Cut a partial line back off so it cannot join the next one. Should the
-    // cut fail too, the next append starts a fresh line anyway.
-    static_cast<void>(f->truncate(size));
-    throw ScoreLogError(path_, written.text());
-  }
-  check(f->sync(), path_);
-  check(f->close(), path_);
-  // A new directory entry is durable only once its folder is.
-  if (created) {
-    check(fs_.syncFolder(PathParts::of(path_).folder), path_, "cannot sync its folder: ");
-  }
-  startOfLastAppend_ = size;
+  startOfLastAppend_ = appendDurably(fs_, path_, bytes, kLineEnd, beforeWrite);
   lastAppend_ = std::move(bytes);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/DurableFile.h"
 #include "log/LogSink.h"
 
 namespace buzz {
@@ -42,7 +43,7 @@ class ScoreLog : public LogSink {
   // Called with the byte offset the new bytes go to and the exact bytes
   // (a leading CR LF included), after the file is open and before anything is
   // written. May throw to stop the append with nothing written.
-  using BeforeWrite = std::function<void(std::uint64_t offset, std::string_view bytes)>;
+  using BeforeWrite = BeforeAppend;
   // Appends the lines of these rows with one write and one sync, as
   // appendLogLine does one line.
   void appendLogLines(const std::vector<std::pair<int, TeamRecord>>& rows,

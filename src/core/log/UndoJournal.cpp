@@ -7,7 +7,6 @@
 #include "log/LogLineReader.h"
 #include "log/ScoreLogError.h"
 #include "platform/FileSystem.h"
-#include "platform/PathParts.h"
 
 namespace buzz {
 namespace {
@@ -107,28 +106,10 @@ std::vector<UndoJournal::Record> UndoJournal::load() const {
 }
 
 void UndoJournal::append(const Record& record) {
+  // A record torn by a crash must not swallow this one: appendDurably starts
+  // a fresh line.
   std::string bytes = format(record) + "\n";
-  std::unique_ptr<WritableFile> f;
-  bool created = false;
-  check(fs_.openAppendable(path_, f, created), path_);
-  std::uint64_t size = 0;
-  check(f->size(size), path_);
-  if (size > 0) {
-    // A record torn by a crash must not swallow this one.
-    char last = 0;
-    std::size_t got = 0;
-    check(f->readAt(size - 1, &last, 1, got), path_);
-    if (got == 1 && last != '\n') bytes.insert(0, "\n");
-  }
-  if (const IoStatus written = f->append(bytes); !written.ok()) {
-    static_cast<void>(f->truncate(size));
-    throw ScoreLogError(path_, written.text());
-  }
-  check(f->sync(), path_);
-  check(f->close(), path_);
-  if (created) {
-    check(fs_.syncFolder(PathParts::of(path_).folder), path_, "cannot sync its folder: ");
-  }
+  appendDurably(fs_, path_, bytes, "\n", nullptr);
 }
 
 void UndoJournal::restart(std::uint64_t offset, std::uint64_t prefixHash) {

@@ -51,6 +51,8 @@ std::optional<std::string> UndoHistory::load(int teamCount) {
   undo_.clear();
   redo_.clear();
   depth_ = 0;
+  split_ = false;
+  pendingEnd_.reset();
   state_.emplace(TeamRows{}, teamCount);
   const std::string bytes = readLog(teamCount);
   std::optional<std::string> note;
@@ -191,6 +193,8 @@ std::optional<std::string> UndoHistory::restart(int teamCount) {
   undo_.clear();
   redo_.clear();
   depth_ = 0;
+  split_ = false;
+  pendingEnd_.reset();
   state_.emplace(TeamRows{}, teamCount);
   LogLineReader reader(std::make_unique<MemoryFile>(bytes), log_.path(), kMaxReplayLineBytes);
   std::string_view text;
@@ -211,13 +215,27 @@ std::optional<std::string> UndoHistory::restart(int teamCount) {
   return std::nullopt;
 }
 
+void UndoHistory::closeChangeInJournal() {
+  if (!pendingEnd_) return;
+  journal_.append(*pendingEnd_);
+  pendingEnd_.reset();
+}
+
 void UndoHistory::lineAppended(int index, const TeamRecord& row, std::uint64_t start,
                                std::string_view bytes) {
   if (!state_) return;
-  if (depth_ == 0) {
+  try {
+    closeChangeInJournal();
+  } catch (const ScoreLogError&) {
+    // Tried again with the next record.
+  }
+  auto ownStep = [&] {
     const TeamRows before = state_->rows();
     state_->apply(index, row);
     push(diff(before, state_->rows()));
+  };
+  if (depth_ == 0 || split_) {
+    ownStep();
     return;
   }
   if (++changeLines_ == 1) {
@@ -237,7 +255,13 @@ void UndoHistory::lineAppended(int index, const TeamRecord& row, std::uint64_t s
       g.hash = firstHash_;
       journal_.append(g);
     } catch (const ScoreLogError&) {
-      // The lines stay separate steps; the scores are not at stake.
+      // Without the record a restart reads the change's lines as steps of
+      // their own, so the history takes them so too: the first line, this
+      // one, and the rest of the change.
+      push(diff(changeBefore_, state_->rows()));
+      split_ = true;
+      ownStep();
+      return;
     }
   }
   changeHash_ = UndoJournal::hash(bytes, changeHash_);
@@ -255,16 +279,24 @@ void UndoHistory::beginChange() {
 
 void UndoHistory::endChange() {
   if (!state_ || depth_ == 0) return;
-  if (--depth_ != 0 || changeLines_ == 0) return;
+  if (--depth_ != 0) return;
+  if (split_) {
+    split_ = false;
+    return;
+  }
+  if (changeLines_ == 0) return;
   if (changeLines_ >= 2) {
+    UndoJournal::Record e;
+    e.kind = 'E';
+    e.offset = changeEnd_;
+    e.hash = changeHash_;
+    pendingEnd_ = e;
     try {
-      UndoJournal::Record e;
-      e.kind = 'E';
-      e.offset = changeEnd_;
-      e.hash = changeHash_;
-      journal_.append(e);
+      closeChangeInJournal();
     } catch (const ScoreLogError&) {
-      // The next start closes the change where the log ends.
+      // Left open, a start would end the change where the log ends, taking
+      // in later lines: the record goes first with the next one written.
+      // A start before then finds the log ending where the change does.
     }
   }
   push(diff(changeBefore_, state_->rows()));
@@ -287,6 +319,8 @@ TeamRows UndoHistory::redo() {
 }
 
 TeamRows UndoHistory::apply(const std::vector<std::pair<int, TeamRecord>>& lines, char kind) {
+  // A record of this step must not land inside a change still open.
+  closeChangeInJournal();
   // The journal hears of the exact bytes first: if they never reach the log,
   // its record does not match the log and counts for nothing.
   log_.appendLogLines(lines, [this, kind](std::uint64_t offset, std::string_view bytes) {

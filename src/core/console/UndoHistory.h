@@ -24,9 +24,12 @@ class ScoreLog;
 // as ordinary lines. The history is read from the log itself, line by line;
 // the journal beside it (UndoJournal) says which lines an undo or a redo
 // wrote and which lines one change wrote together, so after a crash and a
-// restart undo and redo go on exactly where they were. A change that altered
-// nothing (the protocol page's snapshot) is no step. At most kMaxSteps steps
-// are kept; older ones can no longer be taken back.
+// restart undo and redo go on exactly where they were. The history never
+// holds what a restart would read otherwise: a change whose opening journal
+// record failed is taken as steps of its own, and a failed closing record is
+// written before the next record. A change that altered nothing (the
+// protocol page's snapshot) is no step. At most kMaxSteps steps are kept;
+// older ones can no longer be taken back.
 //
 // The log and the journal are not owned and must outlive the history.
 class UndoHistory {
@@ -78,6 +81,9 @@ class UndoHistory {
   void push(Step step);
   Step diff(const TeamRows& before, const TeamRows& after) const;
   std::string readLog(int teamCount);
+  // Writes the record that ends the last change, if still owed. Throws
+  // ScoreLogError, the record still owed.
+  void closeChangeInJournal();
 
   ScoreLog& log_;
   UndoJournal& journal_;
@@ -95,6 +101,11 @@ class UndoHistory {
   std::uint64_t firstHash_ = 0;
   int changeLines_ = 0;
   TeamRows changeBefore_{};
+  // The journal missed the record that opens the change being written: its
+  // lines are steps of their own, as a restart reads them.
+  bool split_ = false;
+  // The record ending the last change, which the journal has not taken yet.
+  std::optional<UndoJournal::Record> pendingEnd_;
 };
 
 }  // namespace buzz

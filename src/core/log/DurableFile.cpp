@@ -61,16 +61,35 @@ std::uint64_t appendDurably(FileSystem& fs, const std::string& path, std::string
     if (got == 1 && last != '\n') bytes.insert(0, lineEnd);
   }
   if (beforeWrite != nullptr && *beforeWrite) (*beforeWrite)(size, bytes);
-  if (const IoStatus written = f->append(bytes); !written.ok()) {
-    // Cut a partial line back off so it cannot join the next one. Should the
-    // cut fail too, the next append starts a fresh line anyway.
-    static_cast<void>(f->truncate(size));
-    throw ScoreLogError(path, written.text());
-  }
-  check(f->sync(), path);
-  check(f->close(), path);
+
+  // Whatever fails from here on, the caller is told the append failed and
+  // undoes its change; bytes left behind would bring the change back at the
+  // next start. So they go again: a file this call made is removed (its
+  // folder may never have been synced), others are cut back, reopened when
+  // the close was what failed. Should that fail too, a partial line is still
+  // ended by the next append's fresh line.
+  auto undoAppend = [&](const IoStatus& cause, const std::string& what) {
+    if (created) {
+      f.reset();  // closed before the removal, which Windows needs
+      static_cast<void>(fs.removeFile(path));
+    } else {
+      bool made = false;
+      if (!f) static_cast<void>(fs.openAppendable(path, f, made));
+      if (f && f->truncate(size).ok()) static_cast<void>(f->sync());
+      if (f) static_cast<void>(f->close());
+    }
+    throw ScoreLogError(path, what + cause.text());
+  };
+  if (const IoStatus written = f->append(bytes); !written.ok()) undoAppend(written, "");
+  if (const IoStatus synced = f->sync(); !synced.ok()) undoAppend(synced, "");
+  const IoStatus closed = f->close();
+  f.reset();  // closed whatever the result
+  if (!closed.ok()) undoAppend(closed, "");
   // A new directory entry is durable only once its folder is.
-  if (created) check(fs.syncFolder(PathParts::of(path).folder), path, "cannot sync its folder: ");
+  if (created) {
+    if (const IoStatus synced = fs.syncFolder(PathParts::of(path).folder); !synced.ok())
+      undoAppend(synced, "cannot sync its folder: ");
+  }
   return size;
 }
 

@@ -24,8 +24,11 @@ using BeforeAppend = std::function<void(std::uint64_t offset, std::string_view b
 // synced, and for a new file its folder synced too. When the file does not
 // end in '\n' (a line torn by a crash), lineEnd is put in front of bytes, so
 // the torn line cannot swallow them; bytes is left holding exactly what was
-// written. A failed write is cut back off. beforeWrite may be null. Returns
-// the offset the bytes start at. Throws ScoreLogError(path, cause).
+// written. beforeWrite may be null. Returns the offset the bytes start at.
+// Throws ScoreLogError(path, cause) when any step fails (open, write, sync,
+// close, folder sync): the bytes are then cut back off (a file the call made
+// is removed), so a failure leaves the file as it was unless that fails too,
+// never a change that was reported failed yet comes back at the next read.
 std::uint64_t appendDurably(FileSystem& fs, const std::string& path, std::string& bytes,
                             std::string_view lineEnd, const BeforeAppend* beforeWrite);
 

@@ -37,7 +37,8 @@ class ScoreLog : public LogSink {
   // missing. When the file does not end with LF (hand edit, cut-off write) a
   // CR LF goes first so the new line stands on its own. On return the line is
   // on stable storage (the file synced, and its folder too when this call
-  // created the file). A write that fails part-way is cut back off the file.
+  // created the file). An append that fails at any step is cut back off the
+  // file (see appendDurably).
   void appendLogLine(int index, const TeamRecord& row) override;
 
   // Called with the byte offset the new bytes go to and the exact bytes

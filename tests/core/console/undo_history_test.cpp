@@ -229,5 +229,131 @@ TEST(Undo, TheHallHearsWhatCanBeDone) {
   EXPECT_EQ(rig.console->facts().snapshot().teams[0].name, "");
 }
 
+// One file step fails while the console writes: the score log's line, or a
+// record of the journal beside it. Whatever the quiz master was then told, the
+// team rows, the log's replay and what undo does must agree, before a restart
+// and after it, also once the game has gone on.
+enum class Action { FirstLine, Verdict, Undo };
+
+struct FailedStep {
+  const char* name;
+  Action action;
+  const char* file;  // the path whose call fails; a folder sync fails whatever folder
+  buzztest::FaultyFileSystem::Op op;
+  int nth;  // the nth such call during the action
+};
+
+void PrintTo(const FailedStep& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr const char* kLog = "scores.log";
+constexpr const char* kJournal = "scores.log.undo";
+
+class UndoAfterFailedStep : public ::testing::TestWithParam<FailedStep> {};
+
+std::vector<std::string> undoToTheStart(UndoRig& rig) {
+  std::vector<std::string> tables;
+  while (rig.console->canUndo()) {
+    rig.console->undo();
+    tables.push_back(rig.table());
+  }
+  return tables;
+}
+
+TEST_P(UndoAfterFailedStep, LogScreenAndUndoAgreeBeforeAndAfterARestart) {
+  using Op = buzztest::FaultyFileSystem::Op;
+  const FailedStep& c = GetParam();
+  UndoRig rig;
+  TeamTable& t = rig.teams();
+  if (c.action == Action::FirstLine) {
+    // The start made an empty log; gone again, the first line makes it anew.
+    rig.memory.files.erase(kLog);
+  } else {
+    t.setTeamName(0, "A", true);
+    t.setTeamScore(0, 5, true);
+  }
+
+  int seen = 0;
+  bool failed = false;
+  rig.files.beforeCall = [&](Op op, const std::string& path) {
+    if (op != c.op || (path != c.file && op != Op::SyncFolder) || ++seen != c.nth) return;
+    rig.files.failNext(op, "Input/output error");
+    failed = true;
+  };
+  try {
+    switch (c.action) {
+      case Action::FirstLine:
+        t.setTeamName(0, "A", true);
+        break;
+      case Action::Verdict: {
+        const TeamTable::Change verdict(t);
+        t.setTeamMoney(0, 150, true);
+        t.setTeamScore(0, 6, true);
+        break;
+      }
+      case Action::Undo:
+        rig.console->undo();
+        break;
+    }
+  } catch (const ScoreLogError&) {
+    // The quiz master is told; what counts is what stays.
+  }
+  rig.files.beforeCall = nullptr;
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(UndoRig::dump(rig.replayed()), rig.table());
+
+  // The game goes on.
+  t.setTeamScore(0, 9, true);
+  EXPECT_EQ(UndoRig::dump(rig.replayed()), rig.table());
+  const std::string table = rig.table();
+  const std::size_t redoSteps = rig.console->history().redoSteps();
+  const auto files = rig.memory.files;
+  const std::vector<std::string> undone = undoToTheStart(rig);
+
+  rig.memory.files = files;
+  rig.start();
+  EXPECT_EQ(rig.table(), table);
+  EXPECT_EQ(rig.console->history().redoSteps(), redoSteps);
+  EXPECT_EQ(undoToTheStart(rig), undone);
+}
+
+using Op = buzztest::FaultyFileSystem::Op;
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, UndoAfterFailedStep,
+    ::testing::Values(
+        // The first line of a new log.
+        FailedStep{"LogOpen", Action::FirstLine, kLog, Op::OpenAppendable, 1},
+        FailedStep{"LogWrite", Action::FirstLine, kLog, Op::Append, 1},
+        FailedStep{"LogSync", Action::FirstLine, kLog, Op::Sync, 1},
+        FailedStep{"LogClose", Action::FirstLine, kLog, Op::Close, 1},
+        FailedStep{"LogFolderSync", Action::FirstLine, kLog, Op::SyncFolder, 1},
+        // A verdict's second line.
+        FailedStep{"VerdictLogSync", Action::Verdict, kLog, Op::Sync, 2},
+        FailedStep{"VerdictLogClose", Action::Verdict, kLog, Op::Close, 2},
+        // The record that opens a change of two lines (it makes the journal).
+        FailedStep{"GroupOpen", Action::Verdict, kJournal, Op::OpenAppendable, 1},
+        FailedStep{"GroupWrite", Action::Verdict, kJournal, Op::Append, 1},
+        FailedStep{"GroupSync", Action::Verdict, kJournal, Op::Sync, 1},
+        FailedStep{"GroupClose", Action::Verdict, kJournal, Op::Close, 1},
+        FailedStep{"GroupFolderSync", Action::Verdict, kJournal, Op::SyncFolder, 1},
+        // The record that closes it.
+        FailedStep{"EndOpen", Action::Verdict, kJournal, Op::OpenAppendable, 2},
+        FailedStep{"EndWrite", Action::Verdict, kJournal, Op::Append, 2},
+        FailedStep{"EndSync", Action::Verdict, kJournal, Op::Sync, 2},
+        FailedStep{"EndClose", Action::Verdict, kJournal, Op::Close, 2},
+        // An undo: its record (which makes the journal), then its line.
+        FailedStep{"UndoRecordOpen", Action::Undo, kJournal, Op::OpenAppendable, 1},
+        FailedStep{"UndoRecordWrite", Action::Undo, kJournal, Op::Append, 1},
+        FailedStep{"UndoRecordSync", Action::Undo, kJournal, Op::Sync, 1},
+        FailedStep{"UndoRecordClose", Action::Undo, kJournal, Op::Close, 1},
+        FailedStep{"UndoRecordFolderSync", Action::Undo, kJournal, Op::SyncFolder, 1},
+        FailedStep{"UndoLineOpen", Action::Undo, kLog, Op::OpenAppendable, 1},
+        FailedStep{"UndoLineWrite", Action::Undo, kLog, Op::Append, 1},
+        FailedStep{"UndoLineSync", Action::Undo, kLog, Op::Sync, 1},
+        FailedStep{"UndoLineClose", Action::Undo, kLog, Op::Close, 1}),
+    [](const ::testing::TestParamInfo<FailedStep>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace buzz::testing

@@ -173,11 +173,10 @@ TEST_F(LogDir, WriteCutShortIsTakenBackOff) {
   EXPECT_EQ(contents(), "0|A|1|200|0\r\n2|C|2|200|0\r\n");
 }
 
-// Each step of an append that fails ends it with the system's text; a failure
-// before or during the write leaves the file as it was.
+// Each step of an append that fails ends it with the system's text and leaves
+// the file as it was: the change was reported failed, so it must not come back.
 struct AppendFault {
   Op op;
-  bool fileUnchanged;
 };
 class AppendFails : public LogDir, public ::testing::WithParamInterface<AppendFault> {};
 
@@ -193,16 +192,13 @@ TEST_P(AppendFails, ThrowsWithTheSystemsText) {
     EXPECT_EQ(e.path(), path_);
     EXPECT_EQ(e.cause(), "Input/output error");
   }
-  if (GetParam().fileUnchanged) {
-    EXPECT_EQ(contents(), before);
-  }
+  EXPECT_EQ(contents(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, AppendFails,
-    ::testing::Values(AppendFault{Op::OpenAppendable, true}, AppendFault{Op::Size, true},
-                      AppendFault{Op::ReadAt, true}, AppendFault{Op::Append, true},
-                      AppendFault{Op::Sync, false}, AppendFault{Op::Close, false}));
+INSTANTIATE_TEST_SUITE_P(Steps, AppendFails,
+                         ::testing::Values(AppendFault{Op::OpenAppendable}, AppendFault{Op::Size},
+                                           AppendFault{Op::ReadAt}, AppendFault{Op::Append},
+                                           AppendFault{Op::Sync}, AppendFault{Op::Close}));
 
 // An append whose sync failed is not acknowledged: the table puts the row back.
 TEST_F(LogDir, FailedSyncOfAnAppendLeavesTheRowAsItWas) {
@@ -211,15 +207,17 @@ TEST_F(LogDir, FailedSyncOfAnAppendLeavesTheRowAsItWas) {
   buzztest::CountingBeeper beeper;
   buzz::TeamTable table(log, beeper);
   table.setTeamName(0, "A", true);
+  const std::string named = contents();
   faulty.failNext(Op::Sync, "Input/output error");
   EXPECT_THROW(table.setTeamScore(0, 5, true), ScoreLogError);
   EXPECT_EQ(table.row(0).score, 0);
-  EXPECT_EQ(faulty.calls(Op::Sync), 2);
+  EXPECT_EQ(contents(), named);
 }
 
 // A new directory entry is durable only with its folder: the append that
-// creates the log syncs the folder and reports a failure there; later appends
-// leave the folder alone.
+// creates the log syncs the folder and reports a failure there, the log then
+// gone again, so the next append makes it anew; later appends leave the
+// folder alone.
 TEST_F(LogDir, FolderIsSyncedWhenTheAppendCreatesTheLog) {
   FaultyFileSystem faulty;
   faulty.failNext(Op::SyncFolder, "Input/output error");
@@ -230,8 +228,11 @@ TEST_F(LogDir, FolderIsSyncedWhenTheAppendCreatesTheLog) {
   } catch (const ScoreLogError& e) {
     EXPECT_EQ(e.cause(), "cannot sync its folder: Input/output error");
   }
+  EXPECT_FALSE(fs::exists(path_));
   log.appendLogLine(1, rec("B", 2, 200, 0));
-  EXPECT_EQ(faulty.calls(Op::SyncFolder), 1);
+  log.appendLogLine(2, rec("C", 3, 200, 0));
+  EXPECT_EQ(contents(), "1|B|2|200|0\r\n2|C|3|200|0\r\n");
+  EXPECT_EQ(faulty.calls(Op::SyncFolder), 2);
 }
 
 TEST_F(LogDir, AppendIntoReadOnlyFolderThrows) {

@@ -191,18 +191,32 @@ void StartupTest::commandLineTurnsTheLanOn_data() {
   QTest::addColumn<int>("tcp");
   QTest::addColumn<QString>("bind");
   QTest::addColumn<QString>("port");
+  QTest::addColumn<QString>("error");
   QTest::newRow("off by default") << QStringList{"con"} << false << 8080 << ""
-                                  << "con";
+                                  << "con"
+                                  << "";
   QTest::newRow("default port") << QStringList{"--lan", "con"} << true << 8080 << ""
-                                << "con";
+                                << "con"
+                                << "";
   // The number after --lan is the TCP port, never the first parameter.
   QTest::newRow("port given") << QStringList{"--lan", "9000", "com1"} << true << 9000 << ""
-                              << "com1";
+                              << "com1"
+                              << "";
   QTest::newRow("port out of range") << QStringList{"--lan", "70000"} << true << 8080 << ""
-                                     << "com2";
+                                     << "com2"
+                                     << "--lan takes a TCP port from 1 to 65535, not \"70000\"";
   QTest::newRow("bound to one address")
       << QStringList{"--lan-bind", "192.168.1.5", "--lan"} << true << 8080 << "192.168.1.5"
-      << "com2";
+      << "com2"
+      << "";
+  QTest::newRow("bound to an IPv6 address")
+      << QStringList{"--lan", "--lan-bind=fe80::1"} << true << 8080 << "fe80::1"
+      << "com2"
+      << "";
+  QTest::newRow("mistyped address")
+      << QStringList{"--lan", "--lan-bind", "192.168.1.300"} << true << 8080 << ""
+      << "com2"
+      << "--lan-bind takes an IP address, not \"192.168.1.300\"";
 }
 
 void StartupTest::commandLineTurnsTheLanOn() {
@@ -211,11 +225,13 @@ void StartupTest::commandLineTurnsTheLanOn() {
   QFETCH(int, tcp);
   QFETCH(QString, bind);
   QFETCH(QString, port);
+  QFETCH(QString, error);
   const StartupOptions opt = parseCommandLine(args);
   QCOMPARE(opt.lan, lan);
   QCOMPARE(int(opt.lanPort), tcp);
   QCOMPARE(opt.lanBind, bind);
   QCOMPARE(opt.port, port);
+  QCOMPARE(opt.error, error);
 }
 
 void StartupTest::displayIsFoundFromTheEnvironment_data() {

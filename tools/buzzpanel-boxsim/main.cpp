@@ -80,14 +80,26 @@ int main(int argc, char** argv) {
   std::uint32_t seed = std::random_device{}();
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--link" || a == "--script" || a == "--clock-start" || a == "--seed") &&
-        i + 1 < argc) {
+    if (a == "--link" || a == "--script" || a == "--clock-start" || a == "--seed") {
+      // A missing value must not swallow the next switch.
+      if (i + 1 >= argc || argv[i + 1][0] == '-' || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "boxsim: %s needs a value\n", a.c_str());
+        return 2;
+      }
       const char* v = argv[++i];
       if (a == "--link") linkPath = v;
       if (a == "--script") script = v;
-      if (a == "--clock-start")
-        clockStart = static_cast<std::uint32_t>(std::strtoull(v, nullptr, 0));
-      if (a == "--seed") seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 0));
+      if (a == "--clock-start" || a == "--seed") {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(v, &end, 0);
+        if (*end != '\0' || errno != 0 || n > 0xFFFFFFFFull) {
+          std::fprintf(stderr, "boxsim: %s takes a number up to 2^32-1, not \"%s\"\n", a.c_str(),
+                       v);
+          return 2;
+        }
+        (a == "--seed" ? seed : clockStart) = static_cast<std::uint32_t>(n);
+      }
     } else if (a == "--help" || a == "-h") {
       usage(stdout);
       return 0;

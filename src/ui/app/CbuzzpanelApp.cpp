@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHostAddress>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSerialPortInfo>
@@ -35,16 +36,35 @@
 StartupOptions parseCommandLine(const QStringList& args) {
   StartupOptions opt;
   bool portTaken = false;
-  for (int i = 0; i < args.size(); ++i) {
+  // A switch that needs a value takes "--name value" or "--name=value". A
+  // missing value must not swallow the next switch ("--lang --help").
+  auto valueOf = [&args, &opt](int& i, const QString& name, const char* what,
+                               QString& out) -> bool {
     const QString& a = args[i];
-    if (a == QLatin1String("--game") && i + 1 < args.size()) {
-      const int n = args[++i].toInt();
-      if (n >= 1 && n <= 4) opt.game = n;
-      continue;
+    if (a.startsWith(name + QLatin1Char('='))) {
+      out = a.mid(name.size() + 1);
+    } else if (a == name && i + 1 < args.size() && !args[i + 1].startsWith('-')) {
+      out = args[++i];
+    } else if (a != name) {
+      return false;
+    } else {
+      out.clear();
     }
-    if (a.startsWith(QLatin1String("--game="))) {
-      const int n = a.mid(7).toInt();
-      if (n >= 1 && n <= 4) opt.game = n;
+    if (out.isEmpty()) opt.error = name + QStringLiteral(" needs a value: ") + QLatin1String(what);
+    return true;
+  };
+  for (int i = 0; i < args.size() && opt.error.isEmpty(); ++i) {
+    const QString& a = args[i];
+    QString value;
+    if (valueOf(i, QStringLiteral("--game"), "1, 2, 3 or 4", value)) {
+      if (!opt.error.isEmpty()) break;
+      bool ok = false;
+      const int n = value.toInt(&ok);
+      if (ok && n >= 1 && n <= 4) {
+        opt.game = n;
+      } else {
+        opt.error = QStringLiteral("--game takes 1, 2, 3 or 4, not \"%1\"").arg(value);
+      }
       continue;
     }
     if (a == QLatin1String("--in-documents")) opt.inDocuments = true;
@@ -65,27 +85,34 @@ StartupOptions parseCommandLine(const QStringList& args) {
     }
     if (a == QLatin1String("--lan")) {
       opt.lan = true;
-      // An optional TCP port follows; it is never the serial port.
+      // An optional TCP port follows; it is never the serial port, so a
+      // number there that is no TCP port is a mistyped one.
       bool ok = false;
-      const int tcp = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
-      if (ok && tcp >= 1 && tcp <= 65535) {
-        opt.lanPort = static_cast<quint16>(tcp);
+      const qlonglong tcp = i + 1 < args.size() ? args[i + 1].toLongLong(&ok) : 0;
+      if (ok) {
         ++i;
+        if (tcp >= 1 && tcp <= 65535) {
+          opt.lanPort = static_cast<quint16>(tcp);
+        } else {
+          opt.error =
+              QStringLiteral("--lan takes a TCP port from 1 to 65535, not \"%1\"").arg(args[i]);
+        }
       }
       continue;
     }
-    if (a == QLatin1String("--lang")) {
+    if (valueOf(i, QStringLiteral("--lang"), "ru or en", value)) {
+      // consoleMain refuses a language it does not know.
       opt.langGiven = true;
-      if (i + 1 < args.size()) opt.lang = args[++i];
+      opt.lang = value;
       continue;
     }
-    if (a.startsWith(QLatin1String("--lang="))) {
-      opt.langGiven = true;
-      opt.lang = a.mid(7);
-      continue;
-    }
-    if (a == QLatin1String("--lan-bind") && i + 1 < args.size()) {
-      opt.lanBind = args[++i];
+    if (valueOf(i, QStringLiteral("--lan-bind"), "a local IP address", value)) {
+      // Anything else would listen on every interface.
+      if (opt.error.isEmpty() && QHostAddress().setAddress(value)) {
+        opt.lanBind = value;
+      } else if (opt.error.isEmpty()) {
+        opt.error = QStringLiteral("--lan-bind takes an IP address, not \"%1\"").arg(value);
+      }
       continue;
     }
     if (a.startsWith('-')) continue;
@@ -209,6 +236,10 @@ int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>&
   QStringList rawArgs;
   for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
   const StartupOptions early = parseCommandLine(rawArgs);
+  if (!early.error.isEmpty()) {
+    std::fprintf(stderr, "buzzpanel: %s\n", early.error.toLocal8Bit().constData());
+    return 2;
+  }
   const std::optional<Translations::Language> chosen = chosenLanguage(early);
   if (!chosen) {
     std::fprintf(stderr, "buzzpanel: unknown language \"%s\" for --lang; use ru or en\n",

@@ -36,19 +36,24 @@ struct StartupOptions {
   // without it the system's locale decides.
   bool langGiven = false;
   QString lang;
+  // What is wrong with the command line, in words for the message that ends
+  // the start (exit status 2); empty when nothing is.
+  QString error;
 };
 
 // The first parameter that is not a switch picks the port: com1, com2 or con in
 // any case, or a device path (anything with a '/'); any other word is ignored.
-// "--game N" / "--game=N" with N 1..4 preselects the format; "--board [N]"
-// opens the hall's screen. "--in-documents", "--help" (or "-h") and
-// "--version" set their flags. Other switches are ignored. args excludes the
-// program name.
-// "--game N" / "--game=N" with N 1..4 preselects the format. "--lan" turns
-// the LAN server on, on the TCP port that follows it (1..65535) or 8080;
-// "--lan-bind IP" makes it listen on that address only. "--lang X" /
-// "--lang=X" records X unchecked (consoleMain refuses a name it does not
-// know). Other switches are ignored. args excludes the program name.
+// "--board [N]" opens the hall's screen. "--in-documents", "--help" (or
+// "-h") and "--version" set their flags. Other switches are ignored. args
+// excludes the program name.
+// The switches that need a value take it as the next argument or after "=";
+// a value that is missing (none follows, or another switch does) or does not
+// parse sets error, and parsing stops there:
+// "--game N" with N 1..4 preselects the format; "--lan-bind IP" makes the LAN
+// server listen on that address only (IPv4 or IPv6); "--lang X" records X
+// unchecked (consoleMain refuses a name it does not know). "--lan" turns the
+// LAN server on, on the TCP port that follows it or 8080; a number after it
+// that is no TCP port (1..65535) is an error too.
 StartupOptions parseCommandLine(const QStringList& args);
 
 // The console's language: the one --lang names, else the system locale's
@@ -81,8 +86,9 @@ class CbuzzpanelApp {
   QString settingsFile_;
 };
 
-// The whole program: --lang (an unknown language: a message on stderr and
-// exit code 2; without it the system's locale picks English or Russian),
+// The whole program: a command line with an error (parseCommandLine) or an
+// unknown language for --lang ends it with a message on stderr and exit code
+// 2 (without --lang the system's locale picks English or Russian),
 // --help and --version, the display check, the
 // application, the process-wide font set-up, --in-documents (before anything
 // touches the score log), then CbuzzpanelApp. beforeRun, when given, gets the

@@ -9,6 +9,11 @@
 # Exit 77 (skip) only when the Debian packaging tools are not installed.
 # Usage: package_test.sh BUILD_DIR VERSION BUZZPANEL_SCRIPTED
 set -euo pipefail
+# Whatever the caller's locale: man renders the pages' Cyrillic only under a
+# UTF-8 one, and the console takes its language from it. C.UTF-8 is always
+# there.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 build="$(realpath "$1")"
 version="$2"
 scripted="$(realpath "$3")"

@@ -3,6 +3,10 @@
 # for --help, on stdout with exit 0; the console does so without a display.
 # Usage: version_help_test.sh VERSION BUZZPANEL BUZZPANEL_LOG BUZZPANEL_BOXSIM
 set -u
+# Whatever the caller's locale: the console takes its language from it, and
+# the checks below name the locale where it matters.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 version="$1"
 shift
 failures=0

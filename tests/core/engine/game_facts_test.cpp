@@ -135,6 +135,71 @@ TEST_F(RingQuestion, TheNextQuestionStartsAFreshPressOrder) {
   EXPECT_EQ(log.all<fact::QuestionStarted>().size(), 2u);
 }
 
+// A second team presses while the first one's verdict box is open: the box
+// keeps the question, the press only joins the order.
+class PressDuringBox : public ::testing::TestWithParam<GameType> {};
+
+TEST_P(PressDuringBox, OnlyJoinsThePressOrder) {
+  Rig rig(GetParam());
+  rig.team(0, "Alpha", 1);
+  rig.team(1, "Beta", 2);
+  FactLog log;
+  rig.console.facts().subscribe(log);
+  rig.engine.OnStart();
+  if (GetParam() == GameType::BrainRing || GetParam() == GameType::MultiBrain) {
+    rig.engine.OnRestart();
+    rig.run(1000);  // past the delay and the signal: the window is open
+  } else {
+    rig.run(100);
+  }
+  rig.page.verdicts = {V::Cancel};
+  std::string answering;
+  GameSnapshot inBox;
+  rig.page.onBox = [&] {
+    rig.run(500);  // Beta's press arrives while the box is open
+    rig.pressNow(2);
+    rig.run(100);
+    answering = rig.page.team();
+    inBox = rig.console.facts().snapshot();
+  };
+  rig.pressNow(1);
+
+  EXPECT_EQ(answering, "Alpha");
+  EXPECT_EQ(inBox.phase, Phase::Answering);
+  EXPECT_EQ(inBox.phaseRow, 0);
+  ASSERT_EQ(inBox.presses.presses().size(), 2u);
+  EXPECT_TRUE(inBox.presses.presses()[0].judged);
+  EXPECT_FALSE(inBox.presses.presses()[1].judged);
+  EXPECT_EQ(rig.page.boxes.size(), 1u);
+  const auto judged = log.all<fact::PressJudged>();
+  ASSERT_EQ(judged.size(), 1u);
+  EXPECT_EQ(judged[0].row, 0);
+  for (const auto& p : log.all<fact::PhaseChanged>()) {
+    if (p.phase == Phase::Answering) {
+      EXPECT_EQ(p.row, 0);
+    }
+  }
+  // The order the next fact carries does not call Beta's press judged either.
+  EXPECT_FALSE(rig.engine.presses().presses()[1].judged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PressDuringBox,
+                         ::testing::Values(GameType::Brainzion, GameType::BrainRing,
+                                           GameType::MultiBrain, GameType::OwnGame),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case GameType::Brainzion:
+                               return "Brainzion";
+                             case GameType::BrainRing:
+                               return "BrainRing";
+                             case GameType::MultiBrain:
+                               return "MultiBrain";
+                             case GameType::OwnGame:
+                               return "OwnGame";
+                           }
+                           return "?";
+                         });
+
 TEST(PressOrderGaps, SameSourceUsesItsStampsOtherSourcesTheConsoleClock) {
   PressOrder order;
   const std::uint32_t first = order.nextEvent();

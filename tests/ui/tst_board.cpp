@@ -2,8 +2,10 @@
 // additions for the hall: the press order under "Сбросить" and the undo of a
 // score, by button and by key.
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ class BoardTest : public QObject {
   void boardOpenedMidQuestionShowsItAtOnce();
   void pressOrderShowsGapsTiesAndKeyboardAndClears();
   void undoByButtonAndKeyTakesTheScoreBack();
+  void undoKeysWorkWithTheBoardOpen_data();
+  void undoKeysWorkWithTheBoardOpen();
   void escapeOnTheBoardClosesNothing();
   void boardFollowsTheScreens();
 };
@@ -199,6 +203,52 @@ void BoardTest::undoByButtonAndKeyTakesTheScoreBack() {
   QTest::keyClick(child<QPushButton>(page, "start"), Qt::Key_1);
   rig.console->keyboard()->drainInto(events);
   QCOMPARE(events.size(), std::size_t{1});
+}
+
+void BoardTest::undoKeysWorkWithTheBoardOpen_data() {
+  QTest::addColumn<int>("screen");  // the board's: -1 the hall's, full screen; 0 the console's
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<bool>("inSheet");  // focus is the sheet's control, not the page's
+  for (int screen : {-1, 0}) {
+    const char* where = screen < 0 ? "hall" : "console";
+    for (const char* focus : {"start", "valueBox", "undo", "reset"})
+      QTest::addRow("%s, %s", where, focus) << screen << QString(focus) << false;
+    for (const char* focus : {"tabs", "ok"})
+      QTest::addRow("%s, %s", where, focus) << screen << QString(focus) << true;
+  }
+}
+
+void BoardTest::undoKeysWorkWithTheBoardOpen() {
+  QFETCH(int, screen);
+  QFETCH(QString, focus);
+  QFETCH(bool, inSheet);
+  // Showing the board must not even ask to take the focus.
+  QTest::failOnWarning(QRegularExpression("requestActivate"));
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* score = child<QLabel>(page, "row0_score");
+  rig.ctx->teams.setTeamScore(0, 3, true);
+  sheet.openBoard(screen);
+  QVERIFY(QTest::qWaitForWindowExposed(sheet.board()));
+  QCOMPARE(sheet.board()->isFullScreen(), screen < 0);
+
+  QWidget* target = inSheet ? sheet.findChild<QWidget*>(focus) : page->findChild<QWidget*>(focus);
+  QVERIFY(target != nullptr);
+  if (auto* tabs = qobject_cast<QTabWidget*>(target)) target = tabs->tabBar();
+  target->setFocus(Qt::TabFocusReason);
+  QCOMPARE(sheet.focusWidget(), target);
+  // The keys go where a keyboard sends them: to the focused control of the
+  // active window. The offscreen platform activates the board all the same,
+  // as some window managers do.
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(score->text(), QString("0"));
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(score->text(), QString("3"));
 }
 
 void BoardTest::escapeOnTheBoardClosesNothing() {

@@ -109,9 +109,11 @@ void CbuzzpanelDlg::buildUndoAndPressOrder() {
   pressOrder_->setTextFormat(Qt::PlainText);
   connect(undo_, &QPushButton::clicked, this, [this] { runGuarded([this] { console_.undo(); }); });
   connect(redo_, &QPushButton::clicked, this, [this] { runGuarded([this] { console_.redo(); }); });
-  // On the page only: the keys of keyboard mode stay the buttons'.
+  // Wherever the focus is (a control of the page, the tab bar, the sheet's
+  // buttons) and whichever window is active, the board's too; only while the
+  // page is shown (a hidden owner's shortcut never fires) and no box is open.
   auto* undoKey = new QShortcut(QKeySequence::Undo, this);
-  undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+  undoKey->setContext(Qt::ApplicationShortcut);
   connect(undoKey, &QShortcut::activated, undo_, &QPushButton::click);
   // Ctrl+Y, and the platform's own redo keys; one shortcut per key, or two
   // alike would cancel each other out.
@@ -120,7 +122,7 @@ void CbuzzpanelDlg::buildUndoAndPressOrder() {
     redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
   for (const QKeySequence& keys : redoKeys) {
     auto* redoKey = new QShortcut(keys, this);
-    redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    redoKey->setContext(Qt::ApplicationShortcut);
     connect(redoKey, &QShortcut::activated, redo_, &QPushButton::click);
   }
 }

@@ -11,10 +11,12 @@
 
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
+#include "app/Translations.h"
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
+#include "game/PressOrderView.h"
 #include "link/KeyboardSource.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
@@ -42,6 +44,8 @@ class BoardTest : public QObject {
   void boardShowsTheQuestionInWords();
   void boardOpenedMidQuestionShowsItAtOnce();
   void pressOrderShowsGapsTiesAndKeyboardAndClears();
+  void pressOrderDrawsEveryGapAndTheDrawWhole_data();
+  void pressOrderDrawsEveryGapAndTheDrawWhole();
   void undoByButtonAndKeyTakesTheScoreBack();
   void undoKeysWorkWithTheBoardOpen_data();
   void undoKeysWorkWithTheBoardOpen();
@@ -142,7 +146,7 @@ void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
-  auto* list = child<QLabel>(page, "pressOrder");
+  auto* list = child<PressOrderView>(page, "pressOrder");
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
   QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
   rig.clock.now += 1100;
@@ -158,15 +162,102 @@ void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
   press(rig, 1);
   QTRY_VERIFY(box.seen);
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-  const QString text = list->text();
+  const QString text = list->fullText();
   QVERIFY2(text.contains("Эрудиты (клавиатура)"), qPrintable(text));
   QVERIFY2(text.contains("Знатоки (клавиатура) +37.0 мс"), qPrintable(text));
 
   // The next question starts with an empty list.
   QTest::mouseClick(child<QPushButton>(page, "reset"), Qt::LeftButton);
-  QVERIFY(!list->text().isEmpty());  // the hall still reads the last order
+  QVERIFY(!list->fullText().isEmpty());  // the hall still reads the last order
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
-  QCOMPARE(list->text(), QString());
+  QCOMPARE(list->fullText(), QString());
+  QVERIFY(list->shownLines().isEmpty());
+}
+
+void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole_data() {
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<bool>("english");
+  const QStringList ru{"Альфа", "Бета", "Гамма", "Дельта"};
+  const QStringList en{"Alpha", "Beta", "Gamma", "Delta"};
+  // Fifty characters each.
+  const QStringList ruLong{"Сборная Санкт-Петербургского университета номер 1",
+                           "Сборная Санкт-Петербургского университета номер 2",
+                           "Знатоки Северо-Западного федерального округа №3",
+                           "Эрудиты Северо-Западного федерального округа №4"};
+  const QStringList enLong{"Saint Petersburg State University team number one",
+                           "Saint Petersburg State University team number two",
+                           "Know-it-alls of the North-West Federal District 3",
+                           "Eggheads of the North-West Federal District team 4"};
+  QTest::newRow("short, Russian") << ru << false;
+  QTest::newRow("short, English") << en << true;
+  QTest::newRow("long, Russian") << ruLong << false;
+  QTest::newRow("long, English") << enLong << true;
+  QTest::newRow("long, one word") << QStringList{QString(50, QChar(0x0416)), QString(50, 'W'),
+                                                 QString(50, 'M'), QString(50, QChar(0x0429))}
+                                  << false;
+}
+
+// A tie of the first two, the draw choosing the second, then the others.
+void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole() {
+  QFETCH(QStringList, names);
+  QFETCH(bool, english);
+  Translations translations;
+  if (english) QVERIFY(translations.install(Translations::Language::English));
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+
+  buzz::GameSnapshot now;
+  for (int i = 0; i < names.size(); ++i)
+    now.teams[static_cast<std::size_t>(i)].name = names[i].toStdString();
+  const auto record = [&now](int row, std::uint32_t ticks) {
+    buzz::PressRecord p;
+    p.row = row;
+    p.button = row + 1;
+    p.ticks = p.consoleTicks = ticks;
+    p.eligible = true;
+    now.presses.record(p);
+  };
+  const std::uint32_t tie = now.presses.nextEvent();
+  record(0, 1000);
+  record(1, 1000);
+  now.presses.nextEvent();
+  record(2, 1123);
+  now.presses.nextEvent();
+  record(3, 5051);
+  now.presses.markJudged(1, tie);
+  page->onFact(buzz::fact::PressesChanged{now.presses}, now);
+
+  auto* view = child<PressOrderView>(page, "pressOrder");
+  const QString ms = english ? "ms" : "мс";
+  const QStringList gaps{"+12.3 " + ms, "+405.1 " + ms};
+  const QFontMetrics fm(view->shownFont());
+  QStringList lines;
+  for (qsizetype i = 0; i < view->shownLines().size(); ++i) {
+    const QString line = view->shownLines()[i];
+    QVERIFY2(view->lineIndents()[static_cast<std::size_t>(i)] + fm.horizontalAdvance(line) <=
+                 view->contentsRect().width(),
+             qPrintable(line));
+    lines << QString(line).replace(QChar(0x00A0), ' ');
+  }
+  QVERIFY(view->shownLines().size() * fm.lineSpacing() <= view->contentsRect().height());
+  const QString all = lines.join('\n');
+  for (const QString& gap : gaps) {
+    QVERIFY2(lines.filter(gap).size() == 1, qPrintable(gap + " not whole in\n" + all));
+  }
+  // The draw's choice, wrapped or not, and marked as the draw's.
+  const QString drawn = (english ? "drawn by lot: " : "жребий: ") + names[1];
+  if (names[1].contains(' ')) {
+    QVERIFY2(lines.join(' ').contains(drawn), qPrintable(all));
+  } else {
+    QVERIFY2(lines.join(' ').contains(drawn.left(drawn.indexOf(':') + 1)), qPrintable(all));
+    QVERIFY2(all.contains(names[1].left(8)), qPrintable(all));
+  }
+  for (const QString& name : names) {
+    QVERIFY2(all.contains(name.left(8)), qPrintable(name + " missing from\n" + all));
+  }
 }
 
 void BoardTest::undoByButtonAndKeyTakesTheScoreBack() {

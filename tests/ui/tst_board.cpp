@@ -192,6 +192,13 @@ void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole_data() {
   QTest::newRow("short, English") << en << true;
   QTest::newRow("long, Russian") << ruLong << false;
   QTest::newRow("long, English") << enLong << true;
+  QStringList eight = enLong;
+  for (const char* more : {"Team five of the Leningrad Region Quiz Association",
+                           "Team six of the Leningrad Region Quiz Association",
+                           "Team seven of the Leningrad Region Quiz League 77",
+                           "Team eight of the Leningrad Region Quiz League 88"})
+    eight << QString(more);
+  QTest::newRow("long, eight teams") << eight << true;
   QTest::newRow("long, one word") << QStringList{QString(50, QChar(0x0416)), QString(50, 'W'),
                                                  QString(50, 'M'), QString(50, QChar(0x0429))}
                                   << false;
@@ -223,16 +230,19 @@ void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole() {
   const std::uint32_t tie = now.presses.nextEvent();
   record(0, 1000);
   record(1, 1000);
-  now.presses.nextEvent();
-  record(2, 1123);
-  now.presses.nextEvent();
-  record(3, 5051);
+  const QString ms = english ? "ms" : "мс";
+  QStringList gaps;
+  static constexpr std::uint32_t kGaps[] = {123, 4051, 7777, 12345, 20202, 33333};
+  for (int row = 2; row < names.size(); ++row) {
+    const std::uint32_t gap = kGaps[row - 2];
+    now.presses.nextEvent();
+    record(row, 1000 + gap);
+    gaps << QString("+%1.%2 %3").arg(gap / 10).arg(gap % 10).arg(ms);
+  }
   now.presses.markJudged(1, tie);
   page->onFact(buzz::fact::PressesChanged{now.presses}, now);
 
   auto* view = child<PressOrderView>(page, "pressOrder");
-  const QString ms = english ? "ms" : "мс";
-  const QStringList gaps{"+12.3 " + ms, "+405.1 " + ms};
   const QFontMetrics fm(view->shownFont());
   QStringList lines;
   for (qsizetype i = 0; i < view->shownLines().size(); ++i) {
@@ -247,13 +257,22 @@ void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole() {
   for (const QString& gap : gaps) {
     QVERIFY2(lines.filter(gap).size() == 1, qPrintable(gap + " not whole in\n" + all));
   }
-  // The draw's choice, wrapped or not, and marked as the draw's.
-  const QString drawn = (english ? "drawn by lot: " : "жребий: ") + names[1];
-  if (names[1].contains(' ')) {
-    QVERIFY2(lines.join(' ').contains(drawn), qPrintable(all));
-  } else {
-    QVERIFY2(lines.join(' ').contains(drawn.left(drawn.indexOf(':') + 1)), qPrintable(all));
-    QVERIFY2(all.contains(names[1].left(8)), qPrintable(all));
+  // The draw's choice, wrapped or not, marked as the draw's: whole, or
+  // shortened so that it still tells the chosen team from the other.
+  const QString marker = english ? "drawn by lot: " : "жребий: ";
+  const QString joined = lines.join(' ');
+  QVERIFY2(joined.contains(marker), qPrintable(all));
+  const QString shown = joined.mid(joined.indexOf(marker) + marker.size());
+  if (!shown.startsWith(names[1])) {
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    QVERIFY2(cut > 0 && names[1].startsWith(shown.left(cut)), qPrintable(all));
+    const QString head = shown.left(cut);
+    const QString tail = shown.mid(cut + 1);
+    qsizetype end = std::min(tail.size(), names[1].size());
+    while (end > 0 && !names[1].endsWith(tail.left(end))) --end;
+    const bool byHead = !names[0].startsWith(head);
+    const bool byTail = end > 0 && !names[0].endsWith(tail.left(end));
+    QVERIFY2(byHead || byTail, qPrintable(all));
   }
   for (const QString& name : names) {
     QVERIFY2(all.contains(name.left(8)), qPrintable(name + " missing from\n" + all));

@@ -122,29 +122,34 @@ void PressOrderView::oneLineEach(const QFont& font) {
   indents_.clear();
   const QFontMetrics fm(font);
   const int width = contentsRect().width();
+  const int indent = fm.horizontalAdvance(QStringLiteral("    "));
   const int rows = std::max(1, contentsRect().height() / fm.lineSpacing());
+  // Names lose their middle: the ends tell "... number one" from "... number two".
+  const auto shorten = [&fm](const std::string& name, int room) {
+    return fm.elidedText(utf(name), Qt::ElideMiddle, std::max(0, room));
+  };
   addLine(fm.elidedText(heading_, Qt::ElideRight, width), 0);
   for (std::size_t k = 0; k < entries_.size(); ++k) {
-    if (static_cast<int>(lines_.size()) == rows - 1 && k + 1 < entries_.size()) {
+    const buzz::PressLine& e = entries_[k];
+    const int needs = e.chosen.empty() ? 1 : 2;
+    const bool last = k + 1 == entries_.size();
+    if (static_cast<int>(lines_.size()) + needs + (last ? 0 : 1) > rows) {
       addLine(QStringLiteral("…"), 0);
       return;
     }
-    const buzz::PressLine& e = entries_[k];
     // The words that stay whole; the names share what is left.
-    QString middle = e.draw.empty() ? QString() : QStringLiteral(" — ") + utf(e.draw);
-    if (!e.chosen.empty()) middle += QStringLiteral(": ");
     const QString gap = e.gap.empty() ? QString() : QChar(' ') + glued(e.gap);
-    const int room =
-        std::max(0, width - fm.horizontalAdvance(middle) - fm.horizontalAdvance(gap) - 1);
-    QString line;
     if (e.chosen.empty()) {
-      line = fm.elidedText(utf(e.who), Qt::ElideRight, room) + middle;
+      const QString middle = e.draw.empty() ? QString() : QStringLiteral(" — ") + utf(e.draw);
+      const int room = width - fm.horizontalAdvance(middle + gap) - 1;
+      addLine(shorten(e.who, room) + middle + gap, 0);
     } else {
-      const int chosenRoom = std::min(fm.horizontalAdvance(utf(e.chosen)), room / 2);
-      line = fm.elidedText(utf(e.who), Qt::ElideRight, room - chosenRoom) + middle +
-             fm.elidedText(utf(e.chosen), Qt::ElideRight, chosenRoom);
+      // A draw: the names on one line, the draw and its choice on the next.
+      addLine(shorten(e.who, width - 1), 0);
+      const QString words = QStringLiteral("— ") + utf(e.draw) + QStringLiteral(": ");
+      const int room = width - indent - fm.horizontalAdvance(words + gap) - 1;
+      addLine(words + shorten(e.chosen, room) + gap, indent);
     }
-    addLine(line + gap, 0);
   }
 }
 

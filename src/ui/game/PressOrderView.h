@@ -12,9 +12,10 @@
 // heading, then one entry per event of the question. Every entry's gap and
 // the team a draw chose are always drawn whole. To fit, an entry wraps onto
 // further lines (indented), the font shrinks down to kMinPixels, and only then
-// are names shortened with "…"; as a last resort each entry takes one line,
-// its names shortened, and entries that still do not fit are left out for a
-// closing "…".
+// are names wider than a line shortened with "…"; as a last resort each entry
+// takes one line (a draw two: the names, then the draw and its choice), its
+// names shortened in the middle, and entries that still do not fit are left
+// out for a closing "…".
 class PressOrderView : public QWidget {
   Q_OBJECT
  public:

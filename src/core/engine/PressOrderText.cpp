@@ -38,8 +38,9 @@ std::vector<PressLine> describePressLines(const PressOrder& order, const TeamLin
     PressLine line;
     const PressRecord* drawn = nullptr;
     for (std::size_t k = i; k < end; ++k) {
+      line.names.push_back(nameOf(presses[k], teams, texts) + marks(presses[k], texts));
       if (k > i) line.who += ", ";
-      line.who += nameOf(presses[k], teams, texts) + marks(presses[k], texts);
+      line.who += line.names.back();
       if (presses[k].judged && presses[k].drawn) drawn = &presses[k];
     }
     if (end - i > 1) {

@@ -25,7 +25,8 @@ std::vector<std::string> describePressOrder(const PressOrder& order, const TeamL
 // who + " — " + draw + ": " + chosen + " " + gap, each part left out with
 // its separator when empty.
 struct PressLine {
-  std::string who;  // the names of the event's presses, each with its marks
+  std::string who;                 // the names of the event's presses, each with its marks
+  std::vector<std::string> names;  // the same one by one: who joins them with ", "
   std::string draw;  // "одновременно — жребий" when the event holds several presses
   std::string chosen;  // the name the draw chose; empty when nothing was drawn
   std::string gap;     // "+37.2 мс"; empty for the first judged press and before it

@@ -128,6 +128,16 @@ void PressOrderView::oneLineEach(const QFont& font) {
   const auto shorten = [&fm](const std::string& name, int room) {
     return fm.elidedText(utf(name), Qt::ElideMiddle, std::max(0, room));
   };
+  // Each name of a tie gets its share, so none of them drops out.
+  const auto shortenAll = [&](const buzz::PressLine& e, int room) {
+    if (e.names.size() < 2) return shorten(e.who, room);
+    const int comma = fm.horizontalAdvance(QStringLiteral(", "));
+    const int count = static_cast<int>(e.names.size());
+    const int each = (room - comma * (count - 1)) / count;
+    QStringList parts;
+    for (const std::string& name : e.names) parts << shorten(name, each);
+    return parts.join(QStringLiteral(", "));
+  };
   addLine(fm.elidedText(heading_, Qt::ElideRight, width), 0);
   for (std::size_t k = 0; k < entries_.size(); ++k) {
     const buzz::PressLine& e = entries_[k];
@@ -142,10 +152,10 @@ void PressOrderView::oneLineEach(const QFont& font) {
     if (e.chosen.empty()) {
       const QString middle = e.draw.empty() ? QString() : QStringLiteral(" — ") + utf(e.draw);
       const int room = width - fm.horizontalAdvance(middle + gap) - 1;
-      addLine(shorten(e.who, room) + middle + gap, 0);
+      addLine(shortenAll(e, room) + middle + gap, 0);
     } else {
       // A draw: the names on one line, the draw and its choice on the next.
-      addLine(shorten(e.who, width - 1), 0);
+      addLine(shortenAll(e, width - 1), 0);
       const QString words = QStringLiteral("— ") + utf(e.draw) + QStringLiteral(": ");
       const int room = width - indent - fm.horizontalAdvance(words + gap) - 1;
       addLine(words + shorten(e.chosen, room) + gap, indent);

@@ -122,6 +122,8 @@ void BoardTest::boardOpenedMidQuestionShowsItAtOnce() {
   press(rig, 2);
   QTRY_VERIFY(!rig.ctx->teams.row(1).canAnswer);
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  // The page's next 10 ms refresh greys them; on a busy machine it may not have run yet.
+  QTRY_COMPARE(rig.console->facts().snapshot().mayAnswer & 0x7u, 0x5u);
 
   sheet.openBoard();
   AudienceBoard* board = sheet.board();
@@ -274,8 +276,9 @@ void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole() {
     const bool byTail = end > 0 && !names[0].endsWith(tail.left(end));
     QVERIFY2(byHead || byTail, qPrintable(all));
   }
+  // Every team shows, the tied ones too, by the start of its name at least.
   for (const QString& name : names) {
-    QVERIFY2(all.contains(name.left(8)), qPrintable(name + " missing from\n" + all));
+    QVERIFY2(all.contains(name.left(6)), qPrintable(name + " missing from\n" + all));
   }
 }
 

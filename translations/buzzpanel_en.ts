@@ -78,7 +78,7 @@
     </message>
     <message>
         <source>сервер выключен</source>
-        <translation>server off</translation>
+        <translation>Server off</translation>
     </message>
     <message>
         <source>Включить сервер</source>
@@ -86,7 +86,7 @@
     </message>
     <message>
         <source>или: </source>
-        <translation>or: </translation>
+        <translation>Or: </translation>
     </message>
     <message>
         <source>Табло для зала: %1board</source>
@@ -160,7 +160,7 @@
     </message>
     <message>
         <source>представление команд</source>
-        <translation>introducing the teams</translation>
+        <translation>Introducing the teams</translation>
     </message>
     <message>
         <source>Начать</source>
@@ -172,7 +172,7 @@
     </message>
     <message>
         <source>представление участников</source>
-        <translation>introducing the players</translation>
+        <translation>Introducing the players</translation>
     </message>
     <message>
         <source>Вопрос</source>
@@ -246,7 +246,7 @@
     </message>
     <message>
         <source>картинка</source>
-        <translation>picture</translation>
+        <translation>Picture</translation>
     </message>
     <message>
         <source>Сбросить</source>
@@ -258,11 +258,11 @@
     </message>
     <message>
         <source>скорость</source>
-        <translation>speed</translation>
+        <translation>Speed</translation>
     </message>
     <message>
         <source>блиц</source>
-        <translation>blitz</translation>
+        <translation>Blitz</translation>
     </message>
     <message>
         <source>Время!</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>стоимость вопроса</source>
-        <translation>question value</translation>
+        <translation>Question value</translation>
     </message>
     <message>
         <source>Имя участника</source>
@@ -282,7 +282,7 @@
     </message>
     <message>
         <source>на кону</source>
-        <translation>at stake</translation>
+        <translation>At stake</translation>
     </message>
     <message>
         <source>Да</source>
@@ -465,19 +465,19 @@ Correct the text and save again.</translation>
     <name>QtGameTexts</name>
     <message>
         <source>фальстарт</source>
-        <translation>false start</translation>
+        <translation>False start</translation>
     </message>
     <message>
         <source>отвечает команда</source>
-        <translation>team answers</translation>
+        <translation>Team answers</translation>
     </message>
     <message>
         <source>отвечает</source>
-        <translation>answers</translation>
+        <translation>Answers</translation>
     </message>
     <message>
         <source>продано</source>
-        <translation>sold</translation>
+        <translation>Sold</translation>
     </message>
     <message>
         <source>Отвечает команда &quot;%1&quot; (кнопка %2). Ответ зачтен?</source>

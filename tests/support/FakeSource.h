@@ -9,7 +9,8 @@
 namespace buzz::testing {
 
 // A button source a test fills by hand: presses wait in `pending` until the
-// next drain; stop and restart answer as told and are counted.
+// next drain, on the console's clock consoleOffset ticks after their own
+// stamp; stop and restart answer as told and are counted.
 class FakeSource : public ButtonSource {
  public:
   explicit FakeSource(SourceKind kind = SourceKind::Box) : kind_(kind) {}
@@ -17,7 +18,9 @@ class FakeSource : public ButtonSource {
   SourceKind kind() const override { return kind_; }
   bool hasEvents() override { return !pending.empty(); }
   void drainInto(std::vector<SourcedEvent>& out) override {
-    for (const ButtonEvent& ev : pending) out.push_back({ev, kind_, ev.time});
+    for (const ButtonEvent& ev : pending) {
+      out.push_back({ev, kind_, ev.time + static_cast<std::uint32_t>(consoleOffset)});
+    }
     pending.clear();
     ++drains;
   }
@@ -33,6 +36,7 @@ class FakeSource : public ButtonSource {
   }
 
   std::deque<ButtonEvent> pending;
+  std::int32_t consoleOffset = 0;
   int drains = 0, stops = 0, restarts = 0;
   bool stopOk = false;  // keyboard mode's stop never hears back
   bool restartOk = true;

@@ -87,6 +87,26 @@ QStringList russianIn(const QStringList& texts) {
   return bad;
 }
 
+// The lines of texts that do not begin in sentence case: a lower-case first
+// letter. Not words: the speeds "x 2" / "x2", the program's name, addresses.
+QStringList notSentenceCase(const QStringList& texts) {
+  static const QRegularExpression lower(QStringLiteral("^[^\\p{L}\\d]*\\p{Ll}"));
+  static const QRegularExpression notWords(QStringLiteral("^(x ?\\d|\\(?buzzpanel|https?:)"));
+  QStringList bad;
+  for (const QString& t : texts) {
+    for (const QString& line : t.split('\n')) {
+      if (line.contains(lower) && !line.contains(notWords)) bad << line;
+    }
+  }
+  return bad;
+}
+
+#define EXPECT_SENTENCE_CASE(texts)                                         \
+  do {                                                                      \
+    const QStringList bad_ = notSentenceCase(texts);                        \
+    QVERIFY2(bad_.isEmpty(), qPrintable(bad_.join(QStringLiteral(" | ")))); \
+  } while (false)
+
 #define EXPECT_ENGLISH(texts)                                               \
   do {                                                                      \
     const QStringList bad_ = russianIn(texts);                              \
@@ -215,6 +235,7 @@ void EnglishTest::everyPageAndDialogIsEnglish() {
     QTRY_VERIFY_WITH_TIMEOUT(boxes > before, 3000);
   }
   EXPECT_ENGLISH(read);
+  EXPECT_SENTENCE_CASE(read);
   static const QRegularExpression boxWords(QStringLiteral("Is the answer right\\?|false start"));
   QVERIFY2(!read.filter(boxWords).isEmpty(), qPrintable(read.join(QStringLiteral(" | "))));
   read.clear();
@@ -241,6 +262,7 @@ void EnglishTest::everyPageAndDialogIsEnglish() {
   QVERIFY2(readModalOf([save] { save->click(); }, &read, &boxes), "unwritable text");
   QVERIFY2(readModalOf([tabs] { tabs->setCurrentIndex(0); }, &read, &boxes), "save the log");
   EXPECT_ENGLISH(read);
+  EXPECT_SENTENCE_CASE(read);
   QVERIFY(read.contains(QStringLiteral("Are you sure you want to quit?")));
 }
 

@@ -53,7 +53,7 @@ struct EngineState {
   std::int32_t ClockSpeed = 1;     // clock seconds per second, 1..4
   bool ClockRunning = false;       // "Брейнцион": the price falls
 
-  // A verdict or false-start box of "Брейнцион", "Брейн-Ринг" or "Мультибрейн" is open.
+  // A verdict or false-start box is open: presses only join the press order.
   bool JudgingActive = false;
 
   // "Брейнцион" blitz.

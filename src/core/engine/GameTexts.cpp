@@ -16,7 +16,7 @@ std::string GameTexts::playerVerdictQuestion(const std::string& name, int button
 }
 
 std::string GameTexts::questionCaption(const std::string& reaction) const {
-  return "Вопрос " + reaction;
+  return reaction.empty() ? "Вопрос" : "Вопрос " + reaction;
 }
 
 std::string GameTexts::blitzCaption(int question) const {

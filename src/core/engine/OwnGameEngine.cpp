@@ -65,9 +65,12 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
   const int p = display_.valueSelection();
   const int f = display_.doubleChecked() ? 2 : 1;
   const int v = (p + 1) * f * 10;
+  // The box owns the question: presses made while it is open only join the order.
+  st_.JudgingActive = true;
   const Verdict verdict =
       dialogs().askVerdict(texts_.playerVerdictQuestion(nameOf(i), teams.row(i).button),
                            texts_.questionCaption(reaction));
+  st_.JudgingActive = false;
   announceVerdict(i, verdict);
   switch (verdict) {
     case Verdict::Cancel:

@@ -20,4 +20,20 @@ namespace buzz {
 std::vector<std::string> describePressOrder(const PressOrder& order, const TeamLines& teams,
                                             const GameTexts& texts = GameTexts::defaults());
 
+// One line of describePressOrder in its parts, for a screen that must wrap or
+// shorten the names but never the draw's choice or the gap. The line reads
+// who + " — " + draw + ": " + chosen + " " + gap, each part left out with
+// its separator when empty.
+struct PressLine {
+  std::string who;                 // the names of the event's presses, each with its marks
+  std::vector<std::string> names;  // the same one by one: who joins them with ", "
+  std::string draw;  // "одновременно — жребий" when the event holds several presses
+  std::string chosen;  // the name the draw chose; empty when nothing was drawn
+  std::string gap;     // "+37.2 мс"; empty for the first judged press and before it
+  std::string text() const;
+};
+
+std::vector<PressLine> describePressLines(const PressOrder& order, const TeamLines& teams,
+                                          const GameTexts& texts = GameTexts::defaults());
+
 }  // namespace buzz

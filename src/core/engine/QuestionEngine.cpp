@@ -28,6 +28,35 @@ bool buttonInMask(std::int32_t button, std::uint16_t mask) {
   return button > 0 && button <= 16 && (mask & (1u << (button - 1))) != 0;
 }
 
+// The console cannot tell which of two events came first: the same source
+// gave both the same stamp of its own clock, or two sources gave the same
+// moment on the console's clock. The press order's gaps compare the same
+// clocks, so what it would show as "+0.0" is exactly a tie.
+bool simultaneous(const SourcedEvent& a, const SourcedEvent& b) {
+  return a.source == b.source ? a.event.time == b.event.time : a.consoleTicks == b.consoleTicks;
+}
+
+// Moves the events simultaneous with an earlier one of the batch right behind
+// it, keeping the order otherwise; returns where each group starts.
+std::vector<std::size_t> groupSimultaneous(std::vector<SourcedEvent>& batch) {
+  std::vector<SourcedEvent> sorted;
+  sorted.reserve(batch.size());
+  std::vector<bool> taken(batch.size(), false);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (taken[i]) continue;
+    starts.push_back(sorted.size());
+    sorted.push_back(batch[i]);
+    for (std::size_t j = i + 1; j < batch.size(); ++j) {
+      if (taken[j] || !simultaneous(batch[i], batch[j])) continue;
+      taken[j] = true;
+      sorted.push_back(batch[j]);
+    }
+  }
+  batch = std::move(sorted);
+  return starts;
+}
+
 }  // namespace
 
 QuestionEngine::QuestionEngine(const EngineDeps& d)
@@ -175,22 +204,30 @@ void QuestionEngine::pollButtons() {
       }
       return;
     }
-    const std::vector<std::uint32_t> events = recordPresses(batch);
+    const std::vector<std::size_t> starts = groupSimultaneous(batch);
+    const std::vector<std::uint32_t> events = recordPresses(batch, starts);
     // A box of this question is open: presses are lost, not queued.
     if (st_.JudgingActive) return;
 
-    for (std::size_t k = 0; k < batch.size(); ++k) {
-      const ButtonEvent& ev = batch[k].event;
-      if ((ev.mask & kQuizMasterMask) != 0) quizMasterButton();
+    for (std::size_t g = 0; g < starts.size(); ++g) {
+      const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : batch.size();
+      // Simultaneous events are one event: one draw among all their teams.
+      std::uint16_t mask = 0;
+      std::uint32_t event = 0;  // its number in the press order; 0: none recorded
+      for (std::size_t k = starts[g]; k < end; ++k) {
+        if ((batch[k].event.mask & kQuizMasterMask) != 0) quizMasterButton();
+        mask = static_cast<std::uint16_t>(mask | batch[k].event.mask);
+        if (events[k] != 0) event = events[k];
+      }
       int eligible = 0;
       const std::uint8_t may = mayAnswerRows();
       for (int j = 0; j < teams.teamCount(); ++j) {
-        if (buttonInMask(teams.row(j).button, ev.mask) && ((may >> j) & 1u) != 0) ++eligible;
+        if (buttonInMask(teams.row(j).button, mask) && ((may >> j) & 1u) != 0) ++eligible;
       }
       if (eligible == 0) continue;
       // One press per poll; the rest of the batch came too late.
-      const int winner = pickWinner(ev.mask);
-      if (events[k] != 0) presses_.markJudged(winner, events[k]);
+      const int winner = pickWinner(mask);
+      if (event != 0) presses_.markJudged(winner, event);
       judgePress(winner, st_.ClockValue);
       return;
     }
@@ -199,12 +236,19 @@ void QuestionEngine::pollButtons() {
   }
 }
 
-std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<SourcedEvent>& batch) {
+std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<SourcedEvent>& batch,
+                                                         const std::vector<std::size_t>& starts) {
   std::vector<std::uint32_t> events(batch.size(), 0);
   if (!questionOpen()) return events;
   const TeamTable& teams = ctx_.teams;
   bool added = false;
+  std::size_t group = 0;
+  std::uint32_t groupEvent = 0;
   for (std::size_t k = 0; k < batch.size(); ++k) {
+    if (group < starts.size() && starts[group] == k) {
+      ++group;
+      groupEvent = 0;
+    }
     const ButtonEvent& ev = batch[k].event;
     if (ev.mask == 0) continue;
     for (int j = 0; j < teams.teamCount(); ++j) {
@@ -216,7 +260,8 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
         pressesClosed_ = false;
         facts_.publish(fact::QuestionStarted{});
       }
-      if (events[k] == 0) events[k] = presses_.nextEvent();
+      if (groupEvent == 0) groupEvent = presses_.nextEvent();
+      events[k] = groupEvent;
       PressRecord p;
       p.row = j;
       p.button = r.button;

@@ -108,6 +108,8 @@ class QuestionEngine {
 
   // --- Question engine ---
   // Drains the sources, applies the lock-out and judges at most one press.
+  // Events the console cannot order (equal stamps of one source, or equal
+  // console ticks of two sources) are one event: a tie, drawn by pickWinner.
   void pollButtons();
   // Clears the bits of buttons pressed within kLockoutTicks of their last
   // accepted press (wrap-safe) and records the accepted ones. time: event ticks.
@@ -210,9 +212,11 @@ class QuestionEngine {
 
  private:
   void reportLogError(const std::string& path, const std::string& cause);
-  // Records the presses of the batch that belong to a question; the event
-  // number each event got (0: none recorded).
-  std::vector<std::uint32_t> recordPresses(const std::vector<SourcedEvent>& batch);
+  // Records the presses of the batch that belong to a question, one event
+  // number per group of simultaneous events (starts: where each group begins
+  // in batch); the number each event got (0: none recorded).
+  std::vector<std::uint32_t> recordPresses(const std::vector<SourcedEvent>& batch,
+                                           const std::vector<std::size_t>& starts);
 
   TimerHost* timers_ = nullptr;
   GameDialogs* dialogs_ = nullptr;

@@ -90,7 +90,7 @@ void AudienceBoard::showOn(QScreen* screen, QWidget* anchor) {
   if (wantFullScreen_) {
     setScreen(screen);
     setGeometry(screen->geometry());
-    showFullScreen();
+    showFullScreenPassive();
     if (windowHandle() != nullptr) windowHandle()->setScreen(screen);
     setGeometry(screen->geometry());
   } else {
@@ -104,6 +104,14 @@ void AudienceBoard::showOn(QScreen* screen, QWidget* anchor) {
     showNormal();
   }
   raise();
+}
+
+void AudienceBoard::showFullScreenPassive() {
+  // Not showFullScreen(): it activates the window, which the board refuses,
+  // and the console's window must keep the keys.
+  setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                 Qt::WindowFullScreen);
+  setVisible(true);
 }
 
 void AudienceBoard::onScreenRemoved(QScreen* screen) {
@@ -124,7 +132,7 @@ void AudienceBoard::onScreenAdded(QScreen* screen) {
   if (screen == anchor_->screen()) return;
   setScreen(screen);
   setGeometry(screen->geometry());
-  showFullScreen();
+  showFullScreenPassive();
   setGeometry(screen->geometry());
 }
 

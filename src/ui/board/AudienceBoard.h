@@ -63,6 +63,9 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Full screen without asking to be the active window.
+  void showFullScreenPassive();
+
   buzz::GameFacts& facts_;
   buzz::GameSnapshot snap_;
   QPointer<QWidget> anchor_;

@@ -15,6 +15,7 @@
 #include "engine/PressOrderText.h"
 #include "engine/QuestionEngine.h"
 #include "game/KeyboardEmulation.h"
+#include "game/PressOrderView.h"
 #include "game/QtGameTexts.h"
 #include "log/ScoreLogError.h"
 #include "text/Cp1251.h"
@@ -101,17 +102,15 @@ void CbuzzpanelDlg::buildUndoAndPressOrder() {
   redo_ = makeButton(this, "redo", tr("Вернуть"), duRect(60, 230, 50, 16));
   undo_->setToolTip(tr("Отменить последнее изменение счета (Ctrl+Z)"));
   redo_->setToolTip(tr("Вернуть отмененное изменение (Ctrl+Y)"));
-  pressOrder_ = new QLabel(this);
-  pressOrder_->setObjectName("pressOrder");
+  pressOrder_ = new PressOrderView(this);
   pressOrder_->setGeometry(duRect(7, 252, 152, 100));
-  pressOrder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  pressOrder_->setWordWrap(false);
-  pressOrder_->setTextFormat(Qt::PlainText);
   connect(undo_, &QPushButton::clicked, this, [this] { runGuarded([this] { console_.undo(); }); });
   connect(redo_, &QPushButton::clicked, this, [this] { runGuarded([this] { console_.redo(); }); });
-  // On the page only: the keys of keyboard mode stay the buttons'.
+  // Wherever the focus is (a control of the page, the tab bar, the sheet's
+  // buttons) and whichever window is active, the board's too; only while the
+  // page is shown (a hidden owner's shortcut never fires) and no box is open.
   auto* undoKey = new QShortcut(QKeySequence::Undo, this);
-  undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+  undoKey->setContext(Qt::ApplicationShortcut);
   connect(undoKey, &QShortcut::activated, undo_, &QPushButton::click);
   // Ctrl+Y, and the platform's own redo keys; one shortcut per key, or two
   // alike would cancel each other out.
@@ -120,7 +119,7 @@ void CbuzzpanelDlg::buildUndoAndPressOrder() {
     redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
   for (const QKeySequence& keys : redoKeys) {
     auto* redoKey = new QShortcut(keys, this);
-    redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    redoKey->setContext(Qt::ApplicationShortcut);
     connect(redoKey, &QShortcut::activated, redo_, &QPushButton::click);
   }
 }
@@ -138,17 +137,8 @@ void CbuzzpanelDlg::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot&
 }
 
 void CbuzzpanelDlg::showPressOrder(const buzz::GameSnapshot& now) {
-  const std::vector<std::string> lines =
-      buzz::describePressOrder(now.presses, now.teams, QtGameTexts());
-  const QFontMetrics fm(pressOrder_->font());
-  const int width = pressOrder_->contentsRect().width();
-  QStringList shown;
-  if (!lines.empty()) shown << tr("Нажатия:");
-  for (const std::string& line : lines) {
-    // One line a press: what does not fit loses its end, never wraps.
-    shown << fm.elidedText(QString::fromStdString(line), Qt::ElideRight, width);
-  }
-  pressOrder_->setText(shown.join('\n'));
+  pressOrder_->setEntries(tr("Нажатия:"),
+                          buzz::describePressLines(now.presses, now.teams, QtGameTexts()));
 }
 
 buzz::QuestionEngine& CbuzzpanelDlg::engine() {

@@ -18,6 +18,7 @@ class QMessageBox;
 class QPushButton;
 class QTimer;
 class CDisplayLabel;
+class PressOrderView;
 namespace buzz {
 struct AppContext;
 class Console;
@@ -167,7 +168,7 @@ class CbuzzpanelDlg : public QWidget,
   std::array<QTimer*, 4> timers_{};
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
-  QLabel* pressOrder_ = nullptr;
+  PressOrderView* pressOrder_ = nullptr;
   QTimer* firing_ = nullptr;  // the timer whose handler runs now, until freed
   bool initStarted_ = false;
   bool applyingDisplay_ = false;  // the engine's display is being shown, not chosen

@@ -40,7 +40,8 @@ std::string QtGameTexts::playerVerdictQuestion(const std::string& name, int butt
 
 std::string QtGameTexts::questionCaption(const std::string& reaction) const {
   //: The verdict box's caption; %1 is the reaction time, "(123 ms)", or empty.
-  return utf8(tr("Вопрос %1").arg(q(reaction)));
+  // No reaction time: no trailing space either.
+  return utf8(tr("Вопрос %1").arg(q(reaction)).trimmed());
 }
 
 std::string QtGameTexts::blitzCaption(int question) const {

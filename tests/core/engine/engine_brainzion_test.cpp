@@ -142,7 +142,7 @@ TEST_F(Purchase, YesChargesThePriceThenScoresAndLogsMoneyFirst) {
 
   ASSERT_EQ(rig.page.boxes.size(), 1u);
   EXPECT_EQ(rig.page.boxes[0].text, "Отвечает команда \"Alpha\" (кнопка 1). Ответ зачтен?");
-  EXPECT_EQ(rig.page.boxes[0].caption, "Вопрос ");  // 23 s after the start: no reaction time
+  EXPECT_EQ(rig.page.boxes[0].caption, "Вопрос");  // 23 s after the start: no reaction time
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"hammer.wav"});
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"0|Alpha|1|163|0", "0|Alpha|1|163|1"}));
   EXPECT_EQ(rig.row(1).money, 200);

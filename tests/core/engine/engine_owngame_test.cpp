@@ -62,7 +62,7 @@ TEST_F(OwnGame, TimeOutMovesToTheNextCostAndPausesThreeSeconds) {
   rig.pressNow(1);
   ASSERT_EQ(rig.page.boxes.size(), 1u);
   EXPECT_EQ(rig.page.boxes[0].text, "Отвечает Иван (кнопка 1). Ответ зачтен?");
-  EXPECT_EQ(rig.page.boxes[0].caption, "Вопрос ");
+  EXPECT_EQ(rig.page.boxes[0].caption, "Вопрос");
   EXPECT_EQ(rig.sounds().back(), "click0.wav");
   EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Idle);
 }

@@ -91,10 +91,14 @@ class Batch : public ::testing::Test {
 
 TEST_F(Batch, OnePressIsJudgedPerPollAndTheRestOfTheBatchIsLost) {
   rig.ctx.teams.mutableRow(2).canAnswer = false;
-  rig.pressButton(4);  // nobody holds it
-  rig.pressButton(3);  // may not answer
-  rig.pressButton(2);  // judged
-  rig.pressButton(1);  // dropped
+  // One report after another, a tenth of a millisecond apart, the last one now.
+  const auto report = [&](int button, std::uint32_t earlier) {
+    rig.link.pending.push_back({MCR_EV_KEY, buttonMask(button), rig.boxTime() - earlier});
+  };
+  report(4, 3);  // nobody holds it
+  report(3, 2);  // may not answer
+  report(2, 1);  // judged
+  report(1, 0);  // dropped
   rig.page.verdicts = {V::Cancel};
   rig.engine.OnTimer(QuestionEngine::kPollTimer);
   ASSERT_EQ(rig.page.boxes.size(), 1u);

@@ -319,11 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReactionCase{"BR_Signal60", GameType::BrainRing, "Signal60", 500, "Вопрос (500 ms)"},
         ReactionCase{"BR_Window60", GameType::BrainRing, "Window60", 3990, "Вопрос (4990 ms)"},
-        ReactionCase{"BR_Window60_late", GameType::BrainRing, "Window60", 5000, "Вопрос "},
+        ReactionCase{"BR_Window60_late", GameType::BrainRing, "Window60", 5000, "Вопрос"},
         ReactionCase{"BR_Window20", GameType::BrainRing, "Window20", 4990, "Вопрос (4990 ms)"},
         ReactionCase{"MB_Signal60", GameType::MultiBrain, "Signal60", 990, "Вопрос (990 ms)"},
         ReactionCase{"MB_Window60", GameType::MultiBrain, "Window60", 850, "Вопрос (1850 ms)"},
-        ReactionCase{"MB_Window20_late", GameType::MultiBrain, "Window20", 5000, "Вопрос "}),
+        ReactionCase{"MB_Window20_late", GameType::MultiBrain, "Window20", 5000, "Вопрос"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrainRing, CancelResumesTheClockFromWhereItStood) {
@@ -403,7 +403,7 @@ TEST(BrainRing, FalseStartGreysTheTeamAndTheLastTeamsPressIsAnAnswer) {
   rig.pressNow(2);
   ASSERT_EQ(rig.page.boxes.size(), 2u);
   EXPECT_EQ(rig.page.boxes[1].kind, Box::Verdict);
-  EXPECT_EQ(rig.page.boxes[1].caption, "Вопрос ");
+  EXPECT_EQ(rig.page.boxes[1].caption, "Вопрос");
   EXPECT_EQ(stateName(rig), "Announced");
   EXPECT_EQ(rig.sounds().back(), "hammer1.wav");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -134,6 +135,160 @@ TEST_F(RingQuestion, TheNextQuestionStartsAFreshPressOrder) {
   EXPECT_TRUE(rig.console.facts().snapshot().presses.empty());
   EXPECT_EQ(log.all<fact::QuestionStarted>().size(), 2u);
 }
+
+// A second team presses while the first one's verdict box is open: the box
+// keeps the question, the press only joins the order.
+class PressDuringBox : public ::testing::TestWithParam<GameType> {};
+
+TEST_P(PressDuringBox, OnlyJoinsThePressOrder) {
+  Rig rig(GetParam());
+  rig.team(0, "Alpha", 1);
+  rig.team(1, "Beta", 2);
+  FactLog log;
+  rig.console.facts().subscribe(log);
+  rig.engine.OnStart();
+  if (GetParam() == GameType::BrainRing || GetParam() == GameType::MultiBrain) {
+    rig.engine.OnRestart();
+    rig.run(1000);  // past the delay and the signal: the window is open
+  } else {
+    rig.run(100);
+  }
+  rig.page.verdicts = {V::Cancel};
+  std::string answering;
+  GameSnapshot inBox;
+  rig.page.onBox = [&] {
+    rig.run(500);  // Beta's press arrives while the box is open
+    rig.pressNow(2);
+    rig.run(100);
+    answering = rig.page.team();
+    inBox = rig.console.facts().snapshot();
+  };
+  rig.pressNow(1);
+
+  EXPECT_EQ(answering, "Alpha");
+  EXPECT_EQ(inBox.phase, Phase::Answering);
+  EXPECT_EQ(inBox.phaseRow, 0);
+  ASSERT_EQ(inBox.presses.presses().size(), 2u);
+  EXPECT_TRUE(inBox.presses.presses()[0].judged);
+  EXPECT_FALSE(inBox.presses.presses()[1].judged);
+  EXPECT_EQ(rig.page.boxes.size(), 1u);
+  const auto judged = log.all<fact::PressJudged>();
+  ASSERT_EQ(judged.size(), 1u);
+  EXPECT_EQ(judged[0].row, 0);
+  for (const auto& p : log.all<fact::PhaseChanged>()) {
+    if (p.phase == Phase::Answering) {
+      EXPECT_EQ(p.row, 0);
+    }
+  }
+  // The order the next fact carries does not call Beta's press judged either.
+  EXPECT_FALSE(rig.engine.presses().presses()[1].judged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PressDuringBox,
+                         ::testing::Values(GameType::Brainzion, GameType::BrainRing,
+                                           GameType::MultiBrain, GameType::OwnGame),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case GameType::Brainzion:
+                               return "Brainzion";
+                             case GameType::BrainRing:
+                               return "BrainRing";
+                             case GameType::MultiBrain:
+                               return "MultiBrain";
+                             case GameType::OwnGame:
+                               return "OwnGame";
+                           }
+                           return "?";
+                         });
+
+// Reports the console cannot order are one event: a draw decides and the
+// hall reads a tie. Stamps compare on a clock both reports share: the same
+// source's own, or else the console's.
+struct Report {
+  SourceKind source;
+  int button;
+  std::int32_t stamp;      // ticks after the first report's stamp
+  std::int32_t onConsole;  // the console's ticks minus the stamp
+};
+
+struct StampCase {
+  const char* name;
+  std::vector<Report> reports;  // in the order they arrive
+  std::uint32_t draw;
+  std::uint32_t drawnAmong;  // teams in the draw: 1 is no tie
+  const char* answers;
+  std::vector<std::string> lines;
+};
+
+class EqualStamps : public RingQuestion, public ::testing::WithParamInterface<StampCase> {};
+
+TEST_P(EqualStamps, AreATieDrawnAmongTheirTeams) {
+  const StampCase& c = GetParam();
+  rig.ctx.teams.setTeamCount(3);
+  rig.team(2, "Gamma", 3);
+  rig.ctx.teams.refreshTeamViews();
+  auto& keyboard = *static_cast<FakeSource*>(
+      rig.console.addSource(std::make_unique<FakeSource>(SourceKind::Keyboard)));
+  const std::uint32_t t0 = rig.boxTime();
+  for (const Report& r : c.reports) {
+    FakeSource& to = r.source == SourceKind::Box ? rig.link : keyboard;
+    to.consoleOffset = r.onConsole;
+    to.pending.push_back(
+        {MCR_EV_KEY, buttonMask(r.button), t0 + static_cast<std::uint32_t>(r.stamp)});
+  }
+  rig.random.script = {c.draw};
+  rig.page.verdicts = {V::Cancel};
+  rig.engine.OnTimer(QuestionEngine::kPollTimer);
+
+  ASSERT_EQ(rig.page.boxes.size(), 1u);
+  EXPECT_NE(rig.page.boxes[0].text.find(std::string("\"") + c.answers + "\""), std::string::npos)
+      << rig.page.boxes[0].text;
+  EXPECT_EQ(rig.random.lastN, c.drawnAmong);
+  const GameSnapshot& s = rig.console.facts().snapshot();
+  EXPECT_EQ(describePressOrder(s.presses, s.teams), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, EqualStamps,
+    ::testing::Values(StampCase{"BoxSameStampSecondDrawn",
+                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Box, 2, 0, 0}},
+                                1,
+                                2,
+                                "Beta",
+                                {"Alpha, Beta — одновременно — жребий: Beta"}},
+                      StampCase{"BoxSameStampFirstDrawn",
+                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Box, 2, 0, 0}},
+                                0,
+                                2,
+                                "Alpha",
+                                {"Alpha, Beta — одновременно — жребий: Alpha"}},
+                      StampCase{"BoxTenthOfAMsApart",
+                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Box, 2, 1, 0}},
+                                1,
+                                1,
+                                "Alpha",
+                                {"Alpha", "Beta +0.1 мс"}},
+                      StampCase{"TieThenALaterPress",
+                                {{SourceKind::Box, 1, 0, 0},
+                                 {SourceKind::Box, 2, 0, 0},
+                                 {SourceKind::Box, 3, 50, 0}},
+                                1,
+                                2,
+                                "Beta",
+                                {"Alpha, Beta — одновременно — жребий: Beta", "Gamma +5.0 мс"}},
+                      StampCase{"OtherSourceSameConsoleTick",
+                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Keyboard, 2, -3, 3}},
+                                1,
+                                2,
+                                "Beta",
+                                {"Alpha, Beta (клавиатура) — одновременно — жребий: Beta"}},
+                      StampCase{"OtherSourceSameStampLaterOnTheConsole",
+                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Keyboard, 2, 0, 5}},
+                                1,
+                                1,
+                                "Alpha",
+                                {"Alpha", "Beta (клавиатура) +0.5 мс"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PressOrderGaps, SameSourceUsesItsStampsOtherSourcesTheConsoleClock) {
   PressOrder order;

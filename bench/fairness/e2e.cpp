@@ -201,7 +201,9 @@ class Bench : public QObject {
       const int seq = m.value("seq").toInt();
       if (p.toldAt.count(seq) == 0) {
         p.toldAt[seq] = nowMs();
-        p.result[seq] = m.value("result").toString();
+        QString r = m.value("result").toString();
+        if (r == "tie") r += m.value("won").toBool() ? "/won" : "/lost";
+        p.result[seq] = r;
       }
     }
   }
@@ -307,6 +309,7 @@ class Bench : public QObject {
     if (++gapIndex_ < gaps_.size()) return;
     // The results of the last presses are on their way: wait for them.
     QTimer::singleShot(2000, this, [this] {
+      printTold();
       printLatency();
       host_.kill();
       host_.waitForFinished(2000);
@@ -361,6 +364,37 @@ class Bench : public QObject {
                 share(reachable).c_str(), 100.0 * drawn / n, share(ownLoss).c_str(),
                 quantile(gapError, 0.5), quantile(gapError, 0.95));
     std::fflush(stdout);
+  }
+
+  // What the phones were told, as a player would count: the true first's
+  // phone told it won, and the phone of the press the console judged told
+  // it won (anything else contradicts the console).
+  void printTold() {
+    if (phoneCount_ == 0) return;
+    std::printf(
+        "\n| true gap | the true first's phone told it won | the judged press's phone told it won "
+        "|\n");
+    std::printf("|---|---|---|\n");
+    for (std::size_t g = 0; g < gaps_.size(); ++g) {
+      int pairs = 0, trueTold = 0, judgedTold = 0;
+      for (const Question& q : done_) {
+        if (q.gapMs != gaps_[g] || q.first.onBox || q.second.onBox) continue;
+        ++pairs;
+        const Press& t = q.first.touchMs <= q.second.touchMs ? q.first : q.second;
+        const Press& j = q.judgedRow == q.first.row ? q.first : q.second;
+        if (wonTold(t)) ++trueTold;
+        if (wonTold(j)) ++judgedTold;
+      }
+      if (pairs == 0) continue;
+      std::printf("| %.0f ms | %.1f %% | %.1f %% |\n", gaps_[g], 100.0 * trueTold / pairs,
+                  100.0 * judgedTold / pairs);
+    }
+  }
+
+  bool wonTold(const Press& p) const {
+    const Phone& ph = phones_[static_cast<std::size_t>(p.phone)];
+    const auto it = ph.result.find(p.seq);
+    return it != ph.result.end() && (it->second == "first" || it->second == "tie/won");
   }
 
   double arrival(const Press& p) const {

@@ -23,12 +23,25 @@ double WifiModel::airTime(std::mt19937_64& rng) const {
   return logUniform(rng, retryMinMs, retryMaxMs);
 }
 
+WifiModel WifiModel::lognormal() {
+  WifiModel m;
+  m.fastShare = 0.99;
+  m.fastMedianMs = 3;
+  m.fastSigma = std::log(20.0 / 3.0) / 1.2816;  // p90 at 20 ms
+  m.retryMinMs = 100;
+  m.retryMaxMs = 300;
+  m.stallsPerSecond = 0;
+  m.dozeAfterMs = 1e12;
+  return m;
+}
+
 WifiLink::WifiLink(const WifiModel& model, std::uint64_t seed) : model_(model), rng_(seed) {
   std::uniform_real_distribution<double> phase(0, model.beaconMs);
   beaconPhase_ = phase(rng_);
 }
 
 double WifiLink::afterStall(double t) {
+  if (model_.stallsPerSecond <= 0) return t;
   // Draw the stalls ahead of t; forget the ones long past.
   std::exponential_distribution<double> gap(model_.stallsPerSecond / 1000.0);
   while (stallsUntil_ <= t + model_.stallMaxMs) {

@@ -38,6 +38,11 @@ struct WifiModel {
 
   // One message's air time, without stalls and power save.
   double airTime(std::mt19937_64& rng) const;
+
+  // A plainer link, as a proxy that measured the console from outside played
+  // it: each message lognormal with a median of 3 ms and a p90 of 20 ms, 1 %
+  // of them 100 to 300 ms instead; no stalls, no power save.
+  static WifiModel lognormal();
 };
 
 // One phone's connection: both directions, the shared radio and its stalls.

@@ -7,6 +7,14 @@
 //
 //   bench-fairness-e2e --host PATH [--boxsim PATH] [--mode phones|box|mixed]
 //                      [--questions N] [--phones N] [--gaps 1,5,15,50] [--seed N]
+//                      [--hold MS] [--net wifi|lognormal]
+//
+// Beside the share judged right: first to arrive (the proxy's hand-over
+// times), the ceiling (the first press reached the server no later than the
+// longest hold, --hold, after the second: no arbitration that answers in time
+// can do better), the share drawn, the share lost although the first press
+// was within reach and not drawn (the console's own loss), and the console's
+// error on the gap it shows between the two presses against the true one.
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -74,7 +82,16 @@ struct Question {
   Press first, second;  // by schedule; who was really first is from touchMs
   int judgedRow = -1;
   bool drawn = false;
+  std::optional<double> shownGapMs;  // the other press's gap as the hall is shown it
 };
+
+// "+14.8 мс" or "−3.1 мс" as the board shows a gap: its milliseconds.
+std::optional<double> gapMs(QString text) {
+  text.replace(QChar(0x2212), '-');
+  bool ok = false;
+  const double v = text.section(' ', 0, 0).toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
 
 class Bench : public QObject {
  public:
@@ -89,6 +106,8 @@ class Bench : public QObject {
     perGap_ = value("--questions", "100").toInt();
     phoneCount_ = mode_ == "box" ? 0 : value("--phones", "8").toInt();
     seed_ = value("--seed", "1").toULongLong();
+    holdMs_ = value("--hold", "120").toDouble();
+    if (value("--net", "wifi") == "lognormal") wifi_ = fairness::WifiModel::lognormal();
     for (const QString& g : value("--gaps", "1,5,15,50").split(',')) gaps_.push_back(g.toDouble());
     rng_.seed(seed_);
   }
@@ -182,7 +201,9 @@ class Bench : public QObject {
       const int seq = m.value("seq").toInt();
       if (p.toldAt.count(seq) == 0) {
         p.toldAt[seq] = nowMs();
-        p.result[seq] = m.value("result").toString();
+        QString r = m.value("result").toString();
+        if (r == "tie") r += m.value("won").toBool() ? "/won" : "/lost";
+        p.result[seq] = r;
       }
     }
   }
@@ -192,6 +213,16 @@ class Bench : public QObject {
     if (phase != lastPhase_) {
       if (phase == "time") questionOpened();
       lastPhase_ = phase;
+    }
+    // The gap of the press that lost, as long as frames of its question come.
+    Question* q = current_ ? &*current_ : (followLast_ && !done_.empty() ? &done_.back() : nullptr);
+    if (q != nullptr && q->judgedRow >= 0) {
+      const int other = q->judgedRow == q->first.row ? q->second.row : q->first.row;
+      for (const QJsonValue& v : hall.value("presses").toArray()) {
+        const QJsonObject p = v.toObject();
+        if (p.value("row").toInt() == other && p.contains("gap"))
+          q->shownGapMs = gapMs(p.value("gap").toString());
+      }
     }
     if (!current_ || current_->judgedRow >= 0) return;
     for (const QJsonValue& v : hall.value("presses").toArray()) {
@@ -213,11 +244,13 @@ class Bench : public QObject {
     }
     done_.push_back(*current_);
     current_.reset();
+    followLast_ = true;
     report();
   }
 
   void questionOpened() {
     if (current_) current_.reset();  // nobody was judged: the question is not counted
+    followLast_ = false;
     const bool allJoined = ready_ && std::all_of(phones_.begin(), phones_.end(),
                                                  [](const Phone& p) { return p.joined; });
     if (!allJoined) return;
@@ -276,6 +309,7 @@ class Bench : public QObject {
     if (++gapIndex_ < gaps_.size()) return;
     // The results of the last presses are on their way: wait for them.
     QTimer::singleShot(2000, this, [this] {
+      printTold();
       printLatency();
       host_.kill();
       host_.waitForFinished(2000);
@@ -286,34 +320,81 @@ class Bench : public QObject {
   }
 
   void printGap(const std::vector<Question>& qs) {
-    int correct = 0, arrivedFirst = 0, drawn = 0, phonePairs = 0;
+    int correct = 0, arrivedFirst = 0, reachable = 0, drawn = 0, ownLoss = 0, phonePairs = 0;
+    std::vector<double> gapError;
     for (const Question& q : qs) {
       // Who was really first: by the moments the presses were made.
       const bool firstWasFirst = q.first.touchMs <= q.second.touchMs;
       const int trueRow = firstWasFirst ? q.first.row : q.second.row;
-      if (q.judgedRow == trueRow) ++correct;
+      const bool right = q.judgedRow == trueRow;
+      if (right) ++correct;
       if (q.drawn) ++drawn;
+      if (q.shownGapMs) {
+        // The judged press against the other: the true gap with its sign.
+        const Press& judged = q.judgedRow == q.first.row ? q.first : q.second;
+        const Press& other = q.judgedRow == q.first.row ? q.second : q.first;
+        gapError.push_back(std::abs(*q.shownGapMs - (other.touchMs - judged.touchMs)));
+      }
       if (!q.first.onBox && !q.second.onBox) {
         ++phonePairs;
-        const double a = arrival(q.first), b = arrival(q.second);
-        if ((a < b) == firstWasFirst) ++arrivedFirst;
+        const Press& t = firstWasFirst ? q.first : q.second;
+        const Press& u = firstWasFirst ? q.second : q.first;
+        const double a = arrival(t), b = arrival(u);
+        if (a < b) ++arrivedFirst;
+        const bool inReach = a <= b + holdMs_;
+        if (inReach) ++reachable;
+        if (inReach && !right && !q.drawn) ++ownLoss;
       }
     }
     const double n = static_cast<double>(qs.size());
+    auto share = [&](int k) {
+      return phonePairs > 0 ? QString("%1 %").arg(100.0 * k / phonePairs, 0, 'f', 1).toStdString()
+                            : std::string("—");
+    };
     if (!headerDone_) {
-      std::printf("| true gap | %s: true first judged | first to arrive | one event, drawn |\n",
-                  mode_.toUtf8().constData());
-      std::printf("|---|---|---|---|\n");
+      std::printf(
+          "| true gap | %s: true first judged | first to arrive | ceiling (hold %.0f ms) | "
+          "one event, drawn | lost within reach, not drawn | shown gap error, median / p95 |\n",
+          mode_.toUtf8().constData(), holdMs_);
+      std::printf("|---|---|---|---|---|---|---|\n");
       headerDone_ = true;
     }
-    std::printf(
-        "| %.0f ms | %.1f %% (%zu) | %s | %.1f %% |\n", qs.front().gapMs, 100.0 * correct / n,
-        qs.size(),
-        phonePairs > 0
-            ? QString("%1 %").arg(100.0 * arrivedFirst / phonePairs, 0, 'f', 1).toUtf8().constData()
-            : "—",
-        100.0 * drawn / n);
+    std::printf("| %.0f ms | %.1f %% (%zu) | %s | %s | %.1f %% | %s | %.2f / %.2f ms |\n",
+                qs.front().gapMs, 100.0 * correct / n, qs.size(), share(arrivedFirst).c_str(),
+                share(reachable).c_str(), 100.0 * drawn / n, share(ownLoss).c_str(),
+                quantile(gapError, 0.5), quantile(gapError, 0.95));
     std::fflush(stdout);
+  }
+
+  // What the phones were told, as a player would count: the true first's
+  // phone told it won, and the phone of the press the console judged told
+  // it won (anything else contradicts the console).
+  void printTold() {
+    if (phoneCount_ == 0) return;
+    std::printf(
+        "\n| true gap | the true first's phone told it won | the judged press's phone told it won "
+        "|\n");
+    std::printf("|---|---|---|\n");
+    for (std::size_t g = 0; g < gaps_.size(); ++g) {
+      int pairs = 0, trueTold = 0, judgedTold = 0;
+      for (const Question& q : done_) {
+        if (q.gapMs != gaps_[g] || q.first.onBox || q.second.onBox) continue;
+        ++pairs;
+        const Press& t = q.first.touchMs <= q.second.touchMs ? q.first : q.second;
+        const Press& j = q.judgedRow == q.first.row ? q.first : q.second;
+        if (wonTold(t)) ++trueTold;
+        if (wonTold(j)) ++judgedTold;
+      }
+      if (pairs == 0) continue;
+      std::printf("| %.0f ms | %.1f %% | %.1f %% |\n", gaps_[g], 100.0 * trueTold / pairs,
+                  100.0 * judgedTold / pairs);
+    }
+  }
+
+  bool wonTold(const Press& p) const {
+    const Phone& ph = phones_[static_cast<std::size_t>(p.phone)];
+    const auto it = ph.result.find(p.seq);
+    return it != ph.result.end() && (it->second == "first" || it->second == "tie/won");
   }
 
   double arrival(const Press& p) const {
@@ -353,6 +434,8 @@ class Bench : public QObject {
 
   QString hostPath_, boxsimPath_, mode_;
   int perGap_ = 100;
+  double holdMs_ = 120;
+  bool followLast_ = false;  // frames still show the last finished question
   int phoneCount_ = 8;
   std::uint64_t seed_ = 1;
   std::vector<double> gaps_;

@@ -35,7 +35,7 @@ double percent(int part, int whole) {
 void usage() {
   std::fprintf(stderr,
                "usage: bench-fairness [--questions N] [--ties N] [--phones N] [--hold MS]\n"
-               "                      [--server-pace] [--seed N]\n");
+               "                      [--server-pace] [--seed N] [--net wifi|lognormal]\n");
 }
 
 }  // namespace
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   double holdMs = 120;
   bool serverPace = false;
   std::uint64_t seed = 1;
+  fairness::WifiModel wifi;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* {
@@ -64,6 +65,14 @@ int main(int argc, char** argv) {
       phones = std::atoi(next());
     } else if (a == "--hold") {
       holdMs = std::atof(next());
+    } else if (a == "--net") {
+      const std::string net = next();
+      if (net == "lognormal") {
+        wifi = fairness::WifiModel::lognormal();
+      } else if (net != "wifi") {
+        usage();
+        return 2;
+      }
     } else if (a == "--server-pace") {
       serverPace = true;
     } else if (a == "--seed") {
@@ -74,7 +83,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  const fairness::WifiModel wifi;
   // The model measured the way the console meets it: messages every 30 ms
   // each way on 8 links (so no power save), for an hour of simulated time.
   std::vector<double> upDelays;

@@ -29,7 +29,7 @@ std::vector<PressFate> ArrivalSource::takeFates() {
 void ArrivalSource::drainInto(std::vector<buzz::SourcedEvent>& out) {
   for (const Waiting& w : waiting_) {
     out.push_back(w.event);
-    fates_.push_back({w.tag, true, w.event});
+    released_.add(w.tag, w.event);
   }
   waiting_.clear();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PressSink.h"
+#include "ReleasedPresses.h"
 #include "link/ButtonSource.h"
 
 namespace buzz {
@@ -19,7 +20,7 @@ namespace buzznet {
 // plays with SyncedSource, and the server's tests on a fake clock use this.
 //
 // stop() drops what waits (its presses come back as not released); restart()
-// is ready at once.
+// is ready at once. A press's fate is told when the engine takes its event.
 class ArrivalSource : public buzz::ButtonSource, public PressSink {
  public:
   // clock is the console's and must outlive the source.
@@ -38,6 +39,8 @@ class ArrivalSource : public buzz::ButtonSource, public PressSink {
   void drainInto(std::vector<buzz::SourcedEvent>& out) override;
   bool stop() override;
   bool restart(std::uint16_t&) override { return true; }
+  void taken(const buzz::SourcedEvent& ev) override { released_.taken(ev, fates_); }
+  void lost(const buzz::SourcedEvent& ev) override { released_.lost(ev, fates_); }
 
  private:
   struct Waiting {
@@ -46,6 +49,7 @@ class ArrivalSource : public buzz::ButtonSource, public PressSink {
   };
   buzz::MillisClock& clock_;
   std::vector<Waiting> waiting_;
+  ReleasedPresses released_;  // drained, not yet taken by the engine or lost
   std::vector<PressFate> fates_;
 };
 

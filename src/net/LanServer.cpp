@@ -115,7 +115,7 @@ LanServer::LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out,
       sink_(sink),
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
-      results_(sink, clock_),
+      results_(sink),
       joinCode_(randomDigits(6)) {
   tick_ = new QTimer(this);
   tick_->setInterval(10);

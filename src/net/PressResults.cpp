@@ -89,8 +89,7 @@ void PressResults::pullFates() {
       drop(f.tag, "reset");
       continue;
     }
-    it->second.released = true;
-    it->second.releasedUs = clock_();
+    it->second.taken = true;
     it->second.event = f.event;
   }
 }
@@ -128,7 +127,7 @@ void PressResults::settleFrom(const buzz::PressOrder& order, const buzz::GameSna
                               bool final) {
   std::vector<std::uint64_t> settled;
   for (const auto& [tag, p] : pending_) {
-    if (p.released && settleOne(tag, p, order, now, final)) settled.push_back(tag);
+    if (p.taken && settleOne(tag, p, order, now, final)) settled.push_back(tag);
   }
   for (std::uint64_t tag : settled) pending_.erase(tag);
 }
@@ -142,8 +141,8 @@ bool PressResults::settleOne(std::uint64_t tag, const Pending& p, const buzz::Pr
   const bool greyed = p.row < 0 || p.row >= 8 || ((now.mayAnswer >> p.row) & 1u) == 0;
 
   if (!at) {
-    // Not in the order: the engine did not take it, once it surely had it.
-    if (!final || clock_() - p.releasedUs < sink_.holdUs() + kPollsUs) return false;
+    // Not in the order of a poll that has returned: the engine did not count it.
+    if (!final) return false;
     o.kind = Kind::NotAllowed;
     if (greyed) {
       o.reason = "greyed";

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,26 +27,24 @@ struct PressOutcome {
 // the gap), or not in the order at all (the lock-out, a greyed team, no
 // question). Plain C++: the server feeds it and sends what comes out.
 //
-// A released press is settled by the fact that carries it, or, when no fact
-// does, by settle() once it is sure the engine has seen it: on the common
-// clock the console may hold a drained event back while a source may still
-// hand out an earlier one (the sink's holdUs, 150 ms at most), so a press no
-// fact carried is judged from the snapshot only when the sink's hold and two
-// polls (kPollsUs) have passed since its release. Every press given to track()
-// comes out of take() exactly once.
+// A press is settled by the fact that carries it; one that no fact carries
+// (the lock-out took it, its team was greyed, no question ran) by settle()
+// once the engine's poll has taken its event (the sink's fate says so), from
+// the snapshot: the poll that took it has returned by the time settle() runs
+// from the server's own timer. Nothing is settled on a timer: a press still
+// held somewhere waits for the engine. Every press given to track() comes out
+// of take() exactly once.
 class PressResults : public buzz::FactListener {
  public:
-  using Clock = std::function<std::int64_t()>;  // microseconds, monotonic
-  static constexpr std::int64_t kPollsUs = 20'000;
-
   // sink is where the fates come from; not owned, it must outlive this.
-  PressResults(PressSink& sink, Clock clock) : sink_(sink), clock_(std::move(clock)) {}
+  explicit PressResults(PressSink& sink) : sink_(sink) {}
 
   // A press the server handed to the source, of row.
   void track(std::uint64_t tag, int row);
   // A press the server refused itself (rate limit).
   void drop(std::uint64_t tag, const std::string& reason);
-  // Settles released presses that no fact carried, from the snapshot.
+  // Settles taken presses that no fact carried, from the snapshot. Call it
+  // outside the engine's poll (the server's tick).
   void settle(const buzz::GameSnapshot& now);
   // Outcomes decided since the last call.
   std::vector<PressOutcome> take();
@@ -58,8 +55,7 @@ class PressResults : public buzz::FactListener {
  private:
   struct Pending {
     int row = -1;
-    bool released = false;
-    std::int64_t releasedUs = 0;
+    bool taken = false;  // the engine's poll has it
     buzz::SourcedEvent event;
   };
   void pullFates();
@@ -70,7 +66,6 @@ class PressResults : public buzz::FactListener {
   void finish(std::uint64_t tag, PressOutcome outcome);
 
   PressSink& sink_;
-  Clock clock_;
   std::map<std::uint64_t, Pending> pending_;
   // Press-order index of each judged press of the question, and what it was taken as.
   std::map<std::size_t, buzz::PressKind> judgedKinds_;

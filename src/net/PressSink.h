@@ -20,8 +20,9 @@ struct PhonePress {
   std::int64_t receivedUs = 0;  // when the frame came, on the server's clock
 };
 
-// What became of a press: handed to the engine with the stamps it got
-// (released), or dropped by the reset's stop.
+// What became of a press: taken by the engine's poll with the stamps it got
+// (released; the poll that took it has judged it once it returns), or dropped
+// by the reset's stop.
 struct PressFate {
   std::uint64_t tag = 0;
   bool released = false;
@@ -45,10 +46,6 @@ class PressSink {
   // The fates decided since the last call, oldest first. Every press handed
   // to press() comes back here exactly once.
   virtual std::vector<PressFate> takeFates() = 0;
-  // How long, in microseconds, the console may still keep a press this sink
-  // released before the engine sees it (its collection window on the common
-  // clock). A sink whose presses go to the next poll: 0.
-  virtual std::int64_t holdUs() { return 0; }
 };
 
 }  // namespace buzznet

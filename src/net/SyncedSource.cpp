@@ -54,17 +54,19 @@ void SyncedSource::fated(const buzz::NetworkSource::PressFate& f) {
   PressFate out;
   out.tag = it->second;
   tags_.erase(it);
-  out.released = f.outcome == buzz::NetworkSource::PressFate::Outcome::Released;
-  if (out.released) {
-    // The event as the engine gets it: the results find the press in the
-    // press order by its source, time, row and button.
-    out.event.event.type = buzz::NetworkSource::kEventType;
-    out.event.event.mask = f.eventMask;
-    out.event.event.time = f.eventTicks;
-    out.event.source = buzz::SourceKind::Network;
-    out.event.consoleTicks = f.eventTicks;
+  if (f.outcome != buzz::NetworkSource::PressFate::Outcome::Released) {
+    fates_.push_back(out);
+    return;
   }
-  fates_.push_back(out);
+  // The event as the engine gets it: the results find the press in the press
+  // order by its source, time, row and button.
+  buzz::SourcedEvent ev;
+  ev.event.type = buzz::NetworkSource::kEventType;
+  ev.event.mask = f.eventMask;
+  ev.event.time = f.eventTicks;
+  ev.source = buzz::SourceKind::Network;
+  ev.consoleTicks = f.eventTicks;
+  released_.add(out.tag, ev);
 }
 
 }  // namespace buzznet

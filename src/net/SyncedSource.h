@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PressSink.h"
+#include "ReleasedPresses.h"
 #include "link/ButtonSource.h"
 #include "net/NetworkSource.h"
 #include "platform/MillisClock.h"
@@ -34,8 +35,9 @@ class SyncedSource : public buzz::ButtonSource, public PressSink {
   void clockSample(PhoneId phone, std::int64_t sentUs, double phoneMs,
                    std::int64_t receivedUs) override;
   void press(const PhonePress& press) override;
+  // A press's fate is told once the merge of sources hands its event to the
+  // engine (taken) or a stop drops it, not when the network source lets it go.
   std::vector<PressFate> takeFates() override;
-  std::int64_t holdUs() override { return std::int64_t{net_.holdTicks(clock_.nowTicks())} * 100; }
 
   // ButtonSource: the network source's.
   buzz::SourceKind kind() const override { return buzz::SourceKind::Network; }
@@ -44,6 +46,8 @@ class SyncedSource : public buzz::ButtonSource, public PressSink {
   bool stop() override { return net_.stop(); }
   bool restart(std::uint16_t& heldMask) override { return net_.restart(heldMask); }
   std::uint32_t holdTicks(std::uint32_t nowTicks) override { return net_.holdTicks(nowTicks); }
+  void taken(const buzz::SourcedEvent& ev) override { released_.taken(ev, fates_); }
+  void lost(const buzz::SourcedEvent& ev) override { released_.lost(ev, fates_); }
 
   static std::uint32_t ticks(std::int64_t us) { return static_cast<std::uint32_t>(us / 100); }
 
@@ -54,6 +58,7 @@ class SyncedSource : public buzz::ButtonSource, public PressSink {
   buzz::NetworkSource net_;
   std::map<PhoneId, buzz::NetworkSource::PhoneId> phones_;
   std::map<std::uint64_t, std::uint64_t> tags_;  // the source's press id -> the server's tag
+  ReleasedPresses released_;  // let go by the network source, not yet taken or lost
   std::vector<PressFate> fates_;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "PressResults.h"
+#include "ReleasedPresses.h"
 #include "support/EngineRig.h"
 
 namespace buzznet {
@@ -18,7 +19,10 @@ using Kind = PressOutcome::Kind;
 
 // Presses wait until the next drain, which hands them all out as one event
 // stamped with the clock: simultaneous for the engine. While holding, it keeps
-// them back, as a source waiting out its collection window does.
+// them back, as a source waiting out its collection window does; with a
+// window, the merge of sources keeps what it drained for that long, as it
+// does while another phone may still report an earlier touch. Fates come
+// when the engine takes the event, as the server's sources tell them.
 class OneEventSource : public buzz::ButtonSource, public PressSink {
  public:
   explicit OneEventSource(buzz::MillisClock& clock) : clock_(clock) {}
@@ -40,7 +44,7 @@ class OneEventSource : public buzz::ButtonSource, public PressSink {
     ev.consoleTicks = ev.event.time;
     for (const PhonePress& p : waiting_) ev.event.mask |= buzz::buttonMask(p.button);
     out.push_back(ev);
-    for (const PhonePress& p : waiting_) fates_.push_back({p.tag, true, ev});
+    for (const PhonePress& p : waiting_) released_.add(p.tag, ev);
     waiting_.clear();
   }
   bool stop() override {
@@ -49,11 +53,16 @@ class OneEventSource : public buzz::ButtonSource, public PressSink {
     return true;
   }
   bool restart(std::uint16_t&) override { return true; }
+  std::uint32_t holdTicks(std::uint32_t) override { return windowMs * 10; }
+  void taken(const buzz::SourcedEvent& ev) override { released_.taken(ev, fates_); }
+  void lost(const buzz::SourcedEvent& ev) override { released_.lost(ev, fates_); }
   bool holding = false;
+  std::uint32_t windowMs = 0;
 
  private:
   buzz::MillisClock& clock_;
   std::vector<PhonePress> waiting_;
+  ReleasedPresses released_;
   std::vector<PressFate> fates_;
 };
 
@@ -65,7 +74,7 @@ struct PhoneResults : ::testing::Test {
     rig.ctx.teams.refreshTeamViews();
     source = static_cast<OneEventSource*>(
         rig.console.addSource(std::make_unique<OneEventSource>(rig.clock)));
-    results = std::make_unique<PressResults>(*source, [this] { return us; });
+    results = std::make_unique<PressResults>(*source);
     rig.console.facts().subscribe(*results);
   }
   ~PhoneResults() override { rig.console.facts().unsubscribe(*results); }
@@ -82,11 +91,9 @@ struct PhoneResults : ::testing::Test {
     source->press({static_cast<PhoneId>(row + 1), tag, row + 1, 0.0, 0});
     return tag;
   }
-  // One poll, then the server's settle once the console surely had the press.
+  // One poll, then the server's tick.
   std::map<std::uint64_t, PressOutcome> poll() {
     rig.step();
-    results->settle(rig.console.facts().snapshot());  // the server's next tick
-    us += PressResults::kPollsUs;
     results->settle(rig.console.facts().snapshot());
     std::map<std::uint64_t, PressOutcome> out;
     for (const PressOutcome& o : results->take()) {
@@ -99,7 +106,6 @@ struct PhoneResults : ::testing::Test {
   buzz::testing::Rig rig;
   OneEventSource* source = nullptr;
   std::unique_ptr<PressResults> results;
-  std::int64_t us = 0;  // the server's clock
   std::uint64_t nextTag = 1;
 };
 
@@ -147,17 +153,18 @@ TEST_F(PhoneResults, SecondPressWithin400MsIsLockedOut) {
   EXPECT_EQ(poll()[c].kind, Kind::First);
 }
 
-TEST_F(PhoneResults, PressNoFactCarriedWaitsUntilTheConsoleSurelyHadIt) {
-  const auto idle = press(0);
-  rig.step();
-  results->settle(rig.console.facts().snapshot());
-  EXPECT_TRUE(results->take().empty());  // the console may still hold it back
-  us += PressResults::kPollsUs;
-  results->settle(rig.console.facts().snapshot());
-  const auto r = results->take();
+// The source has let the press go, but the merge keeps it while the window
+// lasts: the phone hears nothing until the engine has judged it, however long.
+TEST_F(PhoneResults, PressTheMergeStillHoldsWaitsForTheEngine) {
+  timeCalled();
+  source->windowMs = 150;
+  rig.page.verdicts = {Verdict::Cancel};
+  const auto a = press(0);
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(poll().empty()) << "poll " << i;
+  source->windowMs = 0;
+  const auto r = poll();
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].tag, idle);
-  EXPECT_EQ(r[0].kind, Kind::NotAllowed);
+  EXPECT_EQ(r.at(a).kind, Kind::First);
 }
 
 TEST_F(PhoneResults, NoQuestionAndResetAreStated) {

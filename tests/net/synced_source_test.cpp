@@ -26,7 +26,7 @@ struct SyncedResults : ::testing::Test {
     rig.ctx.teams.refreshTeamViews();
     source = static_cast<SyncedSource*>(
         rig.console.addSource(std::make_unique<SyncedSource>(rig.clock)));
-    results = std::make_unique<PressResults>(*source, [this] { return nowUs(); });
+    results = std::make_unique<PressResults>(*source);
     rig.console.facts().subscribe(*results);
     for (PhoneId id : {kAlpha, kBeta}) source->phoneJoined(id, static_cast<int>(id));
   }
@@ -125,8 +125,18 @@ TEST_F(SyncedResults, EveryPressComesBackOnce) {
   EXPECT_EQ(fates[0].tag, 7u);
   EXPECT_FALSE(fates[0].released);
   EXPECT_EQ(fates[1].tag, 8u);
-  EXPECT_TRUE(fates[1].released);  // Beta gone: nobody left to wait for
+  // Beta gone, nobody is waited for, but the reset came before a poll took it.
+  EXPECT_FALSE(fates[1].released);
   EXPECT_TRUE(source->takeFates().empty());
+  // Told only once the poll has it.
+  source->press({kAlpha, 9, 1, clocks[kAlpha].readingAt(rig.clock.now * 10.0), nowUs()});
+  rig.step();
+  EXPECT_TRUE(source->takeFates().empty());
+  sample(kAlpha);
+  rig.step();
+  const auto taken = source->takeFates();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_TRUE(taken[0].released);
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ class ButtonSource {
   // Nothing with consoleTicks before nowTicks - holdTicks(nowTicks) is still
   // to come from it. A source whose events are drained as they happen: 0.
   virtual std::uint32_t holdTicks(std::uint32_t /*nowTicks*/) { return 0; }
+  // ButtonSources tells the source what became of each event it drained:
+  // taken when a drain hands it to the engine (on the common clock that can
+  // be polls after this source let it go), lost when a stop drops it while
+  // still held. ev is as the source handed it out, but with event.time set to
+  // consoleTicks on the common clock. The engine has judged a taken event
+  // once the poll that drained it has returned.
+  virtual void taken(const SourcedEvent& /*ev*/) {}
+  virtual void lost(const SourcedEvent& /*ev*/) {}
 };
 
 }  // namespace buzz

@@ -31,7 +31,7 @@ bool ButtonSources::mcrHasEvents() {
     if (s->hasEvents()) return true;
   }
   if (held_.empty()) return false;
-  return clock_ == nullptr || !earlier(horizon(), held_.front().consoleTicks);
+  return clock_ == nullptr || !earlier(horizon(), held_.front().event.consoleTicks);
 }
 
 std::uint32_t ButtonSources::horizon() {
@@ -46,32 +46,42 @@ std::uint32_t ButtonSources::horizon() {
 
 std::vector<SourcedEvent> ButtonSources::mcrDrainEvents() {
   if (clock_ == nullptr) {
-    if (held_.empty()) return drainAll();
-    // The common clock was just turned off: what it held goes first.
-    std::vector<SourcedEvent> out = std::move(held_);
-    held_.clear();
-    for (SourcedEvent& e : drainAll()) out.push_back(e);
-    return out;
+    // Held events first: the common clock was just turned off.
+    for (Held& h : drainAll()) held_.push_back(h);
+    return handOut(held_.begin(), held_.end());
   }
-  for (SourcedEvent& e : drainAll()) {
-    e.event.time = e.consoleTicks;
+  for (Held& h : drainAll()) {
+    h.event.event.time = h.event.consoleTicks;
     // After every held event that is not later: equal ticks keep drain order.
     auto at = held_.end();
-    while (at != held_.begin() && earlier(e.consoleTicks, (at - 1)->consoleTicks)) --at;
-    held_.insert(at, e);
+    while (at != held_.begin() && earlier(h.event.consoleTicks, (at - 1)->event.consoleTicks)) --at;
+    held_.insert(at, h);
   }
   const std::uint32_t until = horizon();
   std::size_t due = 0;
-  while (due < held_.size() && !earlier(until, held_[due].consoleTicks)) ++due;
-  std::vector<SourcedEvent> out(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(due));
-  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(due));
+  while (due < held_.size() && !earlier(until, held_[due].event.consoleTicks)) ++due;
+  return handOut(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+std::vector<SourcedEvent> ButtonSources::handOut(std::vector<Held>::iterator from,
+                                                 std::vector<Held>::iterator to) {
+  std::vector<SourcedEvent> out;
+  out.reserve(static_cast<std::size_t>(to - from));
+  for (auto it = from; it != to; ++it) out.push_back(it->event);
+  // Erased before the sources hear of it: what they do then sees a consistent list.
+  std::vector<Held> gone(from, to);
+  held_.erase(from, to);
+  for (const Held& h : gone) sources_[h.source]->taken(h.event);
   return out;
 }
 
-std::vector<SourcedEvent> ButtonSources::drainAll() {
-  std::vector<SourcedEvent> out;
+std::vector<ButtonSources::Held> ButtonSources::drainAll() {
+  std::vector<Held> out;
   if (sources_.size() == 1) {
-    sources_.front()->drainInto(out);
+    scratch_.resize(1);
+    scratch_[0].clear();
+    sources_.front()->drainInto(scratch_[0]);
+    for (const SourcedEvent& e : scratch_[0]) out.push_back({e, 0});
     return out;
   }
   scratch_.resize(sources_.size());
@@ -95,7 +105,7 @@ std::vector<SourcedEvent> ButtonSources::drainAll() {
         pick = i;
       }
     }
-    out.push_back(scratch_[pick][next[pick]++]);
+    out.push_back({scratch_[pick][next[pick]++], pick});
   }
   return out;
 }
@@ -103,7 +113,9 @@ std::vector<SourcedEvent> ButtonSources::drainAll() {
 bool ButtonSources::mcrStop() {
   // Every source hears the stop, also after one of them failed: each must
   // drop what it holds before the next question. So do the held events.
-  held_.clear();
+  std::vector<Held> dropped;
+  dropped.swap(held_);
+  for (const Held& h : dropped) sources_[h.source]->lost(h.event);
   bool all = true;
   for (const auto& s : sources_) all = s->stop() && all;
   return all;

@@ -32,6 +32,10 @@ namespace buzz {
 // still on its way. The held events leave in consoleTicks order (equal ticks:
 // the order they were drained in); a stop drops them. Off by default, and then
 // batches are exactly as described above.
+//
+// Each source hears taken() for every event of it a drain hands out, and
+// lost() for each one a stop drops while held, so it can say when the engine
+// has had its presses.
 class ButtonSources : public LinkOps {
  public:
   // Takes ownership; returns the source for the caller's own use. Null is ignored.
@@ -51,14 +55,21 @@ class ButtonSources : public LinkOps {
   bool mcrRestart(std::uint16_t& heldMask) override;
 
  private:
-  std::vector<SourcedEvent> drainAll();
+  struct Held {
+    SourcedEvent event;
+    std::size_t source;  // index into sources_
+  };
+  std::vector<Held> drainAll();
+  // Tells each event's source it was taken and returns the events.
+  std::vector<SourcedEvent> handOut(std::vector<Held>::iterator from,
+                                    std::vector<Held>::iterator to);
   // The latest consoleTicks that may leave now on the common clock.
   std::uint32_t horizon();
 
   std::vector<std::unique_ptr<ButtonSource>> sources_;
   std::vector<std::vector<SourcedEvent>> scratch_;  // one per source, reused by each drain
   MillisClock* clock_ = nullptr;
-  std::vector<SourcedEvent> held_;  // common clock: drained, not yet due; in time order
+  std::vector<Held> held_;  // common clock: drained, not yet due; in time order
 };
 
 }  // namespace buzz

@@ -36,8 +36,12 @@ class ScriptedSource : public ButtonSource {
     return restartOk;
   }
   std::uint32_t holdTicks(std::uint32_t) override { return hold; }
+  void taken(const SourcedEvent& e) override { takenTicks.push_back(e.consoleTicks); }
+  void lost(const SourcedEvent& e) override { lostTicks.push_back(e.consoleTicks); }
 
   std::vector<SourcedEvent> pending;
+  std::vector<std::uint32_t> takenTicks;  // what the engine got of this source
+  std::vector<std::uint32_t> lostTicks;   // what a stop dropped while held
   std::uint32_t hold = 0;
   bool stopOk = true;
   bool restartOk = true;
@@ -261,6 +265,7 @@ TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
   EXPECT_TRUE(sources.mcrHasEvents());
   EXPECT_TRUE(drainTimes().empty());
   EXPECT_FALSE(sources.mcrHasEvents());  // held, not yet due
+  EXPECT_TRUE(box->takenTicks.empty());  // drained is not taken
   at(1400);
   net->pending.push_back(SourcedEvent{ev(0, 2, 990), SourceKind::Network, 990});
   EXPECT_TRUE(drainTimes().empty());
@@ -272,6 +277,9 @@ TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
   EXPECT_TRUE(sources.mcrHasEvents());
   EXPECT_EQ(drainTimes(), (std::vector<std::uint32_t>{1000}));
   // The box's own stamp gave way to its console moment.
+  // Each source hears of its own events once the engine got them.
+  EXPECT_EQ(box->takenTicks, (std::vector<std::uint32_t>{970, 1000}));
+  EXPECT_EQ(net->takenTicks, (std::vector<std::uint32_t>{990}));
 }
 
 TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
@@ -280,6 +288,7 @@ TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
   box->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 900});
   EXPECT_TRUE(drainTimes().empty());
   EXPECT_TRUE(sources.mcrStop());
+  EXPECT_EQ(box->lostTicks, (std::vector<std::uint32_t>{900}));
   at(5000);
   EXPECT_TRUE(drainTimes().empty());
   box->pending.push_back(SourcedEvent{ev(0, 1, 2), SourceKind::Box, 4500});
@@ -289,6 +298,8 @@ TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
   const auto out = sources.mcrDrainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].consoleTicks, 4500u);
+  EXPECT_EQ(box->takenTicks, (std::vector<std::uint32_t>{4500}));
+  EXPECT_TRUE(net->takenTicks.empty() && net->lostTicks.empty());
 }
 
 // With the box alone the common clock stays off and a batch is the link's

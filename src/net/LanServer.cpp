@@ -25,10 +25,10 @@ namespace {
 constexpr int kMaxFrameBytes = 1024;
 constexpr int kPhoneNameChars = 32;
 constexpr std::int64_t kSecond = 1'000'000;
-constexpr std::int64_t kHeadTimeoutUs = 5 * kSecond;
 constexpr std::int64_t kUnboundTimeoutUs = 60 * kSecond;
 constexpr std::int64_t kSilentPhoneUs = 10 * kSecond;
 constexpr std::int64_t kPongTooLateUs = 5 * kSecond;
+constexpr std::int64_t kCloseGraceUs = 2 * kSecond;  // for the peer to answer a close
 constexpr std::int64_t kPingEveryUs = 250'000;
 constexpr std::int64_t kPingInQuestionUs = 100'000;
 constexpr std::int64_t kPingGapUs = 50'000;
@@ -160,10 +160,14 @@ void LanServer::stop() {
   for (auto& [id, c] : closing) {
     if (c->role == LanClient::Role::Phone) sink_.phoneLeft(id);
     QWebSocket* s = c->socket();
-    if (s != nullptr) s->disconnect(this);
-    c->fail(QStringLiteral("stopped"), tr("Ведущий выключил сервер"), kCloseGoingAway);
-    if (s != nullptr) s->deleteLater();
+    if (s == nullptr) continue;
+    s->disconnect(this);
+    c->send(QJsonObject{
+        {"type", "error"}, {"code", "stopped"}, {"text", tr("Ведущий выключил сервер")}});
+    s->close(static_cast<QWebSocketProtocol::CloseCode>(kCloseGoingAway), "stopped");
+    s->deleteLater();
   }
+  upgrading_.clear();
   for (HttpPending& h : http_) {
     if (h.socket) {
       h.socket->disconnect(this);
@@ -193,13 +197,13 @@ quint16 LanServer::port() const {
 
 int LanServer::phoneCount() const {
   int n = 0;
-  for (const auto& [id, c] : clients_) n += c->role == LanClient::Role::Phone ? 1 : 0;
+  for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Phone ? 1 : 0;
   return n;
 }
 
 int LanServer::boardCount() const {
   int n = 0;
-  for (const auto& [id, c] : clients_) n += c->role == LanClient::Role::Board ? 1 : 0;
+  for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Board ? 1 : 0;
   return n;
 }
 
@@ -221,7 +225,7 @@ void LanServer::status(const QString& line) {
 
 LanClient* LanServer::client(PhoneId id) {
   const auto it = clients_.find(id);
-  return it == clients_.end() ? nullptr : it->second.get();
+  return it == clients_.end() || !it->second->open() ? nullptr : it->second.get();
 }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +237,7 @@ void LanServer::onNewTcpConnection() {
   while (tcp_ != nullptr && static_cast<int>(http_.size()) < settings_.maxPendingHttp) {
     QTcpSocket* s = tcp_->nextPendingConnection();
     if (s == nullptr) break;
-    http_.push_back({s, now() + kHeadTimeoutUs});
+    http_.push_back({s, now() + std::int64_t{settings_.headTimeoutMs} * 1000});
     connect(s, &QTcpSocket::readyRead, this, [this, s] { onHttpReadable(s); });
     connect(s, &QTcpSocket::disconnected, this, [this, s] { dropHttp(s); });
     // A connection that waited in the queue may hold its whole request already.
@@ -248,6 +252,14 @@ void LanServer::onNewTcpConnection() {
 void LanServer::dropHttp(QTcpSocket* socket) {
   forgetHttp(socket);
   socket->disconnect(this);
+  socket->deleteLater();
+}
+
+void LanServer::closeHttp(QTcpSocket* socket) {
+  // Forgotten and disconnected first: the abort reports the end from inside.
+  forgetHttp(socket);
+  socket->disconnect(this);
+  socket->abort();
   socket->deleteLater();
 }
 
@@ -307,6 +319,11 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
     }
     forgetHttp(socket);
     socket->disconnect(this);
+    // Kept to find the WebSocket's connection when the handshake is done.
+    std::erase_if(upgrading_, [](const QPointer<QTcpSocket>& t) {
+      return t == nullptr || t->state() != QAbstractSocket::ConnectedState;
+    });
+    upgrading_.push_back(socket);
     ws_->handleConnection(socket);
     return;
   }
@@ -364,8 +381,17 @@ void LanServer::onNewWebSocket() {
       s->close(static_cast<QWebSocketProtocol::CloseCode>(kClosePolicy), "full");
       continue;
     }
+    QTcpSocket* tcp = nullptr;
+    for (auto it = upgrading_.begin(); it != upgrading_.end(); ++it) {
+      if (*it != nullptr && (*it)->peerPort() == s->peerPort() &&
+          (*it)->peerAddress() == s->peerAddress()) {
+        tcp = *it;
+        upgrading_.erase(it);
+        break;
+      }
+    }
     const PhoneId id = nextId_++;
-    auto c = std::make_unique<LanClient>(id, s, now());
+    auto c = std::make_unique<LanClient>(id, s, tcp, now(), settings_.maxUnsentBytes);
     LanClient& ref = *c;
     clients_[id] = std::move(c);
     connect(s, &QWebSocket::textMessageReceived, this, [this, id](const QString& text) {
@@ -390,27 +416,51 @@ void LanServer::onNewWebSocket() {
 }
 
 void LanServer::onGone(PhoneId id) {
+  // Often called from inside a send or a close, within a loop over clients_.
   const auto it = clients_.find(id);
   if (it == clients_.end()) return;
-  LanClient& c = *it->second;
-  if (c.role == LanClient::Role::Phone) {
-    sink_.phoneLeft(id);
-    const auto p = players_.find(c.token);
-    if (p != players_.end() && p->second.current == id) p->second.current = 0;
-    status(tr("%1 отключился").arg(c.describe()));
+  it->second->markGone();
+  if (reapQueued_) return;
+  reapQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        reapQueued_ = false;
+        reap();
+      },
+      Qt::QueuedConnection);
+}
+
+void LanServer::reap() {
+  std::vector<std::unique_ptr<LanClient>> gone;
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    if (it->second->state() == LanClient::State::Gone) {
+      gone.push_back(std::move(it->second));
+      it = clients_.erase(it);
+    } else {
+      ++it;
+    }
   }
-  if (QWebSocket* s = c.socket()) {
-    s->disconnect(this);
-    s->deleteLater();
+  for (const auto& c : gone) {
+    if (c->role == LanClient::Role::Phone) {
+      sink_.phoneLeft(c->id());
+      const auto p = players_.find(c->token);
+      if (p != players_.end() && p->second.current == c->id()) p->second.current = 0;
+      status(tr("%1 отключился").arg(c->describe()));
+    }
+    if (QWebSocket* s = c->socket()) {
+      s->disconnect(this);
+      s->abort();  // a peer that stopped reading is still connected
+      s->deleteLater();
+    }
   }
-  clients_.erase(it);
-  emit connectionsChanged();
+  if (!gone.empty()) emit connectionsChanged();
 }
 
 void LanServer::reject(LanClient& c, const QString& code, const QString& text, int closeCode) {
   status(QStringLiteral("%1: %2%3")
              .arg(c.describe(), text, closeCode != 0 ? tr(", соединение закрыто") : QString()));
-  c.fail(code, text, closeCode);
+  c.fail(code, text, closeCode, now());
 }
 
 void LanServer::onText(LanClient& c, const QString& text) {
@@ -447,7 +497,7 @@ void LanServer::onText(LanClient& c, const QString& text) {
   if (type == "press" || type == "pong") {
     if (c.role == Role::Phone) return type == "press" ? handlePress(c, m) : handlePong(c, m);
     if (c.role == Role::New) {
-      c.fail(QStringLiteral("not-joined"), tr("Сначала войдите в игру"));
+      c.fail(QStringLiteral("not-joined"), tr("Сначала войдите в игру"), 0, now());
       return;
     }
   }
@@ -537,7 +587,8 @@ void LanServer::handleResume(LanClient& c, const QJsonObject& m) {
   // The player's older connection, if still open, gives way to this one.
   if (LanClient* old = client(it->second.current)) {
     if (old != &c)
-      old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway);
+      old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway,
+                now());
   }
   bindPhone(c, tok, it->second);
 }
@@ -609,7 +660,7 @@ void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
     // The others' next answers tell soonest whether they pressed earlier, so
     // the collection window closes sooner.
     for (auto& [id, other] : clients_) {
-      if (other.get() == &c || other->role != LanClient::Role::Phone) continue;
+      if (other.get() == &c || !other->open() || other->role != LanClient::Role::Phone) continue;
       other->nextPingUs = std::min(other->nextPingUs, std::max(t, other->lastPingUs + kPingGapUs));
     }
   }
@@ -678,22 +729,26 @@ void LanServer::tick() {
   if (phasesDirty_) sendPhases();
   if (boardDirty_) sendBoards();
 
-  // Deadlines: request heads, connections that never said who they are, phones gone silent.
+  // Deadlines: request heads, connections that never said who they are, phones
+  // gone silent, closes the peer never answered. Closed after the walk: a close
+  // changes the list walked.
+  std::vector<QPointer<QTcpSocket>> overdue;
   for (HttpPending& h : http_) {
-    if (h.socket && t > h.deadlineUs) {
-      status(tr("%1: запрос не пришёл за 5 с, соединение закрыто")
-                 .arg(h.socket->peerAddress().toString()));
-      h.socket->abort();  // disconnected() removes it
-    }
+    if (h.socket && t > h.deadlineUs) overdue.push_back(h.socket);
   }
-  std::vector<LanClient*> late;
+  for (const QPointer<QTcpSocket>& s : overdue) {
+    if (s == nullptr) continue;
+    status(tr("%1: запрос не пришёл за 5 с, соединение закрыто").arg(s->peerAddress().toString()));
+    closeHttp(s);
+  }
   for (auto& [id, c] : clients_) {
-    if ((c->role == LanClient::Role::New && t - c->connectedUs > kUnboundTimeoutUs) ||
-        (c->role == LanClient::Role::Phone && t - c->lastPongUs > kSilentPhoneUs))
-      late.push_back(c.get());
+    if (c->open() && ((c->role == LanClient::Role::New && t - c->connectedUs > kUnboundTimeoutUs) ||
+                      (c->role == LanClient::Role::Phone && t - c->lastPongUs > kSilentPhoneUs)))
+      reject(*c, QStringLiteral("timeout"), tr("нет ответа"), kCloseGoingAway);
+    else if (c->state() == LanClient::State::Closing && t - c->closingSinceUs() > kCloseGraceUs)
+      c->markGone();
   }
-  for (LanClient* c : late)
-    reject(*c, QStringLiteral("timeout"), tr("нет ответа"), kCloseGoingAway);
+  reap();
 }
 
 void LanServer::deliverResults() {
@@ -722,7 +777,7 @@ void LanServer::sendPings(std::int64_t t) {
   const std::int64_t every =
       facts_.snapshot().phase == buzz::Phase::Idle ? kPingEveryUs : kPingInQuestionUs;
   for (auto& [id, c] : clients_) {
-    if (c->role != LanClient::Role::Phone) continue;
+    if (!c->open() || c->role != LanClient::Role::Phone) continue;
     if (burst) {
       c->burstLeft = std::max(c->burstLeft, kQuestionBurst);
       c->nextPingUs = t;
@@ -763,7 +818,7 @@ void LanServer::sendBoards() {
   factPending_ = false;
   while (boardFactUs_.size() > 64) boardFactUs_.erase(boardFactUs_.begin());
   for (auto& [id, c] : clients_) {
-    if (c->role == LanClient::Role::Board) c->send(frame);
+    if (c->open() && c->role == LanClient::Role::Board) c->send(frame);
   }
 }
 
@@ -778,7 +833,7 @@ QJsonObject LanServer::phaseFor(int row) const {
 void LanServer::sendPhases() {
   phasesDirty_ = false;
   for (auto& [id, c] : clients_) {
-    if (c->role != LanClient::Role::Phone) continue;
+    if (!c->open() || c->role != LanClient::Role::Phone) continue;
     QJsonObject m = phaseFor(c->row);
     if (m == c->lastPhase) continue;
     c->lastPhase = m;
@@ -795,7 +850,7 @@ void LanServer::sendTeams() {
   teamsDirty_ = false;
   const QJsonObject m = teamsMessage("teams");
   for (auto& [id, c] : clients_) {
-    if (c->role == LanClient::Role::Board || m == c->lastTeams) continue;
+    if (!c->open() || c->role == LanClient::Role::Board || m == c->lastTeams) continue;
     c->lastTeams = m;
     c->send(m);
   }

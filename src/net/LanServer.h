@@ -37,6 +37,10 @@ struct LanSettings {
   QHostAddress address = QHostAddress::Any;
   int maxConnections = 128;  // WebSockets at once; one more is told "full"
   int maxPendingHttp = 32;   // connections still sending their request head; more wait
+  // A request head must be whole within this many milliseconds.
+  int headTimeoutMs = 5000;
+  // Unsent bytes past which a WebSocket whose peer does not read is cut off.
+  qint64 maxUnsentBytes = qint64{1} << 20;
   // The pages' language, told to each page in "hello": "ru" or "en" (the
   // console's); the server's own words follow the translators installed.
   QString language = QStringLiteral("ru");
@@ -115,10 +119,12 @@ class LanServer : public QObject, private buzz::FactListener {
   void respond(QTcpSocket* socket, int status, const QByteArray& reason,
                const QByteArray& contentType, const QByteArray& body, bool head);
   void dropHttp(QTcpSocket* socket);
+  void closeHttp(QTcpSocket* socket);
   void forgetHttp(QTcpSocket* socket);
   void onNewWebSocket();
   void onText(LanClient& c, const QString& text);
   void onGone(PhoneId id);
+  void reap();
 
   void handleJoin(LanClient& c, const QJsonObject& m);
   void handleResume(LanClient& c, const QJsonObject& m);
@@ -153,6 +159,7 @@ class LanServer : public QObject, private buzz::FactListener {
   QWebSocketServer* ws_ = nullptr;
   QTimer* tick_ = nullptr;
   std::vector<HttpPending> http_;
+  std::vector<QPointer<QTcpSocket>> upgrading_;  // handed to ws_, handshake not done
   std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
   std::map<QString, Player> players_;  // by token
   std::map<std::uint64_t, PressTag> tags_;
@@ -163,6 +170,7 @@ class LanServer : public QObject, private buzz::FactListener {
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
   bool burstDue_ = false;
+  bool reapQueued_ = false;
   qint64 boardFrame_ = 0;
   bool factPending_ = false;  // a fact came since the last board frame
   std::int64_t lastFactUs_ = 0;

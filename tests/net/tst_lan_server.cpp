@@ -12,6 +12,11 @@
 #include <QtTest>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "ArrivalSource.h"
 #include "LanServer.h"
 #include "support/EngineRig.h"
@@ -79,6 +84,59 @@ QByteArray httpExchange(quint16 port, const QByteArray& request) {
   return all + s.readAll();
 }
 
+// A peer that opens the WebSocket, says who it is and then never reads again:
+// a board or player page left open on a device that went to sleep. Its receive
+// buffer is small, so what the server sends piles up on the server's side.
+class StalledPeer {
+ public:
+  StalledPeer(quint16 port, const QByteArray& firstMessage) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    put("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    // Only the answer's head is read, while the server runs; never anything after it.
+    QByteArray head;
+    ok_ = QTest::qWaitFor(
+        [&] {
+          char ch = 0;
+          while (::recv(fd_, &ch, 1, MSG_DONTWAIT) == 1) {
+            head += ch;
+            if (head.endsWith("\r\n\r\n")) return true;
+          }
+          return false;
+        },
+        3000);
+    ok_ = ok_ && head.startsWith("HTTP/1.1 101");
+    // One masked text frame, as a browser sends it.
+    QByteArray frame;
+    frame += char(0x81);
+    frame += char(0x80 | firstMessage.size());
+    const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+    frame.append(mask, 4);
+    for (int i = 0; i < firstMessage.size(); ++i) frame += char(firstMessage[i] ^ mask[i % 4]);
+    put(frame);
+  }
+  ~StalledPeer() { ::close(fd_); }
+  bool ok() const { return ok_; }
+
+ private:
+  void put(const QByteArray& bytes) {
+    ok_ = ::send(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), 0) == bytes.size();
+  }
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+QByteArray compact(const QJsonObject& m) {
+  return QJsonDocument(m).toJson(QJsonDocument::Compact);
+}
+
 }  // namespace
 
 class TstLanServer : public QObject {
@@ -107,10 +165,16 @@ class TstLanServer : public QObject {
   void pingsMeasureRoundTrip();
   void boardFollowsTheGame();
   void stopClosesEveryone();
+  void peersThatStopReadingAreCutOff_data();
+  void peersThatStopReadingAreCutOff();
+  void silentHttpConnectionsClosed_data();
+  void silentHttpConnectionsClosed();
 
  private:
   void startQuestion();
   QString join(Client& c, int row);
+  void restart(const buzznet::LanSettings& s);
+  void phoneStillScores();
 
   std::unique_ptr<Rig> rig;
   buzznet::ArrivalSource* source = nullptr;
@@ -577,6 +641,129 @@ void TstLanServer::stopClosesEveryone() {
   QTcpSocket s;
   s.connectToHost(QHostAddress::LocalHost, port);
   QVERIFY(!s.waitForConnected(1000));
+}
+
+void TstLanServer::restart(const buzznet::LanSettings& changed) {
+  server->stop();
+  buzznet::LanSettings s = changed;
+  s.port = 0;
+  s.address = QHostAddress::LocalHost;
+  QVERIFY(server->start(s));
+  port = server->port();
+}
+
+// A fresh phone joins "Ежи", presses first, and the "Да" reaches the score log.
+void TstLanServer::phoneStillScores() {
+  Client phone(port);
+  QVERIFY(!join(phone, 2).isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::Yes};
+  const auto lines = rig->log.lines.size();
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 50.0}});
+  QCOMPARE(phone.next("got").value("seq").toInt(), 1);
+  rig->run(10);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->row(2).score, 1);
+  QCOMPARE(rig->log.lines.size(), lines + 1);
+}
+
+void TstLanServer::peersThatStopReadingAreCutOff_data() {
+  QTest::addColumn<qint64>("maxUnsent");
+  QTest::addColumn<int>("stalledBoards");
+  QTest::addColumn<int>("stalledPhones");
+  // The server's own limit, and a small one that is passed many times sooner.
+  QTest::newRow("1 MiB, one board") << (qint64{1} << 20) << 1 << 0;
+  QTest::newRow("16 KiB, boards and phones") << qint64{16384} << 3 << 3;
+}
+
+void TstLanServer::peersThatStopReadingAreCutOff() {
+  QFETCH(qint64, maxUnsent);
+  QFETCH(int, stalledBoards);
+  QFETCH(int, stalledPhones);
+  buzznet::LanSettings s;
+  s.maxUnsentBytes = maxUnsent;
+  restart(s);
+  // Long names make big frames: the board carries them whole, phones cut to 32.
+  std::string longName;
+  for (int i = 0; i < 12; ++i) longName += "Очень длинное название команды ";
+  for (int row = 3; row < 8; ++row) rig->team(row, *buzz::utf8ToCp1251(longName), row + 1);
+  rig->ctx.teams.refreshTeamViews();
+
+  Client board(port), phone(port);
+  QVERIFY(board.opened());
+  board.send({{"type", "board"}});
+  QVERIFY(!join(phone, 0).isEmpty());
+  std::vector<std::unique_ptr<StalledPeer>> stalled;
+  for (int i = 0; i < stalledBoards; ++i)
+    stalled.push_back(std::make_unique<StalledPeer>(port, compact({{"type", "board"}})));
+  for (int i = 0; i < stalledPhones; ++i) {
+    stalled.push_back(std::make_unique<StalledPeer>(
+        port, compact({{"type", "join"}, {"code", server->joinCode()}, {"row", 1}})));
+  }
+  for (const auto& p : stalled) QVERIFY(p->ok());
+  QTRY_COMPARE(server->connectionCount(), 2 + stalledBoards + stalledPhones);
+
+  // Facts stream (a name that changes, as while the quiz master types it) until
+  // every peer that does not read has been cut off.
+  QElapsedTimer clock;
+  clock.start();
+  int n = 0;
+  while (server->connectionCount() > 2 && clock.elapsed() < 60000) {
+    rig->ctx.teams.setTeamName(3, *buzz::utf8ToCp1251(longName + std::to_string(++n)), false);
+    rig->ctx.teams.refreshTeamViews();
+    QTest::qWait(2);
+    if (n % 50 == 0) {  // the reading phone answers its pings, as a page does
+      for (QJsonObject ping = phone.next("ping", 0); !ping.isEmpty(); ping = phone.next("ping", 0))
+        phone.send({{"type", "pong"}, {"id", ping.value("id")}, {"pt", 1.0 * n}});
+    }
+  }
+  QCOMPARE(server->connectionCount(), 2);
+  QCOMPARE(server->boardCount(), 1);
+  QCOMPARE(server->phoneCount(), 1);
+  // The board that reads still follows the game; the console still scores.
+  const QString last = QString::fromStdString(longName + std::to_string(n)).left(20);
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject hall = board.next("hall", 50);
+        return hall.value("teams").toArray()[3].toObject().value("name").toString().startsWith(
+            last.left(20));
+      },
+      5000));
+  phoneStillScores();
+}
+
+void TstLanServer::silentHttpConnectionsClosed_data() {
+  QTest::addColumn<int>("timeoutMs");
+  QTest::addColumn<QByteArray>("sent");
+  QTest::newRow("nothing sent, 5 s") << 5000 << QByteArray();
+  QTest::newRow("half a head, 300 ms") << 300 << QByteArray("GET / HTTP/1.1\r\nHost: 1");
+}
+
+void TstLanServer::silentHttpConnectionsClosed() {
+  QFETCH(int, timeoutMs);
+  QFETCH(QByteArray, sent);
+  buzznet::LanSettings s;
+  s.headTimeoutMs = timeoutMs;
+  restart(s);
+  // Several at once: they time out in the same tick.
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(idle.back()->waitForConnected(3000));
+    idle.back()->write(sent);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  for (auto& s : idle) {
+    QVERIFY(QTest::qWaitFor([&] { return s->state() == QAbstractSocket::UnconnectedState; },
+                            timeoutMs + 3000));
+  }
+  QVERIFY(clock.elapsed() >= timeoutMs - 100);
+  QVERIFY(QString::fromStdString(out.str()).contains("запрос не пришёл"));
+  const QByteArray page = httpExchange(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QVERIFY2(page.startsWith("HTTP/1.1 200"), page.left(80).constData());
+  phoneStillScores();
 }
 
 QTEST_GUILESS_MAIN(TstLanServer)

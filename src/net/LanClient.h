@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+#include "FrameReader.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
 
@@ -24,7 +25,7 @@ namespace buzznet {
 // call that ended it).
 class LanClient {
  public:
-  enum class Role { New, Phone, Board };
+  using Role = ClientRole;
   // Open: frames are read and sent. Closing: the server said why it closes and
   // sent the close; the peer's frames are no longer read, and the connection
   // ends when the peer answers the close (or the server aborts it). Gone: the

@@ -16,13 +16,13 @@
 #include "EmbeddedFiles.h"
 #include "HallFrame.h"
 #include "HttpRequest.h"
+#include "HttpRoute.h"
 #include "engine/GameFacts.h"
 
 namespace buzznet {
 
 namespace {
 
-constexpr int kMaxFrameBytes = 1024;
 constexpr int kPhoneNameChars = 32;
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kUnboundTimeoutUs = 60 * kSecond;
@@ -44,7 +44,6 @@ constexpr std::size_t kMaxPlayers = 1024;
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseUnsupported = 1003;
 constexpr int kClosePolicy = 1008;
-constexpr int kCloseTooBig = 1009;
 
 std::int64_t steadyMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -72,17 +71,6 @@ bool sameSecret(const QString& a, const QString& b) {
   char16_t diff = 0;
   for (qsizetype i = 0; i < a.size(); ++i) diff |= a[i].unicode() ^ b[i].unicode();
   return diff == 0;
-}
-
-bool isInteger(const QJsonValue& v, double lo, double hi) {
-  if (!v.isDouble()) return false;
-  const double d = v.toDouble();
-  return std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
-}
-
-bool isTime(const QJsonValue& v) {
-  return v.isDouble() && std::isfinite(v.toDouble()) && v.toDouble() >= 0 &&
-         v.toDouble() < 1e12;  // performance.now() of a page open for 30 years
 }
 
 bool isHex(const QString& s, int n) {
@@ -282,41 +270,22 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
   HttpRequest req;
   const HttpRequest::State st = req.parse(received);
   if (st == HttpRequest::State::Incomplete) return;
+  const HttpRoute route = HttpRoute::of(req, st);
   const QString peer = socket->peerAddress().toString();
-  if (st == HttpRequest::State::Bad) {
-    status(tr("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
-    respond(socket, 400, "Bad Request", "text/plain", "bad request\n", false);
-    return;
-  }
-  const bool head = req.method() == "HEAD";
-  if (req.method() != "GET" && !head) {
-    respond(socket, 405, "Method Not Allowed", "text/plain", "method not allowed\n", head);
-    return;
-  }
-  // Only a name that cannot be rebound: an address, or localhost. A page
-  // elsewhere that points its own name at this machine is refused.
-  QByteArray host = req.header("host");
-  if (host.startsWith('[')) {
-    host = host.mid(1, host.indexOf(']') - 1);
-  } else if (host.count(':') == 1) {
-    host = host.left(host.indexOf(':'));
-  }
-  if (host != "localhost" && QHostAddress(QString::fromLatin1(host)).isNull()) {
-    status(tr("%1: запрос к чужому имени хоста отклонён").arg(peer));
-    respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
-    return;
-  }
-  if (req.wantsWebSocket()) {
-    if (req.path() != "/ws") {
-      respond(socket, 404, "Not Found", "text/plain", "not found\n", head);
-      return;
-    }
-    const QByteArray origin = req.header("origin");
-    if (!origin.isEmpty() && origin != "http://" + req.header("host")) {
+  switch (route.refusal) {
+    case HttpRoute::Refusal::BadRequest:
+      status(tr("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
+      break;
+    case HttpRoute::Refusal::ForeignHost:
+      status(tr("%1: запрос к чужому имени хоста отклонён").arg(peer));
+      break;
+    case HttpRoute::Refusal::ForeignOrigin:
       status(tr("%1: WebSocket с чужой страницы отклонён").arg(peer));
-      respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
-      return;
-    }
+      break;
+    case HttpRoute::Refusal::None:
+      break;
+  }
+  if (route.action == HttpRoute::Action::Upgrade) {
     forgetHttp(socket);
     socket->disconnect(this);
     // Kept to find the WebSocket's connection when the handshake is done.
@@ -327,16 +296,16 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
     ws_->handleConnection(socket);
     return;
   }
-  if (req.path() == "/ws") {
-    respond(socket, 400, "Bad Request", "text/plain", "websocket only\n", head);
+  if (route.action == HttpRoute::Action::Answer) {
+    respond(socket, route.status, route.reason, "text/plain", route.body, route.head);
     return;
   }
   EmbeddedFiles::File file;
-  if (!EmbeddedFiles::find(req.path(), file)) {
-    respond(socket, 404, "Not Found", "text/plain", "not found\n", head);
+  if (!EmbeddedFiles::find(route.path, file)) {
+    respond(socket, 404, "Not Found", "text/plain", "not found\n", route.head);
     return;
   }
-  respond(socket, 200, "OK", file.contentType, file.body, head);
+  respond(socket, 200, "OK", file.contentType, file.body, route.head);
 }
 
 void LanServer::respond(QTcpSocket* socket, int code, const QByteArray& reason,
@@ -468,41 +437,34 @@ void LanServer::onText(LanClient& c, const QString& text) {
     reject(c, QStringLiteral("flood"), tr("слишком много кадров"), kClosePolicy);
     return;
   }
-  const QByteArray bytes = text.toUtf8();
-  if (bytes.size() > kMaxFrameBytes) {
-    reject(c, QStringLiteral("bad-frame"), tr("кадр больше 1 КиБ (%1 байт)").arg(bytes.size()),
-           kCloseTooBig);
-    return;
-  }
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    reject(c, QStringLiteral("bad-frame"), tr("кадр не JSON-объект"), kClosePolicy);
-    return;
-  }
-  const QJsonObject m = doc.object();
-  const QString type = m.value("type").toString();
-  using Role = LanClient::Role;
-  if (c.role == Role::New && type == "join") return handleJoin(c, m);
-  if (c.role == Role::New && type == "resume") return handleResume(c, m);
-  if (c.role == Role::New && type == "board") {
-    c.role = Role::Board;
-    // Its first frame answers the request, not a fact: no lag is taken from it.
-    boardDirty_ = true;
-    status(tr("%1 подключено").arg(c.describe()));
-    emit connectionsChanged();
-    return;
-  }
-  if (c.role == Role::Board && type == "seen") return handleSeen(c, m);
-  if (type == "press" || type == "pong") {
-    if (c.role == Role::Phone) return type == "press" ? handlePress(c, m) : handlePong(c, m);
-    if (c.role == Role::New) {
-      c.fail(QStringLiteral("not-joined"), tr("Сначала войдите в игру"), 0, now());
+  const ClientMessage m = FrameReader::read(text, c.role);
+  using Kind = ClientMessage::Kind;
+  switch (m.kind) {
+    case Kind::Join:
+      return handleJoin(c, m);
+    case Kind::Resume:
+      return handleResume(c, m);
+    case Kind::Board:
+      c.role = LanClient::Role::Board;
+      // Its first frame answers the request, not a fact: no lag is taken from it.
+      boardDirty_ = true;
+      status(tr("%1 подключено").arg(c.describe()));
+      emit connectionsChanged();
       return;
-    }
+    case Kind::Seen:
+      return handleSeen(c, m);
+    case Kind::Press:
+      return handlePress(c, m);
+    case Kind::Pong:
+      return handlePong(c, m);
+    case Kind::Refused:
+      break;
   }
-  reject(c, QStringLiteral("bad-frame"), tr("неизвестное сообщение \"%1\"").arg(type.left(24)),
-         kClosePolicy);
+  if (m.closeCode == 0) {
+    c.fail(m.error, m.text, 0, now());
+  } else {
+    reject(c, m.error, m.text, m.closeCode);
+  }
 }
 
 bool LanServer::attemptsBlocked(const QHostAddress& peer, std::int64_t t) {
@@ -521,25 +483,19 @@ void LanServer::attemptFailed(const QHostAddress& peer, std::int64_t t) {
   failures_[peer.toString()].push_back(t);
 }
 
-void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
-  const QJsonValue code = m.value("code");
-  const QJsonValue row = m.value("row");
-  if (!code.isString() || !isInteger(row, -1e9, 1e9)) {
-    reject(c, QStringLiteral("bad-frame"), tr("join без кода или строки"), kClosePolicy);
-    return;
-  }
+void LanServer::handleJoin(LanClient& c, const ClientMessage& m) {
   const std::int64_t t = now();
   if (attemptsBlocked(c.peer(), t)) {
     reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
            kClosePolicy);
     return;
   }
-  if (!sameSecret(code.toString(), joinCode_)) {
+  if (!sameSecret(m.code, joinCode_)) {
     attemptFailed(c.peer(), t);
     reject(c, QStringLiteral("bad-code"), tr("неверный код игры"), 0);
     return;
   }
-  const int r = row.toInt();
+  const int r = m.row;
   const buzz::GameSnapshot& snap = facts_.snapshot();
   const bool joinable = r >= 0 && r < snap.teamCount && r < static_cast<int>(snap.teams.size()) &&
                         !snap.teams[static_cast<std::size_t>(r)].name.empty() &&
@@ -565,19 +521,14 @@ void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
   bindPhone(c, token, p);
 }
 
-void LanServer::handleResume(LanClient& c, const QJsonObject& m) {
-  const QJsonValue token = m.value("token");
-  if (!token.isString()) {
-    reject(c, QStringLiteral("bad-frame"), tr("resume без токена"), kClosePolicy);
-    return;
-  }
+void LanServer::handleResume(LanClient& c, const ClientMessage& m) {
   const std::int64_t t = now();
   if (attemptsBlocked(c.peer(), t)) {
     reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
            kClosePolicy);
     return;
   }
-  const QString tok = token.toString();
+  const QString& tok = m.token;
   auto it = isHex(tok, 2 * kTokenBytes) ? players_.find(tok) : players_.end();
   if (it == players_.end()) {
     attemptFailed(c.peer(), t);
@@ -627,14 +578,8 @@ void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
   emit connectionsChanged();
 }
 
-void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
-  const QJsonValue seq = m.value("seq");
-  const QJsonValue pt = m.value("pt");
-  if (!isInteger(seq, 1, 2147483647.0) || !isTime(pt)) {
-    reject(c, QStringLiteral("bad-frame"), tr("press без seq или pt"), kClosePolicy);
-    return;
-  }
-  const auto s = static_cast<std::uint32_t>(seq.toDouble());
+void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
+  const std::uint32_t s = m.number;
   Player& p = players_[c.token];
   // A press sent again after a reconnect was taken already.
   if (s <= p.lastSeq) {
@@ -656,7 +601,7 @@ void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
     results_.drop(tag, "greyed");
   } else {
     results_.track(tag, c.row);
-    sink_.press(PhonePress{c.id(), tag, team.button, pt.toDouble(), t});
+    sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t});
     // The others' next answers tell soonest whether they pressed earlier, so
     // the collection window closes sooner.
     for (auto& [id, other] : clients_) {
@@ -667,14 +612,8 @@ void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
   deliverResults();
 }
 
-void LanServer::handlePong(LanClient& c, const QJsonObject& m) {
-  const QJsonValue id = m.value("id");
-  const QJsonValue pt = m.value("pt");
-  if (!isInteger(id, 0, 4294967295.0) || !isTime(pt)) {
-    reject(c, QStringLiteral("bad-frame"), tr("pong без id или pt"), kClosePolicy);
-    return;
-  }
-  const auto it = c.pingsOut.find(static_cast<std::uint32_t>(id.toDouble()));
+void LanServer::handlePong(LanClient& c, const ClientMessage& m) {
+  const auto it = c.pingsOut.find(m.number);
   if (it == c.pingsOut.end()) return;  // not ours, or answered already
   const std::int64_t t = now();
   const std::int64_t sent = it->second;
@@ -682,16 +621,11 @@ void LanServer::handlePong(LanClient& c, const QJsonObject& m) {
   if (t - sent > kPongTooLateUs) return;
   c.lastPongUs = t;
   c.lastRttMs = static_cast<double>(t - sent) / 1000.0;
-  sink_.clockSample(c.id(), sent, pt.toDouble(), t);
+  sink_.clockSample(c.id(), sent, m.phoneMs, t);
 }
 
-void LanServer::handleSeen(LanClient& c, const QJsonObject& m) {
-  const QJsonValue n = m.value("n");
-  if (!isInteger(n, 0, 9e15)) {
-    reject(c, QStringLiteral("bad-frame"), tr("seen без номера"), kClosePolicy);
-    return;
-  }
-  const auto it = boardFactUs_.find(static_cast<qint64>(n.toDouble()));
+void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
+  const auto it = boardFactUs_.find(m.frame);
   if (it != boardFactUs_.end()) {
     boardLagMs_ = static_cast<double>(now() - it->second) / 1000.0;
     boardLagMaxMs_ = std::max(boardLagMaxMs_, boardLagMs_);

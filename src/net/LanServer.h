@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "FrameReader.h"
 #include "LanClient.h"
 #include "PressResults.h"
 #include "PressSink.h"
@@ -126,11 +127,11 @@ class LanServer : public QObject, private buzz::FactListener {
   void onGone(PhoneId id);
   void reap();
 
-  void handleJoin(LanClient& c, const QJsonObject& m);
-  void handleResume(LanClient& c, const QJsonObject& m);
-  void handlePress(LanClient& c, const QJsonObject& m);
-  void handlePong(LanClient& c, const QJsonObject& m);
-  void handleSeen(LanClient& c, const QJsonObject& m);
+  void handleJoin(LanClient& c, const ClientMessage& m);
+  void handleResume(LanClient& c, const ClientMessage& m);
+  void handlePress(LanClient& c, const ClientMessage& m);
+  void handlePong(LanClient& c, const ClientMessage& m);
+  void handleSeen(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, Player& player);
   bool attemptsBlocked(const QHostAddress& peer, std::int64_t now);
   void attemptFailed(const QHostAddress& peer, std::int64_t now);

@@ -84,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(std::isfinite(m.phoneMs) && m.phoneMs >= 0 && m.phoneMs < 1e12);
       break;
   }
+  // Written again, unless escaping made it too long: Qt's parser takes raw
+  // control characters in strings, which JSON writes as six bytes each.
   const QByteArray again = QJsonDocument(written(m)).toJson(QJsonDocument::Compact);
-  check(same(FrameReader::read(QString::fromUtf8(again), role), m));
+  if (again.size() <= FrameReader::kMaxFrameBytes)
+    check(same(FrameReader::read(QString::fromUtf8(again), role), m));
   return 0;
 }

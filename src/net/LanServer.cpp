@@ -35,7 +35,6 @@ constexpr std::int64_t kPingGapUs = 50'000;
 constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
-constexpr int kFailuresPerMinute = 5;
 constexpr int kTokenBytes = 16;
 constexpr int kBoardPresses = 24;
 constexpr std::size_t kMaxPlayers = 1024;
@@ -467,31 +466,15 @@ void LanServer::onText(LanClient& c, const QString& text) {
   }
 }
 
-bool LanServer::attemptsBlocked(const QHostAddress& peer, std::int64_t t) {
-  const auto it = failures_.find(peer.toString());
-  if (it == failures_.end()) return false;
-  auto& times = it->second;
-  while (!times.empty() && t - times.front() > 60 * kSecond) times.pop_front();
-  if (times.empty()) {
-    failures_.erase(it);
-    return false;
-  }
-  return static_cast<int>(times.size()) >= kFailuresPerMinute;
-}
-
-void LanServer::attemptFailed(const QHostAddress& peer, std::int64_t t) {
-  failures_[peer.toString()].push_back(t);
-}
-
 void LanServer::handleJoin(LanClient& c, const ClientMessage& m) {
   const std::int64_t t = now();
-  if (attemptsBlocked(c.peer(), t)) {
+  if (failures_.blocked(c.peer().toString().toStdString(), t)) {
     reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
            kClosePolicy);
     return;
   }
   if (!sameSecret(m.code, joinCode_)) {
-    attemptFailed(c.peer(), t);
+    failures_.failed(c.peer().toString().toStdString(), t);
     reject(c, QStringLiteral("bad-code"), tr("неверный код игры"), 0);
     return;
   }
@@ -523,7 +506,7 @@ void LanServer::handleJoin(LanClient& c, const ClientMessage& m) {
 
 void LanServer::handleResume(LanClient& c, const ClientMessage& m) {
   const std::int64_t t = now();
-  if (attemptsBlocked(c.peer(), t)) {
+  if (failures_.blocked(c.peer().toString().toStdString(), t)) {
     reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
            kClosePolicy);
     return;
@@ -531,7 +514,7 @@ void LanServer::handleResume(LanClient& c, const ClientMessage& m) {
   const QString& tok = m.token;
   auto it = isHex(tok, 2 * kTokenBytes) ? players_.find(tok) : players_.end();
   if (it == players_.end()) {
-    attemptFailed(c.peer(), t);
+    failures_.failed(c.peer().toString().toStdString(), t);
     reject(c, QStringLiteral("bad-token"), tr("неизвестный токен, войдите заново"), 0);
     return;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FrameReader.h"
+#include "JoinFailures.h"
 #include "LanClient.h"
 #include "PressResults.h"
 #include "PressSink.h"
@@ -133,8 +134,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void handlePong(LanClient& c, const ClientMessage& m);
   void handleSeen(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, Player& player);
-  bool attemptsBlocked(const QHostAddress& peer, std::int64_t now);
-  void attemptFailed(const QHostAddress& peer, std::int64_t now);
   void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
 
   void tick();
@@ -164,7 +163,7 @@ class LanServer : public QObject, private buzz::FactListener {
   std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
   std::map<QString, Player> players_;  // by token
   std::map<std::uint64_t, PressTag> tags_;
-  std::map<QString, std::deque<std::int64_t>> failures_;  // failed joins by address
+  JoinFailures failures_;
   PhoneId nextId_ = 1;
   std::uint64_t nextTag_ = 1;
   bool boardDirty_ = true;

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Up to eight pieces, the last one all that is left.
   int pieces = in.ConsumeIntegralInRange(1, 8);
   while (st == HttpRequest::State::Incomplete && in.remaining_bytes() > 0) {
-    const std::size_t piece =
-        --pieces > 0 ? in.ConsumeIntegralInRange<std::size_t>(1, in.remaining_bytes())
-                     : in.remaining_bytes();
+    const std::size_t piece = --pieces > 0
+                                  ? in.ConsumeIntegralInRange<std::size_t>(1, in.remaining_bytes())
+                                  : in.remaining_bytes();
     const std::string bytes = in.ConsumeBytesAsString(piece);
     received += QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     st = req.parse(received.left(HttpRequest::kMaxHead + 1));

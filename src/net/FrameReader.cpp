@@ -43,13 +43,13 @@ bool isTime(const QJsonValue& v) {
 ClientMessage FrameReader::read(const QString& text, ClientRole role) {
   const QByteArray bytes = text.toUtf8();
   if (bytes.size() > kMaxFrameBytes)
-    return badFrame(
-        QCoreApplication::translate("LanServer", "кадр больше 1 КиБ (%1 байт)").arg(bytes.size()),
-        kCloseTooBig);
+    return badFrame(QCoreApplication::translate("buzznet::LanServer", "кадр больше 1 КиБ (%1 байт)")
+                        .arg(bytes.size()),
+                    kCloseTooBig);
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject())
-    return badFrame(QCoreApplication::translate("LanServer", "кадр не JSON-объект"));
+    return badFrame(QCoreApplication::translate("buzznet::LanServer", "кадр не JSON-объект"));
   const QJsonObject o = doc.object();
   const QString type = o.value("type").toString();
   ClientMessage m;
@@ -57,7 +57,8 @@ ClientMessage FrameReader::read(const QString& text, ClientRole role) {
     const QJsonValue code = o.value("code");
     const QJsonValue row = o.value("row");
     if (!code.isString() || !isInteger(row, -1e9, 1e9))
-      return badFrame(QCoreApplication::translate("LanServer", "join без кода или строки"));
+      return badFrame(
+          QCoreApplication::translate("buzznet::LanServer", "join без кода или строки"));
     m.kind = ClientMessage::Kind::Join;
     m.code = code.toString();
     m.row = row.toInt();
@@ -66,7 +67,7 @@ ClientMessage FrameReader::read(const QString& text, ClientRole role) {
   if (role == ClientRole::New && type == "resume") {
     const QJsonValue token = o.value("token");
     if (!token.isString())
-      return badFrame(QCoreApplication::translate("LanServer", "resume без токена"));
+      return badFrame(QCoreApplication::translate("buzznet::LanServer", "resume без токена"));
     m.kind = ClientMessage::Kind::Resume;
     m.token = token.toString();
     return m;
@@ -78,19 +79,19 @@ ClientMessage FrameReader::read(const QString& text, ClientRole role) {
   if (role == ClientRole::Board && type == "seen") {
     const QJsonValue n = o.value("n");
     if (!isInteger(n, 0, 9e15))
-      return badFrame(QCoreApplication::translate("LanServer", "seen без номера"));
+      return badFrame(QCoreApplication::translate("buzznet::LanServer", "seen без номера"));
     m.kind = ClientMessage::Kind::Seen;
     m.frame = static_cast<std::int64_t>(n.toDouble());
     return m;
   }
   if (role == ClientRole::New && (type == "press" || type == "pong"))
     return refused(QStringLiteral("not-joined"),
-                   QCoreApplication::translate("LanServer", "Сначала войдите в игру"), 0);
+                   QCoreApplication::translate("buzznet::LanServer", "Сначала войдите в игру"), 0);
   if (role == ClientRole::Phone && type == "press") {
     const QJsonValue seq = o.value("seq");
     const QJsonValue pt = o.value("pt");
     if (!isInteger(seq, 1, 2147483647.0) || !isTime(pt))
-      return badFrame(QCoreApplication::translate("LanServer", "press без seq или pt"));
+      return badFrame(QCoreApplication::translate("buzznet::LanServer", "press без seq или pt"));
     m.kind = ClientMessage::Kind::Press;
     m.number = static_cast<std::uint32_t>(seq.toDouble());
     m.phoneMs = pt.toDouble();
@@ -100,14 +101,14 @@ ClientMessage FrameReader::read(const QString& text, ClientRole role) {
     const QJsonValue id = o.value("id");
     const QJsonValue pt = o.value("pt");
     if (!isInteger(id, 0, 4294967295.0) || !isTime(pt))
-      return badFrame(QCoreApplication::translate("LanServer", "pong без id или pt"));
+      return badFrame(QCoreApplication::translate("buzznet::LanServer", "pong без id или pt"));
     m.kind = ClientMessage::Kind::Pong;
     m.number = static_cast<std::uint32_t>(id.toDouble());
     m.phoneMs = pt.toDouble();
     return m;
   }
-  return badFrame(
-      QCoreApplication::translate("LanServer", "неизвестное сообщение \"%1\"").arg(type.left(24)));
+  return badFrame(QCoreApplication::translate("buzznet::LanServer", "неизвестное сообщение \"%1\"")
+                      .arg(type.left(24)));
 }
 
 }  // namespace buzznet

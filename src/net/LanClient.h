@@ -4,10 +4,12 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <cstdint>
 #include <map>
 
+#include "FrameReader.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
 
@@ -15,20 +17,38 @@ namespace buzznet {
 
 // One WebSocket of the LAN server and what the server knows of it: a phone
 // bound to one row once it joined, or a board, or neither yet. Owns nothing
-// but its counters; the server owns the socket.
+// but its counters; the server owns the sockets.
+//
+// Nothing here ever ends the client's life: a send or a close only changes
+// its state, and the server erases a Gone client between events, never inside
+// a send or a loop over its clients (Qt reports a socket's end from inside the
+// call that ended it).
 class LanClient {
  public:
-  enum class Role { New, Phone, Board };
-  // Unsent bytes past which a peer that does not read is cut off.
-  static constexpr qint64 kMaxUnsentBytes = 1 << 20;
+  using Role = ClientRole;
+  // Open: frames are read and sent. Closing: the server said why it closes and
+  // sent the close; the peer's frames are no longer read, and the connection
+  // ends when the peer answers the close (or the server aborts it). Gone: the
+  // connection ended, or the peer stopped reading; the server erases it.
+  enum class State { Open, Closing, Gone };
 
-  LanClient(PhoneId id, QWebSocket* socket, std::int64_t nowUs);
+  // socket is the WebSocket; tcp the connection under it, for the close.
+  // maxUnsentBytes: unsent bytes past which a peer that does not read is cut off.
+  LanClient(PhoneId id, QWebSocket* socket, QTcpSocket* tcp, std::int64_t nowUs,
+            qint64 maxUnsentBytes);
 
   PhoneId id() const { return id_; }
   QWebSocket* socket() const { return socket_; }
   QHostAddress peer() const { return peer_; }
   // "192.168.1.23:51022 (Совы)": for status lines; never holds a token.
   QString describe() const;
+
+  State state() const { return state_; }
+  bool open() const { return state_ == State::Open; }
+  // When the close was sent (Closing), microseconds on the server's clock.
+  std::int64_t closingSinceUs() const { return closingSinceUs_; }
+  // The connection ended: nothing more is sent.
+  void markGone() { state_ = State::Gone; }
 
   Role role = Role::New;
   int row = -1;      // Phone: the row it joined; it presses for no other
@@ -50,16 +70,26 @@ class LanClient {
   QJsonObject lastPhase;  // the last phase message sent, to send only changes
   QJsonObject lastTeams;
 
-  // Sends one JSON object as a text frame.
+  // Sends one JSON object as a text frame while Open. A peer that left more
+  // than maxUnsentBytes unread is Gone instead: it gets nothing more.
   void send(const QJsonObject& message);
-  // Sends an error, then closes with code (0: stays open).
-  void fail(const QString& code, const QString& text, int closeCode = 0);
+  // Sends an error. With a close code, also the close frame with that code and
+  // the error's code as its reason, and the client is Closing: the connection
+  // stays open for reading until the peer answers the close, so the peer's
+  // last frames never make the close a reset that loses the error.
+  void fail(const QString& code, const QString& text, int closeCode, std::int64_t nowUs);
+  // Ends the connection at once, dropping what was not sent.
+  void abort();
 
  private:
   PhoneId id_;
+  qint64 maxUnsent_;
   QPointer<QWebSocket> socket_;
+  QPointer<QTcpSocket> tcp_;
   QHostAddress peer_;
   quint16 peerPort_ = 0;
+  State state_ = State::Open;
+  std::int64_t closingSinceUs_ = 0;
 };
 
 }  // namespace buzznet

@@ -16,26 +16,25 @@
 #include "EmbeddedFiles.h"
 #include "HallFrame.h"
 #include "HttpRequest.h"
+#include "HttpRoute.h"
 #include "engine/GameFacts.h"
 
 namespace buzznet {
 
 namespace {
 
-constexpr int kMaxFrameBytes = 1024;
 constexpr int kPhoneNameChars = 32;
 constexpr std::int64_t kSecond = 1'000'000;
-constexpr std::int64_t kHeadTimeoutUs = 5 * kSecond;
 constexpr std::int64_t kUnboundTimeoutUs = 60 * kSecond;
 constexpr std::int64_t kSilentPhoneUs = 10 * kSecond;
 constexpr std::int64_t kPongTooLateUs = 5 * kSecond;
+constexpr std::int64_t kCloseGraceUs = 2 * kSecond;  // for the peer to answer a close
 constexpr std::int64_t kPingEveryUs = 250'000;
 constexpr std::int64_t kPingInQuestionUs = 100'000;
 constexpr std::int64_t kPingGapUs = 50'000;
 constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
-constexpr int kFailuresPerMinute = 5;
 constexpr int kTokenBytes = 16;
 constexpr int kBoardPresses = 24;
 constexpr std::size_t kMaxPlayers = 1024;
@@ -44,7 +43,6 @@ constexpr std::size_t kMaxPlayers = 1024;
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseUnsupported = 1003;
 constexpr int kClosePolicy = 1008;
-constexpr int kCloseTooBig = 1009;
 
 std::int64_t steadyMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -72,17 +70,6 @@ bool sameSecret(const QString& a, const QString& b) {
   char16_t diff = 0;
   for (qsizetype i = 0; i < a.size(); ++i) diff |= a[i].unicode() ^ b[i].unicode();
   return diff == 0;
-}
-
-bool isInteger(const QJsonValue& v, double lo, double hi) {
-  if (!v.isDouble()) return false;
-  const double d = v.toDouble();
-  return std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
-}
-
-bool isTime(const QJsonValue& v) {
-  return v.isDouble() && std::isfinite(v.toDouble()) && v.toDouble() >= 0 &&
-         v.toDouble() < 1e12;  // performance.now() of a page open for 30 years
 }
 
 bool isHex(const QString& s, int n) {
@@ -160,10 +147,14 @@ void LanServer::stop() {
   for (auto& [id, c] : closing) {
     if (c->role == LanClient::Role::Phone) sink_.phoneLeft(id);
     QWebSocket* s = c->socket();
-    if (s != nullptr) s->disconnect(this);
-    c->fail(QStringLiteral("stopped"), tr("Ведущий выключил сервер"), kCloseGoingAway);
-    if (s != nullptr) s->deleteLater();
+    if (s == nullptr) continue;
+    s->disconnect(this);
+    c->send(QJsonObject{
+        {"type", "error"}, {"code", "stopped"}, {"text", tr("Ведущий выключил сервер")}});
+    s->close(static_cast<QWebSocketProtocol::CloseCode>(kCloseGoingAway), "stopped");
+    s->deleteLater();
   }
+  upgrading_.clear();
   for (HttpPending& h : http_) {
     if (h.socket) {
       h.socket->disconnect(this);
@@ -193,13 +184,13 @@ quint16 LanServer::port() const {
 
 int LanServer::phoneCount() const {
   int n = 0;
-  for (const auto& [id, c] : clients_) n += c->role == LanClient::Role::Phone ? 1 : 0;
+  for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Phone ? 1 : 0;
   return n;
 }
 
 int LanServer::boardCount() const {
   int n = 0;
-  for (const auto& [id, c] : clients_) n += c->role == LanClient::Role::Board ? 1 : 0;
+  for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Board ? 1 : 0;
   return n;
 }
 
@@ -221,7 +212,7 @@ void LanServer::status(const QString& line) {
 
 LanClient* LanServer::client(PhoneId id) {
   const auto it = clients_.find(id);
-  return it == clients_.end() ? nullptr : it->second.get();
+  return it == clients_.end() || !it->second->open() ? nullptr : it->second.get();
 }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +224,7 @@ void LanServer::onNewTcpConnection() {
   while (tcp_ != nullptr && static_cast<int>(http_.size()) < settings_.maxPendingHttp) {
     QTcpSocket* s = tcp_->nextPendingConnection();
     if (s == nullptr) break;
-    http_.push_back({s, now() + kHeadTimeoutUs});
+    http_.push_back({s, now() + std::int64_t{settings_.headTimeoutMs} * 1000});
     connect(s, &QTcpSocket::readyRead, this, [this, s] { onHttpReadable(s); });
     connect(s, &QTcpSocket::disconnected, this, [this, s] { dropHttp(s); });
     // A connection that waited in the queue may hold its whole request already.
@@ -248,6 +239,14 @@ void LanServer::onNewTcpConnection() {
 void LanServer::dropHttp(QTcpSocket* socket) {
   forgetHttp(socket);
   socket->disconnect(this);
+  socket->deleteLater();
+}
+
+void LanServer::closeHttp(QTcpSocket* socket) {
+  // Forgotten and disconnected first: the abort reports the end from inside.
+  forgetHttp(socket);
+  socket->disconnect(this);
+  socket->abort();
   socket->deleteLater();
 }
 
@@ -270,56 +269,42 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
   HttpRequest req;
   const HttpRequest::State st = req.parse(received);
   if (st == HttpRequest::State::Incomplete) return;
+  const HttpRoute route = HttpRoute::of(req, st);
   const QString peer = socket->peerAddress().toString();
-  if (st == HttpRequest::State::Bad) {
-    status(tr("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
-    respond(socket, 400, "Bad Request", "text/plain", "bad request\n", false);
-    return;
-  }
-  const bool head = req.method() == "HEAD";
-  if (req.method() != "GET" && !head) {
-    respond(socket, 405, "Method Not Allowed", "text/plain", "method not allowed\n", head);
-    return;
-  }
-  // Only a name that cannot be rebound: an address, or localhost. A page
-  // elsewhere that points its own name at this machine is refused.
-  QByteArray host = req.header("host");
-  if (host.startsWith('[')) {
-    host = host.mid(1, host.indexOf(']') - 1);
-  } else if (host.count(':') == 1) {
-    host = host.left(host.indexOf(':'));
-  }
-  if (host != "localhost" && QHostAddress(QString::fromLatin1(host)).isNull()) {
-    status(tr("%1: запрос к чужому имени хоста отклонён").arg(peer));
-    respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
-    return;
-  }
-  if (req.wantsWebSocket()) {
-    if (req.path() != "/ws") {
-      respond(socket, 404, "Not Found", "text/plain", "not found\n", head);
-      return;
-    }
-    const QByteArray origin = req.header("origin");
-    if (!origin.isEmpty() && origin != "http://" + req.header("host")) {
+  switch (route.refusal) {
+    case HttpRoute::Refusal::BadRequest:
+      status(tr("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
+      break;
+    case HttpRoute::Refusal::ForeignHost:
+      status(tr("%1: запрос к чужому имени хоста отклонён").arg(peer));
+      break;
+    case HttpRoute::Refusal::ForeignOrigin:
       status(tr("%1: WebSocket с чужой страницы отклонён").arg(peer));
-      respond(socket, 403, "Forbidden", "text/plain", "forbidden\n", head);
-      return;
-    }
+      break;
+    case HttpRoute::Refusal::None:
+      break;
+  }
+  if (route.action == HttpRoute::Action::Upgrade) {
     forgetHttp(socket);
     socket->disconnect(this);
+    // Kept to find the WebSocket's connection when the handshake is done.
+    std::erase_if(upgrading_, [](const QPointer<QTcpSocket>& t) {
+      return t == nullptr || t->state() != QAbstractSocket::ConnectedState;
+    });
+    upgrading_.push_back(socket);
     ws_->handleConnection(socket);
     return;
   }
-  if (req.path() == "/ws") {
-    respond(socket, 400, "Bad Request", "text/plain", "websocket only\n", head);
+  if (route.action == HttpRoute::Action::Answer) {
+    respond(socket, route.status, route.reason, "text/plain", route.body, route.head);
     return;
   }
   EmbeddedFiles::File file;
-  if (!EmbeddedFiles::find(req.path(), file)) {
-    respond(socket, 404, "Not Found", "text/plain", "not found\n", head);
+  if (!EmbeddedFiles::find(route.path, file)) {
+    respond(socket, 404, "Not Found", "text/plain", "not found\n", route.head);
     return;
   }
-  respond(socket, 200, "OK", file.contentType, file.body, head);
+  respond(socket, 200, "OK", file.contentType, file.body, route.head);
 }
 
 void LanServer::respond(QTcpSocket* socket, int code, const QByteArray& reason,
@@ -364,8 +349,17 @@ void LanServer::onNewWebSocket() {
       s->close(static_cast<QWebSocketProtocol::CloseCode>(kClosePolicy), "full");
       continue;
     }
+    QTcpSocket* tcp = nullptr;
+    for (auto it = upgrading_.begin(); it != upgrading_.end(); ++it) {
+      if (*it != nullptr && (*it)->peerPort() == s->peerPort() &&
+          (*it)->peerAddress() == s->peerAddress()) {
+        tcp = *it;
+        upgrading_.erase(it);
+        break;
+      }
+    }
     const PhoneId id = nextId_++;
-    auto c = std::make_unique<LanClient>(id, s, now());
+    auto c = std::make_unique<LanClient>(id, s, tcp, now(), settings_.maxUnsentBytes);
     LanClient& ref = *c;
     clients_[id] = std::move(c);
     connect(s, &QWebSocket::textMessageReceived, this, [this, id](const QString& text) {
@@ -390,27 +384,51 @@ void LanServer::onNewWebSocket() {
 }
 
 void LanServer::onGone(PhoneId id) {
+  // Often called from inside a send or a close, within a loop over clients_.
   const auto it = clients_.find(id);
   if (it == clients_.end()) return;
-  LanClient& c = *it->second;
-  if (c.role == LanClient::Role::Phone) {
-    sink_.phoneLeft(id);
-    const auto p = players_.find(c.token);
-    if (p != players_.end() && p->second.current == id) p->second.current = 0;
-    status(tr("%1 отключился").arg(c.describe()));
+  it->second->markGone();
+  if (reapQueued_) return;
+  reapQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        reapQueued_ = false;
+        reap();
+      },
+      Qt::QueuedConnection);
+}
+
+void LanServer::reap() {
+  std::vector<std::unique_ptr<LanClient>> gone;
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    if (it->second->state() == LanClient::State::Gone) {
+      gone.push_back(std::move(it->second));
+      it = clients_.erase(it);
+    } else {
+      ++it;
+    }
   }
-  if (QWebSocket* s = c.socket()) {
-    s->disconnect(this);
-    s->deleteLater();
+  for (const auto& c : gone) {
+    if (c->role == LanClient::Role::Phone) {
+      sink_.phoneLeft(c->id());
+      const auto p = players_.find(c->token);
+      if (p != players_.end() && p->second.current == c->id()) p->second.current = 0;
+      status(tr("%1 отключился").arg(c->describe()));
+    }
+    if (QWebSocket* s = c->socket()) {
+      s->disconnect(this);
+      s->abort();  // a peer that stopped reading is still connected
+      s->deleteLater();
+    }
   }
-  clients_.erase(it);
-  emit connectionsChanged();
+  if (!gone.empty()) emit connectionsChanged();
 }
 
 void LanServer::reject(LanClient& c, const QString& code, const QString& text, int closeCode) {
   status(QStringLiteral("%1: %2%3")
              .arg(c.describe(), text, closeCode != 0 ? tr(", соединение закрыто") : QString()));
-  c.fail(code, text, closeCode);
+  c.fail(code, text, closeCode, now());
 }
 
 void LanServer::onText(LanClient& c, const QString& text) {
@@ -418,78 +436,49 @@ void LanServer::onText(LanClient& c, const QString& text) {
     reject(c, QStringLiteral("flood"), tr("слишком много кадров"), kClosePolicy);
     return;
   }
-  const QByteArray bytes = text.toUtf8();
-  if (bytes.size() > kMaxFrameBytes) {
-    reject(c, QStringLiteral("bad-frame"), tr("кадр больше 1 КиБ (%1 байт)").arg(bytes.size()),
-           kCloseTooBig);
-    return;
-  }
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    reject(c, QStringLiteral("bad-frame"), tr("кадр не JSON-объект"), kClosePolicy);
-    return;
-  }
-  const QJsonObject m = doc.object();
-  const QString type = m.value("type").toString();
-  using Role = LanClient::Role;
-  if (c.role == Role::New && type == "join") return handleJoin(c, m);
-  if (c.role == Role::New && type == "resume") return handleResume(c, m);
-  if (c.role == Role::New && type == "board") {
-    c.role = Role::Board;
-    // Its first frame answers the request, not a fact: no lag is taken from it.
-    boardDirty_ = true;
-    status(tr("%1 подключено").arg(c.describe()));
-    emit connectionsChanged();
-    return;
-  }
-  if (c.role == Role::Board && type == "seen") return handleSeen(c, m);
-  if (type == "press" || type == "pong") {
-    if (c.role == Role::Phone) return type == "press" ? handlePress(c, m) : handlePong(c, m);
-    if (c.role == Role::New) {
-      c.fail(QStringLiteral("not-joined"), tr("Сначала войдите в игру"));
+  const ClientMessage m = FrameReader::read(text, c.role);
+  using Kind = ClientMessage::Kind;
+  switch (m.kind) {
+    case Kind::Join:
+      return handleJoin(c, m);
+    case Kind::Resume:
+      return handleResume(c, m);
+    case Kind::Board:
+      c.role = LanClient::Role::Board;
+      // Its first frame answers the request, not a fact: no lag is taken from it.
+      boardDirty_ = true;
+      status(tr("%1 подключено").arg(c.describe()));
+      emit connectionsChanged();
       return;
-    }
+    case Kind::Seen:
+      return handleSeen(c, m);
+    case Kind::Press:
+      return handlePress(c, m);
+    case Kind::Pong:
+      return handlePong(c, m);
+    case Kind::Refused:
+      break;
   }
-  reject(c, QStringLiteral("bad-frame"), tr("неизвестное сообщение \"%1\"").arg(type.left(24)),
-         kClosePolicy);
+  if (m.closeCode == 0) {
+    c.fail(m.error, m.text, 0, now());
+  } else {
+    reject(c, m.error, m.text, m.closeCode);
+  }
 }
 
-bool LanServer::attemptsBlocked(const QHostAddress& peer, std::int64_t t) {
-  const auto it = failures_.find(peer.toString());
-  if (it == failures_.end()) return false;
-  auto& times = it->second;
-  while (!times.empty() && t - times.front() > 60 * kSecond) times.pop_front();
-  if (times.empty()) {
-    failures_.erase(it);
-    return false;
-  }
-  return static_cast<int>(times.size()) >= kFailuresPerMinute;
-}
-
-void LanServer::attemptFailed(const QHostAddress& peer, std::int64_t t) {
-  failures_[peer.toString()].push_back(t);
-}
-
-void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
-  const QJsonValue code = m.value("code");
-  const QJsonValue row = m.value("row");
-  if (!code.isString() || !isInteger(row, -1e9, 1e9)) {
-    reject(c, QStringLiteral("bad-frame"), tr("join без кода или строки"), kClosePolicy);
-    return;
-  }
+void LanServer::handleJoin(LanClient& c, const ClientMessage& m) {
   const std::int64_t t = now();
-  if (attemptsBlocked(c.peer(), t)) {
+  if (failures_.blocked(c.peer().toString().toStdString(), t)) {
     reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
            kClosePolicy);
     return;
   }
-  if (!sameSecret(code.toString(), joinCode_)) {
-    attemptFailed(c.peer(), t);
+  if (!sameSecret(m.code, joinCode_)) {
+    failures_.failed(c.peer().toString().toStdString(), t);
     reject(c, QStringLiteral("bad-code"), tr("неверный код игры"), 0);
     return;
   }
-  const int r = row.toInt();
+  const int r = m.row;
   const buzz::GameSnapshot& snap = facts_.snapshot();
   const bool joinable = r >= 0 && r < snap.teamCount && r < static_cast<int>(snap.teams.size()) &&
                         !snap.teams[static_cast<std::size_t>(r)].name.empty() &&
@@ -515,29 +504,25 @@ void LanServer::handleJoin(LanClient& c, const QJsonObject& m) {
   bindPhone(c, token, p);
 }
 
-void LanServer::handleResume(LanClient& c, const QJsonObject& m) {
-  const QJsonValue token = m.value("token");
-  if (!token.isString()) {
-    reject(c, QStringLiteral("bad-frame"), tr("resume без токена"), kClosePolicy);
-    return;
-  }
+void LanServer::handleResume(LanClient& c, const ClientMessage& m) {
   const std::int64_t t = now();
-  if (attemptsBlocked(c.peer(), t)) {
+  if (failures_.blocked(c.peer().toString().toStdString(), t)) {
     reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
            kClosePolicy);
     return;
   }
-  const QString tok = token.toString();
+  const QString& tok = m.token;
   auto it = isHex(tok, 2 * kTokenBytes) ? players_.find(tok) : players_.end();
   if (it == players_.end()) {
-    attemptFailed(c.peer(), t);
+    failures_.failed(c.peer().toString().toStdString(), t);
     reject(c, QStringLiteral("bad-token"), tr("неизвестный токен, войдите заново"), 0);
     return;
   }
   // The player's older connection, if still open, gives way to this one.
   if (LanClient* old = client(it->second.current)) {
     if (old != &c)
-      old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway);
+      old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway,
+                now());
   }
   bindPhone(c, tok, it->second);
 }
@@ -576,14 +561,8 @@ void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
   emit connectionsChanged();
 }
 
-void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
-  const QJsonValue seq = m.value("seq");
-  const QJsonValue pt = m.value("pt");
-  if (!isInteger(seq, 1, 2147483647.0) || !isTime(pt)) {
-    reject(c, QStringLiteral("bad-frame"), tr("press без seq или pt"), kClosePolicy);
-    return;
-  }
-  const auto s = static_cast<std::uint32_t>(seq.toDouble());
+void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
+  const std::uint32_t s = m.number;
   Player& p = players_[c.token];
   // A press sent again after a reconnect was taken already.
   if (s <= p.lastSeq) {
@@ -605,25 +584,19 @@ void LanServer::handlePress(LanClient& c, const QJsonObject& m) {
     results_.drop(tag, "greyed");
   } else {
     results_.track(tag, c.row);
-    sink_.press(PhonePress{c.id(), tag, team.button, pt.toDouble(), t});
+    sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t});
     // The others' next answers tell soonest whether they pressed earlier, so
     // the collection window closes sooner.
     for (auto& [id, other] : clients_) {
-      if (other.get() == &c || other->role != LanClient::Role::Phone) continue;
+      if (other.get() == &c || !other->open() || other->role != LanClient::Role::Phone) continue;
       other->nextPingUs = std::min(other->nextPingUs, std::max(t, other->lastPingUs + kPingGapUs));
     }
   }
   deliverResults();
 }
 
-void LanServer::handlePong(LanClient& c, const QJsonObject& m) {
-  const QJsonValue id = m.value("id");
-  const QJsonValue pt = m.value("pt");
-  if (!isInteger(id, 0, 4294967295.0) || !isTime(pt)) {
-    reject(c, QStringLiteral("bad-frame"), tr("pong без id или pt"), kClosePolicy);
-    return;
-  }
-  const auto it = c.pingsOut.find(static_cast<std::uint32_t>(id.toDouble()));
+void LanServer::handlePong(LanClient& c, const ClientMessage& m) {
+  const auto it = c.pingsOut.find(m.number);
   if (it == c.pingsOut.end()) return;  // not ours, or answered already
   const std::int64_t t = now();
   const std::int64_t sent = it->second;
@@ -631,16 +604,11 @@ void LanServer::handlePong(LanClient& c, const QJsonObject& m) {
   if (t - sent > kPongTooLateUs) return;
   c.lastPongUs = t;
   c.lastRttMs = static_cast<double>(t - sent) / 1000.0;
-  sink_.clockSample(c.id(), sent, pt.toDouble(), t);
+  sink_.clockSample(c.id(), sent, m.phoneMs, t);
 }
 
-void LanServer::handleSeen(LanClient& c, const QJsonObject& m) {
-  const QJsonValue n = m.value("n");
-  if (!isInteger(n, 0, 9e15)) {
-    reject(c, QStringLiteral("bad-frame"), tr("seen без номера"), kClosePolicy);
-    return;
-  }
-  const auto it = boardFactUs_.find(static_cast<qint64>(n.toDouble()));
+void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
+  const auto it = boardFactUs_.find(m.frame);
   if (it != boardFactUs_.end()) {
     boardLagMs_ = static_cast<double>(now() - it->second) / 1000.0;
     boardLagMaxMs_ = std::max(boardLagMaxMs_, boardLagMs_);
@@ -678,22 +646,26 @@ void LanServer::tick() {
   if (phasesDirty_) sendPhases();
   if (boardDirty_) sendBoards();
 
-  // Deadlines: request heads, connections that never said who they are, phones gone silent.
+  // Deadlines: request heads, connections that never said who they are, phones
+  // gone silent, closes the peer never answered. Closed after the walk: a close
+  // changes the list walked.
+  std::vector<QPointer<QTcpSocket>> overdue;
   for (HttpPending& h : http_) {
-    if (h.socket && t > h.deadlineUs) {
-      status(tr("%1: запрос не пришёл за 5 с, соединение закрыто")
-                 .arg(h.socket->peerAddress().toString()));
-      h.socket->abort();  // disconnected() removes it
-    }
+    if (h.socket && t > h.deadlineUs) overdue.push_back(h.socket);
   }
-  std::vector<LanClient*> late;
+  for (const QPointer<QTcpSocket>& s : overdue) {
+    if (s == nullptr) continue;
+    status(tr("%1: запрос не пришёл за 5 с, соединение закрыто").arg(s->peerAddress().toString()));
+    closeHttp(s);
+  }
   for (auto& [id, c] : clients_) {
-    if ((c->role == LanClient::Role::New && t - c->connectedUs > kUnboundTimeoutUs) ||
-        (c->role == LanClient::Role::Phone && t - c->lastPongUs > kSilentPhoneUs))
-      late.push_back(c.get());
+    if (c->open() && ((c->role == LanClient::Role::New && t - c->connectedUs > kUnboundTimeoutUs) ||
+                      (c->role == LanClient::Role::Phone && t - c->lastPongUs > kSilentPhoneUs)))
+      reject(*c, QStringLiteral("timeout"), tr("нет ответа"), kCloseGoingAway);
+    else if (c->state() == LanClient::State::Closing && t - c->closingSinceUs() > kCloseGraceUs)
+      c->markGone();
   }
-  for (LanClient* c : late)
-    reject(*c, QStringLiteral("timeout"), tr("нет ответа"), kCloseGoingAway);
+  reap();
 }
 
 void LanServer::deliverResults() {
@@ -722,7 +694,7 @@ void LanServer::sendPings(std::int64_t t) {
   const std::int64_t every =
       facts_.snapshot().phase == buzz::Phase::Idle ? kPingEveryUs : kPingInQuestionUs;
   for (auto& [id, c] : clients_) {
-    if (c->role != LanClient::Role::Phone) continue;
+    if (!c->open() || c->role != LanClient::Role::Phone) continue;
     if (burst) {
       c->burstLeft = std::max(c->burstLeft, kQuestionBurst);
       c->nextPingUs = t;
@@ -763,7 +735,7 @@ void LanServer::sendBoards() {
   factPending_ = false;
   while (boardFactUs_.size() > 64) boardFactUs_.erase(boardFactUs_.begin());
   for (auto& [id, c] : clients_) {
-    if (c->role == LanClient::Role::Board) c->send(frame);
+    if (c->open() && c->role == LanClient::Role::Board) c->send(frame);
   }
 }
 
@@ -778,7 +750,7 @@ QJsonObject LanServer::phaseFor(int row) const {
 void LanServer::sendPhases() {
   phasesDirty_ = false;
   for (auto& [id, c] : clients_) {
-    if (c->role != LanClient::Role::Phone) continue;
+    if (!c->open() || c->role != LanClient::Role::Phone) continue;
     QJsonObject m = phaseFor(c->row);
     if (m == c->lastPhase) continue;
     c->lastPhase = m;
@@ -795,7 +767,7 @@ void LanServer::sendTeams() {
   teamsDirty_ = false;
   const QJsonObject m = teamsMessage("teams");
   for (auto& [id, c] : clients_) {
-    if (c->role == LanClient::Role::Board || m == c->lastTeams) continue;
+    if (!c->open() || c->role == LanClient::Role::Board || m == c->lastTeams) continue;
     c->lastTeams = m;
     c->send(m);
   }

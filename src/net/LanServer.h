@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "FrameReader.h"
+#include "JoinFailures.h"
 #include "LanClient.h"
 #include "PressResults.h"
 #include "PressSink.h"
@@ -37,6 +39,10 @@ struct LanSettings {
   QHostAddress address = QHostAddress::Any;
   int maxConnections = 128;  // WebSockets at once; one more is told "full"
   int maxPendingHttp = 32;   // connections still sending their request head; more wait
+  // A request head must be whole within this many milliseconds.
+  int headTimeoutMs = 5000;
+  // Unsent bytes past which a WebSocket whose peer does not read is cut off.
+  qint64 maxUnsentBytes = qint64{1} << 20;
   // The pages' language, told to each page in "hello": "ru" or "en" (the
   // console's); the server's own words follow the translators installed.
   QString language = QStringLiteral("ru");
@@ -115,19 +121,19 @@ class LanServer : public QObject, private buzz::FactListener {
   void respond(QTcpSocket* socket, int status, const QByteArray& reason,
                const QByteArray& contentType, const QByteArray& body, bool head);
   void dropHttp(QTcpSocket* socket);
+  void closeHttp(QTcpSocket* socket);
   void forgetHttp(QTcpSocket* socket);
   void onNewWebSocket();
   void onText(LanClient& c, const QString& text);
   void onGone(PhoneId id);
+  void reap();
 
-  void handleJoin(LanClient& c, const QJsonObject& m);
-  void handleResume(LanClient& c, const QJsonObject& m);
-  void handlePress(LanClient& c, const QJsonObject& m);
-  void handlePong(LanClient& c, const QJsonObject& m);
-  void handleSeen(LanClient& c, const QJsonObject& m);
+  void handleJoin(LanClient& c, const ClientMessage& m);
+  void handleResume(LanClient& c, const ClientMessage& m);
+  void handlePress(LanClient& c, const ClientMessage& m);
+  void handlePong(LanClient& c, const ClientMessage& m);
+  void handleSeen(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, Player& player);
-  bool attemptsBlocked(const QHostAddress& peer, std::int64_t now);
-  void attemptFailed(const QHostAddress& peer, std::int64_t now);
   void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
 
   void tick();
@@ -153,16 +159,18 @@ class LanServer : public QObject, private buzz::FactListener {
   QWebSocketServer* ws_ = nullptr;
   QTimer* tick_ = nullptr;
   std::vector<HttpPending> http_;
+  std::vector<QPointer<QTcpSocket>> upgrading_;  // handed to ws_, handshake not done
   std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
   std::map<QString, Player> players_;  // by token
   std::map<std::uint64_t, PressTag> tags_;
-  std::map<QString, std::deque<std::int64_t>> failures_;  // failed joins by address
+  JoinFailures failures_;
   PhoneId nextId_ = 1;
   std::uint64_t nextTag_ = 1;
   bool boardDirty_ = true;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
   bool burstDue_ = false;
+  bool reapQueued_ = false;
   qint64 boardFrame_ = 0;
   bool factPending_ = false;  // a fact came since the last board frame
   std::int64_t lastFactUs_ = 0;

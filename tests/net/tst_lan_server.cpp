@@ -12,6 +12,11 @@
 #include <QtTest>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "ArrivalSource.h"
 #include "LanServer.h"
 #include "support/EngineRig.h"
@@ -79,6 +84,134 @@ QByteArray httpExchange(quint16 port, const QByteArray& request) {
   return all + s.readAll();
 }
 
+// A WebSocket peer on a bare socket, as a browser is on the wire: it sends
+// masked text frames when it likes and reads only when told to, so it can
+// flood the server, or stop reading altogether as a page left open on a
+// device that went to sleep.
+class RawPeer {
+ public:
+  // receiveBuffer: the socket's receive buffer in bytes; 0 keeps the system's.
+  explicit RawPeer(quint16 port, int receiveBuffer = 0) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    send(
+        "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    // Only the answer's head, while the server runs: the frames after it stay unread.
+    QByteArray head;
+    ok_ = QTest::qWaitFor(
+        [&] {
+          char ch = 0;
+          while (::recv(fd_, &ch, 1, MSG_DONTWAIT) == 1) {
+            head += ch;
+            if (head.endsWith("\r\n\r\n")) return true;
+          }
+          return false;
+        },
+        3000);
+    ok_ = ok_ && head.startsWith("HTTP/1.1 101");
+  }
+  ~RawPeer() { ::close(fd_); }
+  bool ok() const { return ok_; }
+
+  // One masked text frame, as a browser sends it (up to 125 bytes).
+  static QByteArray frame(const QByteArray& text) {
+    QByteArray f;
+    f += char(0x81);
+    f += char(0x80 | text.size());
+    const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+    f.append(mask, 4);
+    for (int i = 0; i < text.size(); ++i) f += char(text[i] ^ mask[i % 4]);
+    return f;
+  }
+  // Sends all of bytes as fast as the connection takes them, the server
+  // running meanwhile; false once the connection refuses them.
+  bool send(const QByteArray& bytes) {
+    qsizetype done = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (done < bytes.size() && clock.elapsed() < 5000) {
+      const ssize_t n =
+          ::send(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done),
+                 MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        done += n;
+      } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+      } else {
+        QTest::qWait(1);
+      }
+    }
+    return done == bytes.size();
+  }
+  // Reads what has come, without waiting; false once the connection ended.
+  bool read() {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) {
+        received_.append(buf, n);
+        int code = -1;
+        (void)texts(&code);
+        if (code > 0 && !closeAnswered_) {  // answered as a browser does
+          closeAnswered_ = true;
+          const char closeFrame[6] = {char(0x88), char(0x80), 0, 0, 0, 0};
+          (void)::send(fd_, closeFrame, sizeof closeFrame, MSG_NOSIGNAL);
+        }
+        continue;
+      }
+      if (n == 0) return false;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      reset_ = errno == ECONNRESET;
+      return false;
+    }
+  }
+  bool wasReset() const { return reset_; }
+  // The server's frames received so far (unmasked): the payloads of its text
+  // frames, and the code of its first close frame (-1: none yet); a browser
+  // reads nothing after that one.
+  QList<QByteArray> texts(int* closeCode = nullptr) const {
+    QList<QByteArray> out;
+    if (closeCode != nullptr) *closeCode = -1;
+    qsizetype at = 0;
+    while (at + 2 <= received_.size()) {
+      const int op = received_[at] & 0x0f;
+      qsizetype len = received_[at + 1] & 0x7f, head = 2;
+      if (len == 126) {
+        if (at + 4 > received_.size()) break;
+        len = (quint8(received_[at + 2]) << 8) | quint8(received_[at + 3]);
+        head = 4;
+      } else if (len == 127) {
+        break;  // the server sends nothing that long
+      }
+      if (at + head + len > received_.size()) break;
+      const QByteArray payload = received_.mid(at + head, len);
+      if (op == 1) out.append(payload);
+      if (op == 8 && closeCode != nullptr && *closeCode < 0 && len >= 2)
+        *closeCode = (quint8(payload[0]) << 8) | quint8(payload[1]);
+      at += head + len;
+    }
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  bool reset_ = false;
+  bool closeAnswered_ = false;
+  QByteArray received_;
+};
+
+QByteArray compact(const QJsonObject& m) {
+  return QJsonDocument(m).toJson(QJsonDocument::Compact);
+}
+
 }  // namespace
 
 class TstLanServer : public QObject {
@@ -107,10 +240,20 @@ class TstLanServer : public QObject {
   void pingsMeasureRoundTrip();
   void boardFollowsTheGame();
   void stopClosesEveryone();
+  void peersThatStopReadingAreCutOff_data();
+  void peersThatStopReadingAreCutOff();
+  void silentHttpConnectionsClosed_data();
+  void silentHttpConnectionsClosed();
+  void floodClosedWithItsError_data();
+  void floodClosedWithItsError();
 
  private:
   void startQuestion();
   QString join(Client& c, int row);
+  void restart(const buzznet::LanSettings& s);
+  void phoneStillScores();
+  void addLongNames();
+  void renameTeam(int n);
 
   std::unique_ptr<Rig> rig;
   buzznet::ArrivalSource* source = nullptr;
@@ -577,6 +720,195 @@ void TstLanServer::stopClosesEveryone() {
   QTcpSocket s;
   s.connectToHost(QHostAddress::LocalHost, port);
   QVERIFY(!s.waitForConnected(1000));
+}
+
+void TstLanServer::restart(const buzznet::LanSettings& changed) {
+  server->stop();
+  buzznet::LanSettings s = changed;
+  s.port = 0;
+  s.address = QHostAddress::LocalHost;
+  QVERIFY(server->start(s));
+  port = server->port();
+}
+
+// Long names make big frames: the board carries them whole, phones cut to 32.
+const std::string kLongName = [] {
+  std::string name;
+  for (int i = 0; i < 12; ++i) name += "Очень длинное название команды ";
+  return name;
+}();
+
+void TstLanServer::addLongNames() {
+  for (int row = 3; row < 8; ++row) rig->team(row, *buzz::utf8ToCp1251(kLongName), row + 1);
+  rig->ctx.teams.refreshTeamViews();
+}
+
+// A fact for every screen: a name that changes, as while the quiz master types it.
+void TstLanServer::renameTeam(int n) {
+  rig->ctx.teams.setTeamName(3, *buzz::utf8ToCp1251(kLongName + std::to_string(n)), false);
+  rig->ctx.teams.refreshTeamViews();
+}
+
+// A fresh phone joins "Ежи", presses first, and the "Да" reaches the score log.
+void TstLanServer::phoneStillScores() {
+  Client phone(port);
+  QVERIFY(!join(phone, 2).isEmpty());
+  startQuestion();
+  rig->page.verdicts = {Verdict::Yes};
+  const auto lines = rig->log.lines.size();
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 50.0}});
+  QCOMPARE(phone.next("got").value("seq").toInt(), 1);
+  rig->run(10);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->row(2).score, 1);
+  QCOMPARE(rig->log.lines.size(), lines + 1);
+}
+
+void TstLanServer::peersThatStopReadingAreCutOff_data() {
+  QTest::addColumn<qint64>("maxUnsent");
+  QTest::addColumn<int>("stalledBoards");
+  QTest::addColumn<int>("stalledPhones");
+  // The server's own limit, and a small one that is passed many times sooner.
+  QTest::newRow("1 MiB, one board") << (qint64{1} << 20) << 1 << 0;
+  QTest::newRow("16 KiB, boards and phones") << qint64{16384} << 3 << 3;
+}
+
+void TstLanServer::peersThatStopReadingAreCutOff() {
+  QFETCH(qint64, maxUnsent);
+  QFETCH(int, stalledBoards);
+  QFETCH(int, stalledPhones);
+  buzznet::LanSettings s;
+  s.maxUnsentBytes = maxUnsent;
+  restart(s);
+  addLongNames();
+
+  Client board(port), phone(port);
+  QVERIFY(board.opened());
+  board.send({{"type", "board"}});
+  QVERIFY(!join(phone, 0).isEmpty());
+  // Their receive buffers are small: what the server sends piles up on its side.
+  std::vector<std::unique_ptr<RawPeer>> stalled;
+  for (int i = 0; i < stalledBoards + stalledPhones; ++i) {
+    stalled.push_back(std::make_unique<RawPeer>(port, 4096));
+    QVERIFY(stalled.back()->ok());
+    QVERIFY(stalled.back()->send(RawPeer::frame(
+        i < stalledBoards
+            ? compact({{"type", "board"}})
+            : compact({{"type", "join"}, {"code", server->joinCode()}, {"row", 1}}))));
+  }
+  QTRY_COMPARE(server->connectionCount(), 2 + stalledBoards + stalledPhones);
+
+  // Facts stream until every peer that does not read has been cut off.
+  QElapsedTimer clock;
+  clock.start();
+  int n = 0;
+  while (server->connectionCount() > 2 && clock.elapsed() < 60000) {
+    renameTeam(++n);
+    QTest::qWait(2);
+    if (n % 50 == 0) {  // the reading phone answers its pings, as a page does
+      for (QJsonObject ping = phone.next("ping", 0); !ping.isEmpty(); ping = phone.next("ping", 0))
+        phone.send({{"type", "pong"}, {"id", ping.value("id")}, {"pt", 1.0 * n}});
+    }
+  }
+  QCOMPARE(server->connectionCount(), 2);
+  QCOMPARE(server->boardCount(), 1);
+  QCOMPARE(server->phoneCount(), 1);
+  // The board that reads still follows the game; the console still scores.
+  const QString last = QString::fromStdString(kLongName + std::to_string(n)).left(20);
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject hall = board.next("hall", 50);
+        return hall.value("teams").toArray()[3].toObject().value("name").toString().startsWith(
+            last.left(20));
+      },
+      5000));
+  phoneStillScores();
+}
+
+void TstLanServer::silentHttpConnectionsClosed_data() {
+  QTest::addColumn<int>("timeoutMs");
+  QTest::addColumn<QByteArray>("sent");
+  QTest::newRow("nothing sent, 5 s") << 5000 << QByteArray();
+  QTest::newRow("half a head, 300 ms") << 300 << QByteArray("GET / HTTP/1.1\r\nHost: 1");
+}
+
+void TstLanServer::silentHttpConnectionsClosed() {
+  QFETCH(int, timeoutMs);
+  QFETCH(QByteArray, sent);
+  buzznet::LanSettings s;
+  s.headTimeoutMs = timeoutMs;
+  restart(s);
+  // Several at once: they time out in the same tick.
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(idle.back()->waitForConnected(3000));
+    idle.back()->write(sent);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  for (auto& s : idle) {
+    QVERIFY(QTest::qWaitFor([&] { return s->state() == QAbstractSocket::UnconnectedState; },
+                            timeoutMs + 3000));
+  }
+  QVERIFY(clock.elapsed() >= timeoutMs - 100);
+  QVERIFY(QString::fromStdString(out.str()).contains("запрос не пришёл"));
+  const QByteArray page = httpExchange(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QVERIFY2(page.startsWith("HTTP/1.1 200"), page.left(80).constData());
+  phoneStillScores();
+}
+
+void TstLanServer::floodClosedWithItsError_data() {
+  QTest::addColumn<bool>("board");  // a board whose reading fell behind; else a phone
+  QTest::addColumn<int>("frames");  // sent at once; 0: one every gapMs until closed
+  QTest::addColumn<int>("gapMs");
+  QTest::newRow("phone, 100 back to back") << false << 100 << 0;
+  QTest::newRow("phone, 50000 back to back") << false << 50000 << 0;
+  QTest::newRow("phone, one every 5 ms") << false << 0 << 5;
+  QTest::newRow("board behind, 50000 back to back") << true << 50000 << 0;
+}
+
+void TstLanServer::floodClosedWithItsError() {
+  QFETCH(bool, board);
+  QFETCH(int, frames);
+  QFETCH(int, gapMs);
+  addLongNames();
+  // Valid frames, ignored one by one: only their number is too much. Several
+  // connections, as where the server's reading falls in the stream varies.
+  const QByteArray valid =
+      RawPeer::frame(board ? R"({"type":"seen","n":0})" : R"({"type":"pong","id":0,"pt":1})");
+  for (int trial = 0; trial < 5; ++trial) {
+    RawPeer peer(port, board ? 4096 : 0);
+    QVERIFY(peer.ok());
+    if (board) {
+      QVERIFY(peer.send(RawPeer::frame(compact({{"type", "board"}}))));
+      // Frames for it pile up unread: its window is full when it floods.
+      for (int n = 0; n < 30; ++n) {
+        renameTeam(n);
+        QTest::qWait(11);
+      }
+    } else {
+      QVERIFY(peer.send(
+          RawPeer::frame(compact({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}}))));
+      QVERIFY(
+          QTest::qWaitFor([&] { return peer.read() && peer.texts().join().contains("joined"); }));
+    }
+    if (frames > 0) {
+      (void)peer.send(valid.repeated(frames));
+    } else {
+      QElapsedTimer clock;
+      clock.start();
+      while (peer.read() && peer.send(valid) && clock.elapsed() < 5000) QTest::qWait(gapMs);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !peer.read(); }, 5000));
+    int closeCode = -1;
+    const QByteArray said = peer.texts(&closeCode).join('\n');
+    QVERIFY2(said.contains(R"("code":"flood")"), peer.wasReset() ? "reset" : "closed");
+    QCOMPARE(closeCode, 1008);
+  }
+  QTRY_COMPARE(server->connectionCount(), 0);
+  phoneStillScores();
 }
 
 QTEST_GUILESS_MAIN(TstLanServer)

@@ -1,7 +1,9 @@
 #include "WinmmSoundPlayer.h"
 
-#include <mmsystem.h>
+// windows.h first: mmsystem.h needs its types.
 #include <windows.h>
+// (kept apart so sorting leaves the order)
+#include <mmsystem.h>
 
 #include <fstream>
 #include <iterator>

@@ -64,13 +64,15 @@ if [[ ! -x "$soundgen" || "$root/tools/buzzpanel-soundgen/main.cpp" -nt "$soundg
 fi
 
 # --- the programs
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# mingw's GCC 12 warns -Wrestrict inside libstdc++'s own string concatenation
+# at -O2 (GCC bug 105651, a false positive); nothing of ours is concerned.
+flags=(-DCMAKE_CXX_FLAGS=-Wno-restrict)
+command -v ccache >/dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 PKG_CONFIG_LIBDIR="$qr/lib/pkgconfig" cmake -S "$root" -B "$build/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF \
   -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$qr" -DBUZZPANEL_HOST_SOUNDGEN="$soundgen" \
-  "${launcher[@]}" >/dev/null
+  "${flags[@]}" >/dev/null
 # buzzpanel-scripted answers its own dialogs: the suite's runs under Wine need it.
 cmake --build "$build/cross" -j"${BUZZPANEL_JOBS:-2}" \
   --target buzzpanel buzzpanel-log buzzpanel-scripted buzzpanel-sounds

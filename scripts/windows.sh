@@ -122,6 +122,18 @@ zip="$out/$name-win64.zip"
 rm -f "$zip"
 (cd "$build/stage" && zip -qr -X "$zip" "$name")
 echo "wrote $zip"
+# The uninstaller removes what the installer put there and nothing else: a
+# user may have chosen a folder that holds files of their own.
+unlist="$build/uninstall-files.nsh"
+(
+  cd "$stage"
+  find . -type f | sed 's|^\./||' | sort | while read -r f; do
+    printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"
+  done
+  find . -mindepth 1 -type d | sed 's|^\./||' | sort -r | while read -r d; do
+    printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
+  done
+) >"$unlist"
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$build/cross/src/win32/buzzpanel.ico" \
-  -DOUTFILE="$out/$name-setup.exe" "$root/packaging/windows/buzzpanel.nsi"
+  -DUNLIST="$unlist" -DOUTFILE="$out/$name-setup.exe" "$root/packaging/windows/buzzpanel.nsi"
 echo "wrote $out/$name-setup.exe"

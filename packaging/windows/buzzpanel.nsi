@@ -1,7 +1,8 @@
 ; The Windows installer: per user, without admin rights, into
 ; %LOCALAPPDATA%\Programs\buzzpanel, with a Start-menu entry, an optional
 ; desktop shortcut and an uninstaller listed in "Apps and features".
-; scripts/windows.sh passes VERSION, STAGE (the packed folder), ICON, OUTFILE.
+; scripts/windows.sh passes VERSION, STAGE (the packed folder), ICON, OUTFILE and
+; UNLIST (the uninstaller's Delete/RMDir lines for what STAGE holds).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -75,8 +76,11 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\buzzpanel.lnk"
   Delete "$DESKTOP\buzzpanel.lnk"
-  ; The score logs live in Documents\Buzzpanel and the settings in the
-  ; registry under buzzpanel: both are the user's, and stay.
-  RMDir /r "$INSTDIR"
+  ; Only the files this installer wrote (listed by scripts/windows.sh): the
+  ; folder may hold the user's own. The score logs live in Documents\Buzzpanel
+  ; and the settings in the registry under buzzpanel: both are the user's, and stay.
+  !include "${UNLIST}"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

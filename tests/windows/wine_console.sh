@@ -177,9 +177,14 @@ out="$("$wine" "$installed/buzzpanel.exe" --version 2>/dev/null | tr -d '\r')"
 [[ "$out" == "buzzpanel $version" ]] || fail "the installed console printed '$out'"
 [[ -f "$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/buzzpanel.lnk" ]] ||
   fail "no Start-menu entry"
+# A file of the user's in the install folder must outlive the uninstaller.
+echo "mine" >"$installed/notes.txt"
 "$wine" "$installed/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
 # The uninstaller runs on from a copy of itself in the temporary folder.
 "$wineserver" -w
-wait_for '[[ ! -e "$installed" ]]' 30 || fail "the uninstaller left $(ls "$installed")"
+wait_for '[[ ! -e "$installed/uninstall.exe" ]]' 30 || fail "the uninstaller left $(ls "$installed")"
+left="$(cd "$installed" && find . -mindepth 1 | sort | tr '\n' ' ')"
+[[ "$left" == "./notes.txt " ]] || fail "after uninstalling the folder holds: $left"
+[[ "$(cat "$installed/notes.txt")" == "mine" ]] || fail "the uninstaller touched the user's file"
 echo "ok: setup.exe /S, the installed version, the uninstaller"
 echo "PASS"

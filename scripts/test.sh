@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUZZPANEL_EXTRA_PACKAGES="${BUZZPANEL_EXTRA_PACKAGES:-} clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 lintian inotify-tools chromium chromium-driver python3-selenium" scripts/setup-deps.sh --package
+BUZZPANEL_EXTRA_PACKAGES="${BUZZPANEL_EXTRA_PACKAGES:-} clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 nsis icoutils zip unzip lintian inotify-tools chromium chromium-driver python3-selenium" scripts/setup-deps.sh --package
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUZZPANEL_GUI=ON \
   -DBUZZPANEL_WERROR=ON >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the core and its unit tests for Windows with mingw-w64 and runs them
 # under Wine, so the Windows branches of the core (wide file names,
-# FlushFileBuffers, MoveFileEx) are compiled and run, not only the POSIX ones.
+# FlushFileBuffers, MoveFileEx) are compiled and run, not only the POSIX ones;
+# with them the Qt-free Windows ports of src/win32 and their tests.
 # Exit 77 (skip) without the cross compiler, Wine or GoogleTest's sources.
 # Usage: wine_core.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -19,13 +20,14 @@ if [[ ! -f "$gtest/src/gtest-all.cc" ]]; then echo "SKIP: no GoogleTest sources"
 
 mkdir -p "$build/obj"
 # The flags go in a response file, so the parallel jobs below can share them.
-printf '"%s"\n' -std=c++20 -O1 -Wall -Wextra -I"$src/src/core" -I"$src/tests" \
+printf '"%s"\n' -std=c++20 -O1 -Wall -Wextra -I"$src/src/core" -I"$src/src/win32" -I"$src/tests" \
   -I"$gtest/include" -I"$gtest" >"$build/flags.rsp"
 
 # One job per file, as many at once as there are cores. The POSIX-only sources
 # (Posix*.cpp) are left out, as CMake leaves them out of a Windows build.
-mapfile -t core_sources < <(find "$src/src/core" -name '*.cpp' ! -name 'Posix*.cpp' | sort)
-mapfile -t test_sources < <(find "$src/tests/core" -name '*_test.cpp' | sort)
+mapfile -t core_sources < <(find "$src/src/core" "$src/src/win32" -name '*.cpp' ! -name 'Posix*.cpp' |
+  sort)
+mapfile -t test_sources < <(find "$src/tests/core" "$src/tests/win32" -name '*_test.cpp' | sort)
 jobs=()
 for f in "${core_sources[@]}" "${test_sources[@]}" "$gtest/src/gtest-all.cc" \
   "$gtest/src/gtest_main.cc"; do
@@ -49,7 +51,7 @@ failed=0
 for t in "${test_sources[@]}"; do
   name="$(basename "$t" .cpp)"
   "$cxx" -static -o "$build/$name.exe" "$build/obj/$name.o" "${core[@]}" \
-    "$build/obj/gtest-all.o" "$build/obj/gtest_main.o"
+    "$build/obj/gtest-all.o" "$build/obj/gtest_main.o" -lwinmm
   if out="$("$wine" "$build/$name.exe" --gtest_brief=1 2>&1)"; then
     echo "$name: $(grep -E '^\[  (PASSED|SKIPPED) ' <<<"$out" | tr '\n' ' ')"
   else

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHostAddress>
 #include <QLocale>
 #include <QMessageBox>
@@ -15,7 +16,9 @@
 
 #include "BuildInfo.h"
 #include "LanServer.h"
+#ifndef Q_OS_WIN
 #include "QtPortOpener.h"
+#endif
 #include "SyncedSource.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
@@ -28,7 +31,13 @@
 #include "lan/CLanPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
+#ifdef Q_OS_WIN
+#include "Win32PortOpener.h"
+#include "WinmmSoundPlayer.h"
+#include "platform/SoundDirs.h"
+#else
 #include "platform/QtSoundPlayer.h"
+#endif
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 #include "widgets/FontUtil.h"
@@ -176,8 +185,13 @@ bool displayAvailable() {
 int CbuzzpanelApp::run(const QStringList& args) {
   const StartupOptions opt = parseCommandLine(args);
   QStringList systemPorts;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+#ifdef Q_OS_WIN
+    systemPorts << info.portName();  // "COM7"; its location is "\\.\COM7"
+#else
     systemPorts << info.systemLocation();
+#endif
+  }
 
   LastGame last(settingsFile_);
   const QString lastPort = last.port();
@@ -190,8 +204,16 @@ int CbuzzpanelApp::run(const QStringList& args) {
   QtBeeper beeper;
   buzz::SteadyMillisClock clock;
   buzz::StdRandomSource random;
+#ifdef Q_OS_WIN
+  std::vector<std::wstring> soundDirs;
+  for (const QString& dir : soundSearchDirs(QCoreApplication::applicationDirPath()))
+    soundDirs.push_back(QDir::toNativeSeparators(dir).toStdWString());
+  WinmmSoundPlayer sounds(std::move(soundDirs));
+  Win32PortOpener opener;
+#else
   QtSoundPlayer sounds;
   QtPortOpener opener;
+#endif
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();

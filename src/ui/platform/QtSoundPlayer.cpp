@@ -6,7 +6,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "BuildInfo.h"
+#include "platform/SoundDirs.h"
 
 QtSoundPlayer::QtSoundPlayer(QObject* parent)
     : QtSoundPlayer(defaultSearchDirs(QCoreApplication::applicationDirPath()), parent) {}
@@ -15,9 +15,7 @@ QtSoundPlayer::QtSoundPlayer(QStringList searchDirs, QObject* parent)
     : QObject(parent), dirs_(std::move(searchDirs)) {}
 
 QStringList QtSoundPlayer::defaultSearchDirs(const QString& programDir) {
-  const QDir bin(programDir);
-  return {QString(), bin.filePath("sounds"),
-          QDir::cleanPath(bin.filePath(QString::fromUtf8(buzz::kDataDirFromBinDir) + "/sounds"))};
+  return soundSearchDirs(programDir);
 }
 
 QString QtSoundPlayer::resolve(const QString& fileName) const {

@@ -21,10 +21,7 @@ class QtSoundPlayer : public QObject, public buzz::SoundPlayer {
   explicit QtSoundPlayer(QObject* parent = nullptr);
   QtSoundPlayer(QStringList searchDirs, QObject* parent);
 
-  // The working directory (an empty entry: as it is at each cue), then
-  // "sounds" beside a program in programDir (a build), then the installed
-  // data folder's "sounds" relative to programDir (/usr/bin ->
-  // /usr/share/buzzpanel/sounds; under any other root the same way).
+  // soundSearchDirs (platform/SoundDirs.h).
   static QStringList defaultSearchDirs(const QString& programDir);
 
   void play(const std::string& fileName) override;

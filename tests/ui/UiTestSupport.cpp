@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/ConsoleInternals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +27,7 @@ void ConsoleRig::restart() {
   console = std::make_unique<buzz::Console>(
       settings, buzz::ConsolePorts{clock, random, sounds, beeper, opener,
                                    buzz::platformFileSystem(), out, texts});
-  ctx = &console->context();
+  ctx = &buzz::ConsoleInternals::context(*console);
   log = &console->log();
 }
 

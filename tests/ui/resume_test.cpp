@@ -19,6 +19,7 @@
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
+#include "support/ConsoleInternals.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -232,7 +233,7 @@ void ResumeTest::restartComesBackToTheSameBox() {
                    text = box->currentText();
                    index = box->currentIndex();
                    checked = page->findChild<QCheckBox*>("x2")->isChecked();
-                   st = page->console().engine().state();
+                   st = buzz::ConsoleInternals::engine(page->console()).state();
                  }),
            0);
   QCOMPARE(index, position);

@@ -21,6 +21,7 @@
 #include "game/CbuzzpanelDlgBrain.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
+#include "support/ConsoleInternals.h"
 #include "teams/CTeams.h"
 #include "widgets/CDisplayLabel.h"
 
@@ -509,7 +510,7 @@ void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
-  const buzz::EngineState& st = page->console().engine().state();
+  const buzz::EngineState& st = buzz::ConsoleInternals::engine(page->console()).state();
   auto* speed = child<QComboBox>(page, "valueBox");
   auto* blitz = child<QCheckBox>(page, "x2");
 

@@ -95,9 +95,6 @@ class Console : private TeamViews, private GameView {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  AppContext& context() { return ctx_; }
-  TeamTable& teams() { return ctx_.teams; }
-  QuestionEngine& engine() { return *engine_; }
   GameDisplay& display() { return display_; }
   GameFacts& facts() { return facts_; }
   ButtonSources& sources() { return sources_; }
@@ -207,6 +204,13 @@ class Console : private TeamViews, private GameView {
   UndoHistory& history() { return history_; }
 
  private:
+  // Tests and benchmarks drive the parts directly (tests/support); the front
+  // end has only the commands above.
+  friend struct ConsoleInternals;
+  AppContext& context() { return ctx_; }
+  TeamTable& teams() { return ctx_.teams; }
+  QuestionEngine& engine() { return *engine_; }
+
   void refreshTeamViews(const TeamTable& table) override;
   void storeFromHistory(const TeamRows& rows);
   void publishHistory();

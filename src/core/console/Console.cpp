@@ -21,9 +21,11 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       relay_(log_),
       ctx_(relay_, ports.beeper),
       out_(ports.out),
-      facts_(settings.type),
+      facts_(settings.format != nullptr ? settings.format->type : settings.type),
       resume_(settings.valueBox) {
-  ctx_.fixGame(settings.type, settings.portName);
+  ctx_.fixGame(
+      settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type),
+      settings.portName);
   if (ctx_.keyboardMode) {
     auto keyboard = std::make_unique<KeyboardSource>(ports.clock);
     keyboard_ = keyboard.get();
@@ -35,7 +37,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
   }
 
   display_.subscribe(facts_);
-  display_.setValueItems(QuestionEngine::valueBoxItems(settings.type));
+  display_.setValueItems(format().valueItems);
   engine_ = makeQuestionEngine(EngineDeps{ctx_, display_, facts_, ports.clock, ports.random,
                                           ports.sounds, ports.beeper, sources_, out_, ports.texts});
 
@@ -141,8 +143,7 @@ void Console::resumeValueBox(const ValueBoxChoice& choice) {
   // The quiz master's own two controls, so the engine takes the state a click
   // gives it (blitz on, the doubled costs). The tick comes first: it refills
   // or re-selects the items.
-  const bool checkbox = ctx_.gameType == GameType::Brainzion || ctx_.gameType == GameType::OwnGame;
-  if (choice.doubled && checkbox) toggleDouble(true);
+  if (choice.doubled && format().checkbox) toggleDouble(true);
   if (choice.position >= 0 && choice.position < static_cast<int>(display_.valueItems().size()))
     chooseValue(choice.position);
 }

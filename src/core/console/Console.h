@@ -42,6 +42,9 @@ class TimerHost;
 // What the start-up fixes.
 struct ConsoleSettings {
   GameType type = GameType::Brainzion;
+  // The format to run; null: the built-in one of type. Not owned; must
+  // outlive the console.
+  const GameFormat* format = nullptr;
   // "COM1", "COM2", "CON" (keyboard mode, in any case) or a device path.
   std::string portName = "CON";
   // The score log; the console keeps it in the working directory.
@@ -101,6 +104,8 @@ class Console : private TeamViews, private GameView {
   ScoreLog& log() { return log_; }
   std::ostream& out() { return out_; }
   GameType gameType() const { return ctx_.gameType; }
+  // What the pages show of the format running.
+  const GameFormat& format() const { return ctx_.format(); }
   bool keyboardMode() const { return ctx_.keyboardMode; }
   // Keyboard emulation in keyboard mode, else null.
   KeyboardSource* keyboard() { return keyboard_; }

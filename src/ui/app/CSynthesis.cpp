@@ -48,7 +48,7 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
 
   m_teams = new CTeams(console, this);
   m_log = new Clogtab(console, this);
-  if (console.gameType() == buzz::GameType::BrainRing)
+  if (console.format().layout == buzz::GameFormat::Layout::TwoTeams)
     m_pGame = new CbuzzpanelDlgBrain(console, this);
   else
     m_pGame = new CbuzzpanelDlg(console, this);

@@ -247,7 +247,20 @@ void CbuzzpanelDlg::setPresentationHooks(buzz::PresentationHooks* hooks) {
 }
 
 bool CbuzzpanelDlg::brainzion() const {
-  return console_.gameType() == buzz::GameType::Brainzion;
+  return console_.format().money;
+}
+
+QString CbuzzpanelDlg::formatWord(std::string_view key) {
+  // The built-in formats' words, for the translator; another format's words
+  // are shown as its descriptor gives them.
+  [[maybe_unused]] static constexpr const char* kWords[] = {QT_TR_NOOP("Старт"),
+                                                            QT_TR_NOOP("Вопрос"),
+                                                            QT_TR_NOOP("Время!"),
+                                                            QT_TR_NOOP("скорость"),
+                                                            QT_TR_NOOP("стоимость вопроса"),
+                                                            QT_TR_NOOP("на кону"),
+                                                            QT_TR_NOOP("блиц")};
+  return tr(std::string(key).c_str());
 }
 
 bool CbuzzpanelDlg::OnInitDialog() {
@@ -270,42 +283,33 @@ bool CbuzzpanelDlg::OnInitDialog() {
   valueBox_->resize(valueBox_->width(), valueBox_->sizeHint().height());
   reset_->setText(tr("Сбросить"));
 
-  // Controls of the format. The Brain-Ring template has its texts already.
-  switch (console_.gameType()) {
-    case buzz::GameType::Brainzion:
-      start_->setText(tr("Старт"));
+  // Controls of the format. The two-team template has its texts already.
+  const buzz::GameFormat& f = console_.format();
+  if (f.layout == buzz::GameFormat::Layout::Rows) {
+    if (!f.words.start.empty()) start_->setText(formatWord(f.words.start));
+    if (!f.callsTime) {
       restart_->hide();
+    } else if (!f.words.callTime.empty()) {
+      restart_->setText(formatWord(f.words.callTime));
+    }
+    if (f.money) {
       for (CTeamRow& r : rows_) {
         if (r.money != nullptr) r.money->show();
       }
       moneyHeader_->setText(tr("Тугрики"));
       moneyHeader_->show();
-      valueCaption_->setText(tr("скорость"));
+    }
+    if (!f.valueItems.empty()) {
+      valueCaption_->setText(formatWord(f.words.valueCaption));
       valueCaption_->show();
       valueBox_->show();
+    }
+    if (f.checkbox) {
       x2_->setChecked(false);
-      x2_->setText(tr("блиц"));
+      if (!f.words.checkbox.empty()) x2_->setText(formatWord(f.words.checkbox));
       x2_->show();
-      break;
-    case buzz::GameType::OwnGame:
-      start_->setText(tr("Время!"));
-      restart_->hide();
-      valueCaption_->setText(tr("стоимость вопроса"));
-      valueCaption_->show();
-      valueBox_->show();
-      x2_->setChecked(false);
-      x2_->show();
-      nameHeader_->setText(tr("Имя участника"));
-      break;
-    case buzz::GameType::MultiBrain:
-      start_->setText(tr("Вопрос"));
-      restart_->setText(tr("Время!"));
-      valueCaption_->setText(tr("на кону"));
-      valueCaption_->show();
-      valueBox_->show();
-      break;
-    case buzz::GameType::BrainRing:
-      break;
+    }
+    if (f.participants) nameHeader_->setText(tr("Имя участника"));
   }
 
   // Box, timers, displays, the teams and the first reset.
@@ -331,7 +335,7 @@ void CbuzzpanelDlg::applyRowFont(const QFont& font) {
 }
 
 void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
-  const bool brainRing = console_.gameType() == buzz::GameType::BrainRing;
+  const bool brainRing = console_.format().layout == buzz::GameFormat::Layout::TwoTeams;
   for (int i = 0; i < table.teamCount() && i < kRows; ++i) {
     const buzz::TeamRecord& rec = table.row(i);
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];

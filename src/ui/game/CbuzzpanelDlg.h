@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "engine/FactListener.h"
 #include "engine/GameDialogs.h"
@@ -118,7 +119,10 @@ class CbuzzpanelDlg : public QWidget,
   void stackInTemplateOrder(const QList<QWidget*>& controls);
   // Sets one font on the labels of rows 0..teamCount-1 (money only in "Брейнцион").
   void applyRowFont(const QFont& font);
+  // The money column: only where the format keeps money.
   bool brainzion() const;
+  // A word of the format's descriptor in the installed language.
+  static QString formatWord(std::string_view key);
   CDisplayLabel* pageLabel(buzz::PageLabel label) const;
   CDisplayLabel* digit(buzz::ClockDigit d) const;
 

@@ -128,11 +128,12 @@ bool CTeams::OnInitDialog() {
   // The same row font as the game page: Arial, 24 px from top to bottom.
   const QFont rowFont = buzzui::cellHeightFont(QStringLiteral("Arial"), 24, QFont::Normal);
 
-  if (console_.gameType() == buzz::GameType::Brainzion) {
+  const buzz::GameFormat& format = console_.format();
+  if (format.money) {
     capitalLabel_->show();
     capitalEdit_->show();
   }
-  if (console_.gameType() == buzz::GameType::OwnGame) {
+  if (format.participants) {
     nameHeader_->setText(tr("Имя участника"));
     presentationCaption_->setText(tr("представление участников"));
   }
@@ -145,7 +146,7 @@ bool CTeams::OnInitDialog() {
   keepRightOf(capitalEdit_, capitalLabel_, buzzui::duX(1));
   keepRightOf(presentationCaption_, presentation_, buzzui::duX(3));
 
-  const int buttons = console_.gameType() == buzz::GameType::BrainRing ? 2 : 8;
+  const int buttons = format.buttonCount;
   for (int i = 0; i < kRows; ++i) {
     QLineEdit* edit = nameEdits_[static_cast<std::size_t>(i)];
     QComboBox* list = buttonLists_[static_cast<std::size_t>(i)];

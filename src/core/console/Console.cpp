@@ -21,11 +21,9 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       relay_(log_),
       ctx_(relay_, ports.beeper),
       out_(ports.out),
-      facts_(settings.format != nullptr ? settings.format->type : settings.type),
+      facts_(settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type)),
       resume_(settings.valueBox) {
-  ctx_.fixGame(
-      settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type),
-      settings.portName);
+  ctx_.fixGame(facts_.snapshot().game(), settings.portName);
   if (ctx_.keyboardMode) {
     auto keyboard = std::make_unique<KeyboardSource>(ports.clock);
     keyboard_ = keyboard.get();

@@ -47,6 +47,9 @@ struct DeviceCase {
   FakeDeviceState device;
   std::uint16_t code;
 };
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EachDevice : public InputSource, public ::testing::WithParamInterface<DeviceCase> {};
 

@@ -41,6 +41,8 @@
 #include "link/ButtonSources.h"
 #include "link/Link.h"
 #include "platform/SteadyMillisClock.h"
+#include "support/BoxSimProcess.h"
+#include "support/LatencyStats.h"
 
 namespace {
 
@@ -101,18 +103,9 @@ std::int64_t sendReport(int fd, int value) {
   return t;
 }
 
-struct Stats {
-  double median = 0, p99 = 0, max = 0;
-};
-
+using Stats = buzz::bench::LatencyStats;
 Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  Stats s;
-  if (v.empty()) return s;
-  s.median = v[v.size() / 2];
-  s.p99 = v[std::min(v.size() - 1, (v.size() * 99) / 100)];
-  s.max = v.back();
-  return s;
+  return buzz::bench::latencyStats(std::move(v));
 }
 
 void row(const char* name, const std::vector<double>& v, const Stats& base) {
@@ -195,14 +188,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QString linkPath = dir.filePath(QStringLiteral("box"));
   QProcess sim;
-  sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  sim.start(QStringLiteral(BOXSIM_PATH), {QStringLiteral("--link"), linkPath});
-  if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-    std::fprintf(stderr, "bench-gamepad: the simulator did not start\n");
-    return 1;
-  }
-  sim.readLine();
-  QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { sim.readAllStandardOutput(); });
+  if (!buzz::bench::startBoxSim(sim, linkPath, "bench-gamepad")) return 1;
   const auto boxPress = [&] {
     const std::int64_t t = monoUs();
     sim.write("press 1\n");

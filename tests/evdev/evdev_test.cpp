@@ -62,7 +62,7 @@ TEST_F(EvdevScan, FoldersWithoutEventDevicesGiveNothingAndSayNothing) {
   }
 }
 
-TEST_F(EvdevScan, ANodeTheUserMayNotReadIsNamedOnceWithItsGroup) {
+TEST_F(EvdevScan, ANodeWithButtonsTheUserMayNotReadIsNamedOnceWithItsGroup) {
   // Root reads anything: the scan runs in a child that is nobody.
   const group* g = nullptr;
   for (const char* name : {"input", "plugdev", "disk", "tty"}) {
@@ -70,13 +70,22 @@ TEST_F(EvdevScan, ANodeTheUserMayNotReadIsNamedOnceWithItsGroup) {
   }
   ASSERT_NE(g, nullptr);
   const std::string groupName = g->gr_name;
-  const fs::path node = root / "input" / "event3";
-  write(node, "");
+  // What sysfs says of each node, readable by anyone: an arcade encoder
+  // (BTN_TRIGGER..BTN_BASE6, bits 0x120..0x12b), a keyboard (KEY_ESC..KEY_A
+  // only), and one sysfs knows nothing of.
+  const fs::path sys = root / "sys";
+  write(sys / "event3" / "device" / "capabilities" / "key", "fff00000000 0 0 0 0\n");
+  write(sys / "event3" / "device" / "name", "DragonRise Inc.   Generic   USB  Joystick  \n");
+  write(sys / "event4" / "device" / "capabilities" / "key", "7fffffff\n");
+  for (const char* n : {"event3", "event4", "event6"}) {
+    const fs::path node = root / "input" / n;
+    write(node, "");
+    ASSERT_EQ(::chown(node.c_str(), 0, g->gr_gid), 0);
+    ASSERT_EQ(::chmod(node.c_str(), 0660), 0);
+  }
   fs::permissions(root / "input", fs::perms::owner_all | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read |
                                       fs::perms::others_exec);
-  ASSERT_EQ(::chown(node.c_str(), 0, g->gr_gid), 0);
-  ASSERT_EQ(::chmod(node.c_str(), 0660), 0);
   int pipefd[2];
   ASSERT_EQ(::pipe(pipefd), 0);
   const pid_t child = ::fork();
@@ -84,7 +93,7 @@ TEST_F(EvdevScan, ANodeTheUserMayNotReadIsNamedOnceWithItsGroup) {
   if (child == 0) {
     ::close(pipefd[0]);
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-    EvdevDeviceList list({(root / "input").string(), (root / "sys").string()});
+    EvdevDeviceList list({(root / "input").string(), sys.string()});
     std::string said;
     for (int i = 0; i < 3; ++i) {
       if (!list.scan({}).empty()) _exit(4);
@@ -105,12 +114,20 @@ TEST_F(EvdevScan, ANodeTheUserMayNotReadIsNamedOnceWithItsGroup) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  // One line, for the three scans.
-  ASSERT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find(node.string()), std::string::npos) << said;
-  EXPECT_NE(said.find("group '" + groupName + "'"), std::string::npos) << said;
-  EXPECT_NE(said.find("usermod -aG " + groupName), std::string::npos) << said;
-  EXPECT_NE(said.find("udev rule"), std::string::npos) << said;
+  // The encoder and the unknown node, once each over three scans; not the keyboard.
+  std::istringstream lines(said);
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 2u) << said;
+  const std::string& encoder = got[0].find("event3") != std::string::npos ? got[0] : got[1];
+  const std::string& unknown = &encoder == &got[0] ? got[1] : got[0];
+  EXPECT_NE(encoder.find((root / "input" / "event3").string() + " (DragonRise"), std::string::npos)
+      << encoder;
+  EXPECT_NE(unknown.find((root / "input" / "event6").string()), std::string::npos) << unknown;
+  EXPECT_EQ(said.find("event4"), std::string::npos) << said;
+  EXPECT_NE(encoder.find("group '" + groupName + "'"), std::string::npos) << encoder;
+  EXPECT_NE(encoder.find("usermod -aG " + groupName), std::string::npos) << encoder;
+  EXPECT_NE(encoder.find("udev rule"), std::string::npos) << encoder;
 }
 
 // A Buzz! receiver's corner of sysfs: the event node's device is the input

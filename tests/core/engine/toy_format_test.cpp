@@ -1,5 +1,4 @@
-// A format the console does not ship, plugged in the way a new one is: one
-// engine subclass with its rules and one descriptor added to a catalog. The
+// A format the console does not ship (support/FirstPressFormat.h): the
 // console, its hall and its log run it with nothing else changed.
 
 #include <gtest/gtest.h>
@@ -7,63 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameDisplay.h"
-#include "engine/GameFormat.h"
 #include "support/EngineRig.h"
+#include "support/FirstPressFormat.h"
 
 namespace buzz::testing {
 namespace {
-
-// "Первый": the first team to press after the start scores a point, no verdict asked.
-class FirstPressEngine : public QuestionEngine {
- public:
-  explicit FirstPressEngine(const EngineDeps& deps) : QuestionEngine(deps) {}
-
- protected:
-  void startQuestion() override {
-    open_ = true;
-    display_.showText(PageLabel::Status, "Жми!");
-  }
-  void callTime() override {}
-  void resetQuestion() override {
-    open_ = false;
-    clearAnswerDisplay();
-  }
-  void quizMasterButton() override {}
-  std::uint8_t mayAnswerRows() const override { return open_ ? canAnswerRows() : 0; }
-  void judge(int i, std::int32_t /*price*/, int /*d*/, std::uint32_t /*e*/,
-             const std::string& /*reaction*/) override {
-    announcePress(i, PressKind::Answer);
-    playTeamSound(i);
-    open_ = false;
-    display_.showText(PageLabel::AnsweringTeam, nameOf(i));
-    ctx_.teams.setTeamScore(i, ctx_.teams.row(i).score + 1, true);
-  }
-  std::int64_t reactionShown(std::uint32_t /*e*/) const override { return -1; }
-  void clockStep(std::uint32_t /*t*/, std::uint32_t /*s*/) override {}
-  void unanswered() override {}
-  bool questionOpen() const override { return open_; }
-  Phase phase() const override { return open_ ? Phase::Question : Phase::Idle; }
-
- private:
-  bool open_ = false;
-};
-
-const GameFormat kFirstPress{
-    .type = static_cast<GameType>(7),
-    .key = "firstpress",
-    .name = "Первый",
-    .englishName = "First press",
-    .teamCount = 3,
-    .buttonCount = 3,
-    .valueItems = {"1"},
-    .participants = true,
-    .pressSound = "gong",
-    .words = {.start = "Жми"},
-    .makeEngine = [](const EngineDeps& deps) -> std::unique_ptr<QuestionEngine> {
-      return std::make_unique<FirstPressEngine>(deps);
-    },
-};
 
 struct ToyRig {
   static ConsoleSettings settings(const FormatCatalog& catalog) {
@@ -71,14 +18,8 @@ struct ToyRig {
     s.format = catalog.find("firstpress");
     return s;
   }
-  FormatCatalog catalog = withToy();
+  FormatCatalog catalog = catalogWithFirstPress();
   Rig rig{settings(catalog)};
-
-  static FormatCatalog withToy() {
-    FormatCatalog c = FormatCatalog::builtIn();
-    c.add(kFirstPress);  // the one registration
-    return c;
-  }
 };
 
 TEST(ToyFormat, TheConsoleRunsAFormatFromItsDescriptor) {
@@ -112,7 +53,7 @@ TEST(ToyFormat, TheConsoleRunsAFormatFromItsDescriptor) {
 }
 
 TEST(ToyFormat, TheCatalogFindsEveryFormatByNumberAndKey) {
-  const FormatCatalog catalog = ToyRig::withToy();
+  const FormatCatalog catalog = catalogWithFirstPress();
   ASSERT_EQ(catalog.all().size(), 5u);
   EXPECT_EQ(catalog.find(static_cast<GameType>(7)), &kFirstPress);
   EXPECT_EQ(catalog.find("firstpress"), &kFirstPress);

@@ -22,6 +22,7 @@ void ConsoleRig::restart() {
   console.reset();
   buzz::ConsoleSettings settings;
   settings.type = type;
+  settings.format = format;
   settings.portName = port;
   settings.logPath = dir->filePath("scores.log").toStdString();
   console = std::make_unique<buzz::Console>(

@@ -7,14 +7,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
 #include "console/Console.h"
-#include "platform/FileSystem.h"
 #include "support/FirstPressFormat.h"
 
 class FormatPagesTest : public QObject {
@@ -25,17 +23,10 @@ class FormatPagesTest : public QObject {
 
 void FormatPagesTest::pagesFollowTheDescriptor() {
   const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
-  QTemporaryDir dir;
-  buzz::testing::FakeBeeper beeper;
-  buzz::testing::FakeClock clock;
-  buzz::StdRandomSource random{1};
-  buzz::testing::FakeSounds sounds;
-  std::ostringstream out;
-  buzz::ConsoleSettings settings;
-  settings.format = catalog.find("firstpress");
-  settings.logPath = dir.filePath("scores.log").toStdString();
-  buzz::Console console(settings,
-                        {clock, random, sounds, beeper, nullptr, buzz::platformFileSystem(), out});
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.format = catalog.find("firstpress");
+  rig.restart();
+  buzz::Console& console = *rig.console;
   CSynthesis sheet(QStringLiteral("Первый"), console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));

@@ -513,6 +513,10 @@ Correct the text and save again.</translation>
         <translation>button %1</translation>
     </message>
     <message>
+        <source>(геймпад)</source>
+        <translation>(gamepad)</translation>
+    </message>
+    <message>
         <source>(клавиатура)</source>
         <translation>(keyboard)</translation>
     </message>

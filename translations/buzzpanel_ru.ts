@@ -513,6 +513,10 @@
         <translation>кнопка %1</translation>
     </message>
     <message>
+        <source>(геймпад)</source>
+        <translation>(геймпад)</translation>
+    </message>
+    <message>
         <source>(клавиатура)</source>
         <translation>(клавиатура)</translation>
     </message>

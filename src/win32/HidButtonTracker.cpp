@@ -2,24 +2,25 @@
 
 #include <algorithm>
 
-namespace {
+#include "input/InputEvent.h"
 
-constexpr std::uint16_t kBtnJoystick = 0x120;
-constexpr std::uint16_t kBtnGamepad = 0x130;
-constexpr std::uint16_t kBtnTriggerHappy = 0x2c0;
-// The kernel stops numbering from BTN_TRIGGER_HAPPY at BTN_TRIGGER_HAPPY40.
-constexpr std::uint16_t kBtnTriggerHappyLast = 0x2e7;
+using namespace buzz::input;
 
-}  // namespace
-
-std::uint16_t HidButtonTracker::linuxCode(std::uint16_t usage, bool gamepad) {
+std::uint16_t HidButtonTracker::linuxCode(std::uint16_t usage, Layout layout) {
   if (usage == 0) return 0;
   const unsigned index = usage - 1u;  // the kernel counts from 0
-  const unsigned block = gamepad ? 15u : 16u;
-  if (index < block)
-    return static_cast<std::uint16_t>((gamepad ? kBtnGamepad : kBtnJoystick) + index);
-  const unsigned happy = kBtnTriggerHappy + (index - block);
-  return happy <= kBtnTriggerHappyLast ? static_cast<std::uint16_t>(happy) : 0;
+  unsigned block = 0;                 // how many come before BTN_TRIGGER_HAPPY1
+  std::uint16_t first = kBtnTriggerHappy1;
+  if (layout == Layout::Joystick) {
+    block = 16;
+    first = kBtnJoystick;
+  } else if (layout == Layout::Gamepad) {
+    block = 15;
+    first = kBtnGamepad;
+  }
+  if (index < block) return static_cast<std::uint16_t>(first + index);
+  const unsigned happy = kBtnTriggerHappy1 + (index - block);
+  return happy <= kBtnTriggerHappy40 ? static_cast<std::uint16_t>(happy) : 0;
 }
 
 std::vector<HidButtonTracker::Change> HidButtonTracker::update(
@@ -27,7 +28,7 @@ std::vector<HidButtonTracker::Change> HidButtonTracker::update(
   std::vector<std::uint16_t> now;
   now.reserve(downUsages.size());
   for (std::uint16_t usage : downUsages) {
-    const std::uint16_t code = linuxCode(usage, gamepad_);
+    const std::uint16_t code = linuxCode(usage, layout_);
     if (code != 0) now.push_back(code);
   }
   std::sort(now.begin(), now.end());

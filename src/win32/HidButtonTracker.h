@@ -19,10 +19,14 @@ class HidButtonTracker {
     bool operator==(const Change&) const = default;
   };
 
-  // gamepad: the device's top collection is a game pad (Generic Desktop
-  // usage 5), whose buttons Linux numbers from BTN_GAMEPAD; otherwise (a
-  // joystick) from BTN_JOYSTICK.
-  explicit HidButtonTracker(bool gamepad) : gamepad_(gamepad) {}
+  // How Linux numbers a device's buttons.
+  enum class Layout {
+    Joystick,  // from BTN_JOYSTICK (Generic Desktop usage 4: encoders, joysticks)
+    Gamepad,   // from BTN_GAMEPAD (usage 5)
+    Buzz,      // a Buzz! receiver: its 20 buttons from BTN_TRIGGER_HAPPY1, five per handset
+  };
+
+  explicit HidButtonTracker(Layout layout) : layout_(layout) {}
 
   // One report's usages held down, in any order, duplicates allowed; usage 0
   // is no button and is ignored. Returns what changed since the last report:
@@ -36,10 +40,12 @@ class HidButtonTracker {
 
   // The Linux code of a HID button usage (1-based): a joystick's first 16
   // from BTN_JOYSTICK, a game pad's first 15 from BTN_GAMEPAD, the rest from
-  // BTN_TRIGGER_HAPPY, as the kernel's HID input mapping does. 0 for usage 0.
-  static std::uint16_t linuxCode(std::uint16_t usage, bool gamepad);
+  // BTN_TRIGGER_HAPPY1, as the kernel's HID input mapping does; a Buzz!
+  // receiver's all from BTN_TRIGGER_HAPPY1, as the kernel's Sony driver maps
+  // them. 0 for usage 0 and past BTN_TRIGGER_HAPPY40.
+  static std::uint16_t linuxCode(std::uint16_t usage, Layout layout);
 
  private:
-  bool gamepad_;
+  Layout layout_;
   std::vector<std::uint16_t> down_;  // codes held, sorted
 };

@@ -309,7 +309,7 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
         texts.soldStatus(), texts.teamVerdictQuestion("x", 1), texts.playerVerdictQuestion("x", 1),
         texts.questionCaption(""), texts.blitzCaption(2), texts.falseStartMessage("x", 1),
         texts.falseStartCaption(), texts.fileWriteError("scores.log", "denied"),
-        texts.unnamedButton(3), texts.keyboardMark(), texts.cannotAnswerMark(),
+        texts.unnamedButton(3), texts.keyboardMark(), texts.gamepadMark(), texts.cannotAnswerMark(),
         texts.simultaneousDraw(), texts.millisecondsUnit()})
     read << QString::fromStdString(s);
   EXPECT_ENGLISH(read);
@@ -339,6 +339,7 @@ void EnglishTest::russianStaysTheConsolesOwnTexts() {
   QVERIFY(same(qt.fileWriteError("a", "b"), core.fileWriteError("a", "b")));
   QVERIFY(same(qt.unnamedButton(7), core.unnamedButton(7)));
   QVERIFY(same(qt.keyboardMark(), core.keyboardMark()));
+  QVERIFY(same(qt.gamepadMark(), core.gamepadMark()));
   QVERIFY(same(qt.cannotAnswerMark(), core.cannotAnswerMark()));
   QVERIFY(same(qt.simultaneousDraw(), core.simultaneousDraw()));
   QVERIFY(same(qt.millisecondsUnit(), core.millisecondsUnit()));

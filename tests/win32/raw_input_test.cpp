@@ -17,46 +17,50 @@ namespace {
 
 using Change = HidButtonTracker::Change;
 
+using Layout = HidButtonTracker::Layout;
+
 struct CodeCase {
   std::uint16_t usage;
-  bool gamepad;
+  Layout layout;
   std::uint16_t code;
 };
 
 class LinuxCodeTest : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(LinuxCodeTest, UsageToCode) {
-  EXPECT_EQ(HidButtonTracker::linuxCode(GetParam().usage, GetParam().gamepad), GetParam().code);
+  EXPECT_EQ(HidButtonTracker::linuxCode(GetParam().usage, GetParam().layout), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Usages, LinuxCodeTest,
-    testing::Values(CodeCase{0, false, 0},
-                    CodeCase{1, false, 0x120},   // BTN_TRIGGER: an encoder's button 1
-                    CodeCase{6, false, 0x125},   // a Buzz! receiver: handset 2's red button
-                    CodeCase{16, false, 0x12f},  // the last of the joystick block
-                    CodeCase{17, false, 0x2c0},  // then BTN_TRIGGER_HAPPY1
-                    CodeCase{20, false, 0x2c3},  // Buzz!: the last of 20
-                    CodeCase{1, true, 0x130},    // BTN_SOUTH (A) of a game pad
-                    CodeCase{15, true, 0x13e},   // BTN_THUMBR
-                    CodeCase{16, true, 0x2c0}, CodeCase{56, false, 0x2e7},  // BTN_TRIGGER_HAPPY40
-                    CodeCase{57, false, 0}));  // beyond what Linux numbers
+    testing::Values(CodeCase{0, Layout::Joystick, 0},
+                    CodeCase{1, Layout::Joystick, 0x120},   // BTN_TRIGGER: an encoder's button 1
+                    CodeCase{16, Layout::Joystick, 0x12f},  // the last of the joystick block
+                    CodeCase{17, Layout::Joystick, 0x2c0},  // then BTN_TRIGGER_HAPPY1
+                    CodeCase{56, Layout::Joystick, 0x2e7},  // BTN_TRIGGER_HAPPY40
+                    CodeCase{57, Layout::Joystick, 0},      // beyond what Linux numbers
+                    CodeCase{1, Layout::Gamepad, 0x130},    // BTN_SOUTH (A) of a game pad
+                    CodeCase{15, Layout::Gamepad, 0x13e},   // BTN_THUMBR
+                    CodeCase{16, Layout::Gamepad, 0x2c0},
+                    CodeCase{1, Layout::Buzz, 0x2c0},     // handset 1's red button
+                    CodeCase{6, Layout::Buzz, 0x2c5},     // handset 2's red button
+                    CodeCase{20, Layout::Buzz, 0x2d3}));  // handset 4's blue button
 
 TEST(HidButtonTrackerTest, ReportsBecomePressesAndReleases) {
-  HidButtonTracker buzz(false);
+  HidButtonTracker buzz(Layout::Buzz);
   // Handsets 1 and 3 press their red buttons in one report: one report, two presses.
-  EXPECT_EQ(buzz.update({11, 1}), (std::vector<Change>{{0x120, true}, {0x12a, true}}));
+  EXPECT_EQ(buzz.update({11, 1}), (std::vector<Change>{{0x2c0, true}, {0x2ca, true}}));
   // Held down, the same usages again: nothing new.
   EXPECT_EQ(buzz.update({1, 11, 11}), std::vector<Change>{});
   // Handset 1 lets go while handset 2 presses; releases come first.
-  EXPECT_EQ(buzz.update({6, 11}), (std::vector<Change>{{0x120, false}, {0x125, true}}));
+  EXPECT_EQ(buzz.update({6, 11}), (std::vector<Change>{{0x2c0, false}, {0x2c5, true}}));
   // All let go; usage 0 (a padding slot) is no button.
-  EXPECT_EQ(buzz.update({0}), (std::vector<Change>{{0x125, false}, {0x12a, false}}));
+  EXPECT_EQ(buzz.update({0}), (std::vector<Change>{{0x2c5, false}, {0x2ca, false}}));
   EXPECT_EQ(buzz.update({}), std::vector<Change>{});
 }
 
 TEST(HidButtonTrackerTest, ForgetMakesHeldButtonsNewPresses) {
-  HidButtonTracker pad(true);
+  HidButtonTracker pad(Layout::Gamepad);
   EXPECT_EQ(pad.update({1}), (std::vector<Change>{{0x130, true}}));
   pad.forget();  // the device was lost and came back with the button still held
   EXPECT_EQ(pad.update({1}), (std::vector<Change>{{0x130, true}}));

@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"GamepadBesideTheBox",
                  {at(1, 1000, 1, SourceKind::Gamepad), at(0, 1150, 2),
                   at(2, 1150, 2, SourceKind::Gamepad)},
-                 0,
+                 1,
                  1,
                  {"Знатоки (геймпад)", "Эрудиты, Совы (геймпад) — одновременно — жребий +15.0 мс"}},
         TextCase{"NothingJudgedYet", {at(0, 1000, 1)}, -1, 0, {"Эрудиты"}}),

@@ -187,6 +187,9 @@ bool InputDeviceSource::hasEvents() {
 }
 
 void InputDeviceSource::drainInto(std::vector<SourcedEvent>& out) {
+  // ButtonSources may drain without asking this source first (another had
+  // events): what the devices hold now must not wait for the next poll.
+  poll();
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();
 }

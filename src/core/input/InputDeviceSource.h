@@ -19,7 +19,7 @@ class MillisClock;
 
 // Gamepads, joysticks, arcade encoders and Buzz! handsets as a button source.
 //
-// Devices. Every poll (hasEvents) reads each open device and, at most every
+// Devices. Every poll (hasEvents, and drainInto too) reads each open device and, at most every
 // scanIntervalMs, asks the list for devices plugged in since; a device whose
 // read says Gone is closed, and what it had already sent still counts. The
 // list's messages (a device the user may not read) go to the diagnostic

@@ -30,17 +30,20 @@ constexpr std::uint16_t kSynDropped = 3;
 
 // Button codes of kKey. Gamepads, joysticks and arcade encoders report codes
 // from kBtnMisc up to kBtnDigi; extra buttons of joysticks and the Buzz!
-// handsets use kBtnTriggerHappy1 and above.
+// handsets use kBtnTriggerHappy1 and above. A mouse's buttons lie between
+// (kBtnMouse up to kBtnJoystick) and are no team's button.
 constexpr std::uint16_t kBtnMisc = 0x100;
+constexpr std::uint16_t kBtnMouse = 0x110;
 constexpr std::uint16_t kBtnJoystick = 0x120;  // BTN_TRIGGER
 constexpr std::uint16_t kBtnGamepad = 0x130;   // BTN_SOUTH
 constexpr std::uint16_t kBtnDigi = 0x140;      // first code past the buttons above
 constexpr std::uint16_t kBtnTriggerHappy1 = 0x2c0;
 constexpr std::uint16_t kBtnTriggerHappy40 = 0x2e7;
 
-// True for a code that counts as a button: the keys of a keyboard do not.
+// True for a code that counts as a button: a keyboard's keys and a mouse's
+// buttons do not.
 constexpr bool isButtonCode(std::uint16_t code) {
-  return (code >= kBtnMisc && code < kBtnDigi) ||
+  return (code >= kBtnMisc && code < kBtnMouse) || (code >= kBtnJoystick && code < kBtnDigi) ||
          (code >= kBtnTriggerHappy1 && code <= kBtnTriggerHappy40);
 }
 

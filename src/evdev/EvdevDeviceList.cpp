@@ -1,0 +1,123 @@
+#include "EvdevDeviceList.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <libevdev/libevdev.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "EvdevDevice.h"
+#include "EvdevLamps.h"
+
+namespace buzz {
+
+namespace fs = std::filesystem;
+
+EvdevDeviceList::EvdevDeviceList() : EvdevDeviceList(Paths{}) {}
+
+EvdevDeviceList::EvdevDeviceList(Paths paths)
+    : paths_(std::move(paths)), messages_(std::make_shared<std::vector<std::string>>()) {}
+
+EvdevDeviceList::~EvdevDeviceList() = default;
+
+std::vector<std::unique_ptr<InputDevice>> EvdevDeviceList::scan(
+    const std::vector<std::string>& openNodes) {
+  std::vector<std::unique_ptr<InputDevice>> out;
+  std::error_code ec;
+  std::vector<std::string> present;
+  for (const auto& entry : fs::directory_iterator(paths_.devInput, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("event", 0) != 0) continue;
+    const std::string node = entry.path().string();
+    present.push_back(node);
+    if (std::find(openNodes.begin(), openNodes.end(), node) != openNodes.end()) continue;
+    struct stat st {};
+    if (::stat(node.c_str(), &st) != 0) continue;
+    const auto seen = passed_.find(node);
+    if (seen != passed_.end() && seen->second.rdev == st.st_rdev && seen->second.ino == st.st_ino)
+      continue;
+    passed_[node] = Seen{st.st_rdev, st.st_ino};
+    if (auto dev = open(node, name)) {
+      // Once it is closed (unplugged, or the caller let go), it may be opened afresh.
+      passed_.erase(node);
+      out.push_back(std::move(dev));
+    }
+  }
+  // A node that went away may come back as another device.
+  for (auto it = passed_.begin(); it != passed_.end();) {
+    if (std::find(present.begin(), present.end(), it->first) == present.end()) {
+      it = passed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<EvdevDevice> EvdevDeviceList::open(const std::string& node,
+                                                   const std::string& eventName) {
+  const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) refused(node, errno);
+    return nullptr;
+  }
+  libevdev* dev = nullptr;
+  if (libevdev_new_from_fd(fd, &dev) != 0) {  // not an event device
+    ::close(fd);
+    return nullptr;
+  }
+  bool buttons = false;
+  for (unsigned code = 0; code <= KEY_MAX && !buttons; ++code) {
+    buttons = input::isButtonCode(static_cast<std::uint16_t>(code)) &&
+              libevdev_has_event_code(dev, EV_KEY, code) == 1;
+  }
+  // The kernel's stamps on the clock the console's own clock reads.
+  if (!buttons || libevdev_set_clock_id(dev, CLOCK_MONOTONIC) != 0) {
+    libevdev_free(dev);
+    ::close(fd);
+    return nullptr;
+  }
+  InputDeviceIdentity id;
+  id.vendor = static_cast<std::uint16_t>(libevdev_get_id_vendor(dev));
+  id.product = static_cast<std::uint16_t>(libevdev_get_id_product(dev));
+  EvdevLamps lamps;
+  if (id.isBuzz()) lamps = EvdevLamps::find(paths_.sysClassInput, eventName);
+  return std::make_unique<EvdevDevice>(node, fd, dev, std::move(lamps), messages_);
+}
+
+void EvdevDeviceList::refused(const std::string& node, int error) {
+  struct stat st {};
+  std::string group;
+  if (::stat(node.c_str(), &st) == 0) {
+    if (const struct group* g = ::getgrgid(st.st_gid)) group = g->gr_name;
+  }
+  std::string m = "Cannot read the input device " + node + ": " + std::strerror(error) + ". ";
+  if (!group.empty() && group != "root") {
+    m += "Add the user to the group '" + group + "' (sudo usermod -aG " + group +
+         " $USER, then log in again), or install the package's udev rule for joysticks.";
+  } else {
+    m += "Install the package's udev rule for joysticks, or add the user to the group 'input' "
+         "(sudo usermod -aG input $USER, then log in again).";
+  }
+  messages_->push_back(std::move(m));
+}
+
+void EvdevDeviceList::takeMessages(std::vector<std::string>& out) {
+  for (std::string& m : *messages_) out.push_back(std::move(m));
+  messages_->clear();
+}
+
+std::int64_t EvdevDeviceList::nowUs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace buzz

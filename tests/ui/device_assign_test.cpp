@@ -1,23 +1,25 @@
 // "Press to assign" on the registration page, driven as the quiz master
 // drives it: a click on a row's assign button, a press on a device (a fake
-// behind the input-device port, stamped like the kernel's reports), the row's
+// Buzz! receiver behind the input-device port, stamped like the kernel's reports), the row's
 // list showing the box button; the bindings in the settings file, and back
 // after a restart, where the device's press plays as that box button.
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <deque>
 #include <memory>
 #include <sstream>
 
+#include "app/DeviceAccessNotice.h"
 #include "app/DeviceBindingStore.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "input/InputDeviceSource.h"
 #include "pages_test_support.h"
+#include "support/FakeInputDevices.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
@@ -25,67 +27,23 @@
 
 using namespace pagestest;
 using buzz::GameType;
-using buzz::InputEvent;
 
 namespace {
 
 constexpr std::uint16_t kRed2 = 0x2c5;  // a Buzz! handset's red button (handset 2)
 constexpr std::uint16_t kRed3 = 0x2ca;
 
-// One device that has buttons; its reports are queued by press().
-class FakeDevice : public buzz::InputDevice {
- public:
-  FakeDevice(std::string node, buzz::InputDeviceIdentity id, std::deque<InputEvent>& q)
-      : node_(std::move(node)), id_(std::move(id)), queue_(q) {}
-  const std::string& node() const override { return node_; }
-  const buzz::InputDeviceIdentity& identity() const override { return id_; }
-  const std::vector<std::uint16_t>& buttons() const override { return buttons_; }
-  ReadStatus read(std::vector<InputEvent>& out) override {
-    out.insert(out.end(), queue_.begin(), queue_.end());
-    queue_.clear();
-    return ReadStatus::Ok;
-  }
-
- private:
-  std::string node_;
-  buzz::InputDeviceIdentity id_;
-  std::vector<std::uint16_t> buttons_{kRed2, kRed3};
-  std::deque<InputEvent>& queue_;
-};
-
-// A Buzz! receiver on one USB port, its clock the console's.
-class FakeList : public buzz::InputDeviceList {
- public:
-  explicit FakeList(buzz::testing::FakeClock& clock) : clock_(clock) {
-    id.vendor = 0x054c;
-    id.product = 0x1000;
-    id.physPath = "usb-0000:00:14.0-2/input0";
-    id.name = "Logitech Logitech Buzz(tm) Controller V1";
-  }
-  std::vector<std::unique_ptr<buzz::InputDevice>> scan(
-      const std::vector<std::string>& open) override {
-    std::vector<std::unique_ptr<buzz::InputDevice>> out;
-    if (open.empty()) out.push_back(std::make_unique<FakeDevice>("/dev/input/event7", id, queue));
-    return out;
-  }
-  void takeMessages(std::vector<std::string>&) override {}
-  std::int64_t nowUs() override { return std::int64_t{clock_.now} * 1000; }
-
-  // One report: code down, then (a report later) up.
-  void press(std::uint16_t code) {
-    const std::int64_t t = nowUs();
-    queue.push_back({buzz::input::kKey, code, 1, t});
-    queue.push_back({buzz::input::kSyn, buzz::input::kSynReport, 0, t});
-    queue.push_back({buzz::input::kKey, code, 0, t + 80'000});
-    queue.push_back({buzz::input::kSyn, buzz::input::kSynReport, 0, t + 80'000});
-  }
-
-  buzz::InputDeviceIdentity id;
-  std::deque<InputEvent> queue;
-
- private:
-  buzz::testing::FakeClock& clock_;
-};
+// Presses the receiver's button code in one report and lets go a report later,
+// stamped on the device clock as the kernel would.
+void pressOn(buzz::testing::FakeInputDeviceList& list, buzz::testing::FakeDeviceState& device,
+             std::uint16_t code) {
+  const std::int64_t t = list.nowUs();
+  device.waiting.insert(device.waiting.end(),
+                        {{buzz::input::kKey, code, 1, t},
+                         {buzz::input::kSyn, buzz::input::kSynReport, 0, t},
+                         {buzz::input::kKey, code, 0, t + 80'000},
+                         {buzz::input::kSyn, buzz::input::kSynReport, 0, t + 80'000}});
+}
 
 // The views seam of the main sheet: the page's rows and the column's texts.
 class Views : public buzz::TeamViews {
@@ -106,6 +64,8 @@ struct Rig {
                 buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
         ctx(console.context()),
         list(clock),
+        receiver(list.plug(
+            buzz::testing::devices::buzz("/dev/input/event7", "usb-0000:00:14.0-2/input0"))),
         store(settingsFile) {
     console.onLineAppended([this](int index, const buzz::TeamRecord& row) {
       log.push_back(QString::fromStdString(buzz::cp1251ToUtf8(buzz::LogLine::format(index, row))));
@@ -143,10 +103,11 @@ struct Rig {
   }
   // Clicks row's assign button and presses code on the device; true once the
   // column has taken it.
+  void press(std::uint16_t code) { pressOn(list, *receiver, code); }
   bool assignByPress(int row, std::uint16_t code) {
     QTest::mouseClick(assign(row), Qt::LeftButton);
     if (column->capturingRow() != row) return false;
-    list.press(code);
+    press(code);
     return QTest::qWaitFor([this] { return column->capturingRow() < 0; }, 2000);
   }
 
@@ -158,7 +119,8 @@ struct Rig {
   std::ostringstream out;
   buzz::Console console;
   buzz::AppContext& ctx;
-  FakeList list;
+  buzz::testing::FakeInputDeviceList list;
+  std::shared_ptr<buzz::testing::FakeDeviceState> receiver;
   DeviceBindingStore store;
   buzz::InputDeviceSource* source = nullptr;
   Views views;
@@ -178,6 +140,7 @@ class DeviceAssignTest : public QObject {
   void waitEnds_data();
   void waitEnds();
   void bindingsComeBackAfterARestart();
+  void accessMessageShownOnce();
   void storeReadsOnlyPlausibleBindings_data();
   void storeReadsOnlyPlausibleBindings();
 
@@ -223,12 +186,12 @@ void DeviceAssignTest::pressAssignsTheRow() {
 
   QTest::mouseClick(rig.assign(row), Qt::LeftButton);
   QCOMPARE(rig.assign(row)->text(), QStringLiteral("Нажмите кнопку…"));
-  rig.list.press(kRed2);
+  rig.press(kRed2);
   QTRY_COMPARE(rig.assign(row)->text(), QStringLiteral("Сменить геймпад"));
   QVERIFY(rig.assign(row)->toolTip().contains(QStringLiteral("Buzz(tm)")));
   QCOMPARE(rig.shownButtons(), shown.mid(0, rig.ctx.teams.teamCount()));
   QCOMPARE(rig.log, logged);
-  const std::vector<buzz::ButtonBinding> expected{{rig.list.id.key(), kRed2, bound}};
+  const std::vector<buzz::ButtonBinding> expected{{rig.receiver->identity.key(), kRed2, bound}};
   QVERIFY(DeviceBindingStore(settingsFile()).load() == expected);
   // The captured press did not play.
   QVERIFY(!rig.source->hasEvents());
@@ -247,7 +210,7 @@ void DeviceAssignTest::reassigningMovesTheBinding() {
   QCOMPARE(rig.assign(1)->text(), QStringLiteral("Сменить геймпад"));
   // Another handset for the second team: its first one goes.
   QVERIFY(rig.assignByPress(1, kRed3));
-  const std::vector<buzz::ButtonBinding> expected{{rig.list.id.key(), kRed3, 2}};
+  const std::vector<buzz::ButtonBinding> expected{{rig.receiver->identity.key(), kRed3, 2}};
   QVERIFY(rig.source->bindings() == expected);
   QVERIFY(DeviceBindingStore(settingsFile()).load() == expected);
   QVERIFY(rig.log.isEmpty());
@@ -273,7 +236,7 @@ void DeviceAssignTest::waitEnds() {
     QTest::mouseClick(rig.assign(0), Qt::LeftButton);
   QCOMPARE(rig.column->capturingRow(), -1);
   QCOMPARE(rig.assign(0)->text(), QStringLiteral("Геймпад…"));
-  rig.list.press(kRed2);
+  rig.press(kRed2);
   rig.source->poll();
   QTest::qWait(50);
   QVERIFY(rig.log.isEmpty());
@@ -311,13 +274,49 @@ void DeviceAssignTest::bindingsComeBackAfterARestart() {
   QVERIFY(rig.ctx.teams.presentationMode());
   rig.log.clear();
   rig.clock.advance(500);
-  rig.list.press(kRed3);
+  rig.press(kRed3);
   engine.OnTimer(buzz::QuestionEngine::kPollTimer);
   // On the console's clock the press leaves once nothing earlier can still come.
   rig.clock.advance(10);
   engine.OnTimer(buzz::QuestionEngine::kPollTimer);
   QCOMPARE(rig.log, QStringList{"0|Эрудиты|2|200|0"});
   QCOMPARE(rig.list_(0)->currentText(), QStringLiteral("2"));
+}
+
+void DeviceAssignTest::accessMessageShownOnce() {
+  init();
+  Rig rig(GameType::Brainzion, settingsFile());
+  QVERIFY(showActive(*rig.page));
+  DeviceAccessNotice notice(*rig.source, rig.page.get());
+  notice.check();
+  QVERIFY(notice.box() == nullptr);  // nothing refused yet
+
+  const std::string refused =
+      "Cannot read the input device /dev/input/event9: Permission denied. Add the user to the "
+      "group 'input' (sudo usermod -aG input $USER, then log in again), or install the "
+      "package's udev rule for joysticks.";
+  rig.list.messages.push_back(refused);
+  rig.clock.advance(1000);  // the source's next scan
+  rig.source->poll();
+  notice.check();
+  QMessageBox* box = notice.box();
+  QVERIFY(box != nullptr);
+  QVERIFY(box->isVisible());
+  QVERIFY(!box->isModal());  // the game goes on behind it
+  QCOMPARE(box->text(), DeviceAccessNotice::text());
+  QVERIFY(box->text().contains(QStringLiteral("sudo usermod -aG input $USER")));
+  QCOMPARE(box->detailedText(), QString::fromStdString(refused));
+
+  // Closed, and another device refused: no second box.
+  box->close();
+  QTRY_VERIFY(notice.box() == nullptr);
+  rig.list.messages.push_back(
+      "Cannot read the input device /dev/input/event10: Permission denied.");
+  rig.clock.advance(1000);
+  rig.source->poll();
+  notice.check();
+  QVERIFY(notice.box() == nullptr);
+  QVERIFY(rig.page->findChildren<QMessageBox*>().isEmpty());
 }
 
 void DeviceAssignTest::storeReadsOnlyPlausibleBindings_data() {

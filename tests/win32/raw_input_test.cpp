@@ -1,17 +1,25 @@
 // What the Raw Input source makes of a device's reports without a device:
 // the HID button usages one report holds down, turned into presses and
-// releases with the codes Linux gives the same buttons, and the performance
-// counter turned into microseconds. Built with mingw-w64 and run under Wine
-// by tests/windows/wine_core.sh (Wine has no HID devices).
+// releases with the codes Linux gives the same buttons; the performance
+// counter turned into microseconds; recorded reports of a Buzz! receiver
+// through the input-device source to the presses the engine gets, on the
+// console's clock; and the list itself with no device. Built with mingw-w64
+// and run under Wine by tests/windows/wine_core.sh (Wine has no HID devices).
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "HidButtonTracker.h"
 #include "QpcClock.h"
+#include "RawInputDevice.h"
+#include "RawInputDeviceList.h"
+#include "input/InputDeviceSource.h"
+#include "support/FakeClock.h"
 
 namespace {
 
@@ -98,6 +106,96 @@ TEST(QpcClockTest, TheSystemCounterRunsForward) {
   const std::int64_t b = clock.nowMicros();
   EXPECT_GE(b - a, 15'000);
   EXPECT_LT(b - a, 2'000'000);
+}
+
+// One Buzz! receiver whose reports came through Raw Input, stamped with a
+// 10 MHz performance counter that reads qpcNow when the console's clock reads
+// what the fake clock says.
+class RecordedList : public buzz::InputDeviceList {
+ public:
+  explicit RecordedList(buzz::testing::FakeClock& clock) : clock_(clock) {}
+  std::vector<std::unique_ptr<buzz::InputDevice>> scan(
+      const std::vector<std::string>& open) override {
+    std::vector<std::unique_ptr<buzz::InputDevice>> out;
+    if (open.empty() && !feed->gone)
+      out.push_back(std::make_unique<RawInputDevice>(path, identity, buttons, feed));
+    return out;
+  }
+  void takeMessages(std::vector<std::string>&) override {}
+  std::int64_t nowUs() override { return qpc.micros(qpcAt(clock_.nowTicks())); }
+
+  // The counter at console tick t: 3 days and a bit up when the console's
+  // clock started.
+  std::int64_t qpcAt(std::uint32_t ticks) const {
+    return 2'600'000'000'123LL + std::int64_t{ticks} * 1000;
+  }
+  // A report taken msAgo before now.
+  void report(const std::vector<std::uint16_t>& down, std::uint32_t ticksAgo) {
+    feed->take(down, qpc.micros(qpcAt(clock_.nowTicks() - ticksAgo)));
+  }
+
+  const QpcClock qpc{10'000'000};
+  const std::string path = "\\\\?\\HID#VID_054C&PID_1000#7&1c2e6f0&0&0000#{4d1e55b2}";
+  const buzz::InputDeviceIdentity identity{0x054c, 0x1000, "", path, "Buzz"};
+  std::vector<std::uint16_t> buttons{0x2c0, 0x2c5, 0x2ca, 0x2cf};
+  std::shared_ptr<RawInputDevice::Feed> feed =
+      std::make_shared<RawInputDevice::Feed>(HidButtonTracker::Layout::Buzz);
+
+ private:
+  buzz::testing::FakeClock& clock_;
+};
+
+TEST(RawInputReports, PressesReachTheGameOnTheConsolesClock) {
+  buzz::testing::FakeClock clock(5'000'000);
+  RecordedList list(clock);
+  std::ostringstream out;
+  buzz::InputDeviceSource source(list, clock, out);
+  const std::string key = list.identity.key();
+  source.setBindings({{key, 0x2c0, 1}, {key, 0x2c5, 2}, {key, 0x2ca, 3}});
+  EXPECT_FALSE(source.hasEvents());  // the receiver is found, nothing pressed yet
+  ASSERT_EQ(source.devices().size(), 1u);
+
+  const std::uint32_t now = clock.nowTicks();
+  list.report({1, 11}, 250);    // handsets 1 and 3 in one report, 25 ms ago
+  list.report({1, 11}, 200);    // still held: nothing new
+  list.report({1, 6, 11}, 50);  // handset 2, 5 ms ago
+  list.report({}, 10);          // all let go
+  ASSERT_TRUE(source.hasEvents());
+  std::vector<buzz::SourcedEvent> got;
+  source.drainInto(got);
+  ASSERT_EQ(got.size(), 2u);
+  // One report, one event: a tie for the engine's draw.
+  EXPECT_EQ(got[0].event.mask, buzz::buttonMask(1) | buzz::buttonMask(3));
+  EXPECT_EQ(got[0].consoleTicks, now - 250);
+  EXPECT_EQ(got[1].event.mask, buzz::buttonMask(2));
+  EXPECT_EQ(got[1].consoleTicks, now - 50);
+  EXPECT_EQ(got[1].source, buzz::SourceKind::Gamepad);
+
+  // Unplugged: what it sent still counts, then it is gone.
+  list.report({16}, 20);  // handset 4, unbound: no press
+  list.report({6}, 10);
+  list.feed->gone = true;
+  ASSERT_TRUE(source.hasEvents());
+  got.clear();
+  source.drainInto(got);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].event.mask, buzz::buttonMask(2));
+  EXPECT_EQ(got[0].consoleTicks, now - 10);
+  EXPECT_TRUE(source.devices().empty());
+}
+
+// Wine has no HID devices: the list comes up, finds none and says nothing.
+TEST(RawInputDeviceListTest, NoDeviceAndNothingToSay) {
+  RawInputDeviceList list;
+  EXPECT_TRUE(list.scan({}).empty());
+  std::vector<std::string> messages;
+  list.takeMessages(messages);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  const std::int64_t a = list.nowUs();
+  Sleep(5);
+  EXPECT_GT(list.nowUs(), a);
 }
 
 }  // namespace

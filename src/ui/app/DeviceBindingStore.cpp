@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <algorithm>
 
+#include "app/UserSettings.h"
 #include "input/InputEvent.h"
 
 namespace {
@@ -30,11 +31,7 @@ bool plausibleKey(const QString& key) {
 
 }  // namespace
 
-DeviceBindingStore::DeviceBindingStore(const QString& file)
-    : settings_(file.isEmpty() ? std::make_unique<QSettings>(
-                                     QSettings::NativeFormat, QSettings::UserScope,
-                                     QStringLiteral("buzzpanel"), QStringLiteral("buzzpanel"))
-                               : std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
+DeviceBindingStore::DeviceBindingStore(const QString& file) : settings_(openUserSettings(file)) {}
 
 DeviceBindingStore::~DeviceBindingStore() = default;
 

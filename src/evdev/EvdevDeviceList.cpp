@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "EvdevDevice.h"
@@ -65,7 +67,9 @@ std::unique_ptr<EvdevDevice> EvdevDeviceList::open(const std::string& node,
                                                    const std::string& eventName) {
   const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == EACCES || errno == EPERM) refused(node, errno);
+    const int error = errno;
+    if ((error == EACCES || error == EPERM) && mayHaveButtons(eventName))
+      refused(node, eventName, error);
     return nullptr;
   }
   libevdev* dev = nullptr;
@@ -92,13 +96,39 @@ std::unique_ptr<EvdevDevice> EvdevDeviceList::open(const std::string& node,
   return std::make_unique<EvdevDevice>(node, fd, dev, std::move(lamps), messages_);
 }
 
-void EvdevDeviceList::refused(const std::string& node, int error) {
+bool EvdevDeviceList::mayHaveButtons(const std::string& eventName) const {
+  std::ifstream caps(fs::path(paths_.sysClassInput) / eventName / "device" / "capabilities" /
+                     "key");
+  std::vector<unsigned long long> words;  // most significant first, as the kernel prints them
+  for (std::string w; caps >> w;) {
+    char* end = nullptr;
+    words.push_back(std::strtoull(w.c_str(), &end, 16));
+    if (end == w.c_str() || *end != '\0') return true;  // not the kernel's form: cannot tell
+  }
+  if (!caps.eof() || words.empty()) return true;
+  constexpr unsigned kBits = sizeof(long) * 8;  // the kernel's word, as userland's long
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const unsigned long long word = words[words.size() - 1 - i];
+    for (unsigned bit = 0; bit < kBits; ++bit) {
+      const auto code = static_cast<unsigned long long>(i) * kBits + bit;
+      if (code <= KEY_MAX && ((word >> bit) & 1u) != 0 &&
+          input::isButtonCode(static_cast<std::uint16_t>(code)))
+        return true;
+    }
+  }
+  return false;
+}
+
+void EvdevDeviceList::refused(const std::string& node, const std::string& eventName, int error) {
+  std::string name;
+  std::getline(std::ifstream(fs::path(paths_.sysClassInput) / eventName / "device" / "name"), name);
   struct stat st {};
   std::string group;
   if (::stat(node.c_str(), &st) == 0) {
     if (const struct group* g = ::getgrgid(st.st_gid)) group = g->gr_name;
   }
-  std::string m = "Cannot read the input device " + node + ": " + std::strerror(error) + ". ";
+  std::string m = "Cannot read the input device " + node + (name.empty() ? "" : " (" + name + ")") +
+                  ": " + std::strerror(error) + ". ";
   if (!group.empty() && group != "root") {
     m += "Add the user to the group '" + group + "' (sudo usermod -aG " + group +
          " $USER, then log in again), or install the package's udev rule for joysticks.";

@@ -22,8 +22,10 @@ class EvdevDevice;
 // A node is looked at again only when it is replaced (another device node
 // or inode under the same name): one without buttons, or one it may not
 // open, costs a stat per scan. A node the user may not read gives one message
-// that names the node, its group and how to join it; a folder that does not
-// exist is a machine without input devices and says nothing.
+// that names the node, the device, its group and how to join it, unless
+// sysfs shows it has no buttons (a keyboard or a mouse is nobody's to read,
+// and no reason to complain); a folder that does not exist is a machine
+// without input devices and says nothing.
 class EvdevDeviceList : public InputDeviceList {
  public:
   struct Paths {
@@ -45,7 +47,10 @@ class EvdevDeviceList : public InputDeviceList {
     ino_t ino = 0;
   };
   std::unique_ptr<EvdevDevice> open(const std::string& node, const std::string& eventName);
-  void refused(const std::string& node, int error);
+  void refused(const std::string& node, const std::string& eventName, int error);
+  // From sysfs without opening the node: false when its key bitmap has no
+  // button, true when it has one or cannot be read.
+  bool mayHaveButtons(const std::string& eventName) const;
 
   Paths paths_;
   std::map<std::string, Seen> passed_;  // nodes not to open again while unchanged

@@ -13,11 +13,11 @@ namespace fs = std::filesystem;
 EvdevLamps EvdevLamps::find(const std::string& sysClassInput, const std::string& eventName) {
   EvdevLamps lamps;
   std::error_code ec;
-  // event5/device is the input device (input7); its parent is the HID
+  // event5/device is the input device (input7); its device is the HID
   // device of the receiver, whose leds/ folder holds the four lamps.
-  const fs::path input = fs::canonical(fs::path(sysClassInput) / eventName / "device", ec);
+  const fs::path hid = fs::canonical(fs::path(sysClassInput) / eventName / "device" / "device", ec);
   if (ec) return lamps;
-  const fs::path leds = input.parent_path() / "leds";
+  const fs::path leds = hid / "leds";
   std::vector<std::string> found(4);
   for (const auto& entry : fs::directory_iterator(leds, ec)) {
     const std::string name = entry.path().filename().string();

@@ -6,9 +6,10 @@
 namespace buzz {
 
 // The lamps of a Buzz! receiver: the kernel's LED class devices
-// "<hid device>::buzz1".."::buzz4", found under the input device's sysfs
-// parent. Writes go to each lamp's brightness file; a write that fails is
-// reported once through lastError() and tried again at the next change.
+// "<hid device>::buzz1".."::buzz4", found in the leds/ folder of the HID
+// device behind the event node (/sys/class/input/eventN/device/device). Writes go to each lamp's
+// brightness file; a write that fails is reported once through lastError() and tried again at the
+// next change.
 class EvdevLamps {
  public:
   EvdevLamps() = default;

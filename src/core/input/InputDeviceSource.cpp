@@ -78,6 +78,7 @@ void InputDeviceSource::scanIfDue() {
   for (std::string& m : fresh) {
     out_ << m << "\n" << std::flush;
     messages_.push_back(std::move(m));
+    if (onMessage_) onMessage_(messages_.back());
   }
 }
 

@@ -51,6 +51,7 @@ class InputDeviceSource : public ButtonSource {
     std::uint32_t scanIntervalMs = 500;
   };
   using CaptureHandler = std::function<void(const CapturedButton&)>;
+  using MessageHandler = std::function<void(const std::string&)>;
 
   // list and clock are not owned and must outlive the source; out is the
   // console's diagnostic stream.
@@ -74,6 +75,8 @@ class InputDeviceSource : public ButtonSource {
   std::vector<InputDeviceIdentity> devices() const;
   // Every message the list gave so far, oldest first (each once).
   const std::vector<std::string>& messages() const { return messages_; }
+  // Called with each new message as it comes (during a poll), for a screen.
+  void onMessage(MessageHandler handler) { onMessage_ = std::move(handler); }
 
   // Box button b (1..12) → the device and lamp of the Buzz! handset bound to
   // it; lights that lamp alone (nullopt, or a button bound to no handset:
@@ -112,6 +115,7 @@ class InputDeviceSource : public ButtonSource {
   std::vector<SourcedEvent> pending_;
   std::vector<std::string> messages_;
   CaptureHandler capture_;
+  MessageHandler onMessage_;
   std::vector<InputEvent> scratch_;
   bool scanned_ = false;
   std::uint32_t lastScanMs_ = 0;

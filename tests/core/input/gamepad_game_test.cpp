@@ -88,6 +88,9 @@ struct Race {
   std::int32_t gamepadLeadTicks;  // how much earlier the gamepad pressed
   int answers;                    // row judged; -1: a draw of both
 };
+void PrintTo(const Race& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class BoxAgainstGamepad : public GamepadGame, public ::testing::WithParamInterface<Race> {};
 

@@ -47,6 +47,9 @@ struct DeviceCase {
   FakeDeviceState device;
   std::uint16_t code;
 };
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EachDevice : public InputSource, public ::testing::WithParamInterface<DeviceCase> {};
 
@@ -168,12 +171,15 @@ TEST_F(InputSource, AVanishedDeviceStillDeliversWhatItSentAndComesBackWhenReplug
   EXPECT_EQ(back[0].consoleTicks, now() - 4);
 }
 
-TEST_F(InputSource, TheListsMessagesReachTheDiagnosticStreamOnce) {
+TEST_F(InputSource, TheListsMessagesReachTheDiagnosticStreamAndTheScreenOnce) {
+  std::vector<std::string> shown;
+  source.onMessage([&](const std::string& m) { shown.push_back(m); });
   list.messages.push_back("Cannot read the input device /dev/input/event9: Permission denied.");
   drain();
   clock.advance(600);
   drain();
   EXPECT_EQ(source.messages().size(), 1u);
+  EXPECT_EQ(shown, source.messages());
   const std::string log = out.str();
   EXPECT_NE(log.find("/dev/input/event9"), std::string::npos);
   EXPECT_EQ(log.find("/dev/input/event9"), log.rfind("/dev/input/event9"));

@@ -298,9 +298,8 @@ void DeviceAssignTest::accessMessageShownOnce() {
   rig.list.messages.push_back(refused);
   rig.clock.advance(1000);  // the source's next scan
   rig.source->poll();
-  notice.check();
+  QTRY_VERIFY(notice.box() != nullptr);
   QMessageBox* box = notice.box();
-  QVERIFY(box != nullptr);
   QVERIFY(box->isVisible());
   QVERIFY(!box->isModal());  // the game goes on behind it
   QCOMPARE(box->text(), DeviceAccessNotice::text());

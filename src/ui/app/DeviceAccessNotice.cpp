@@ -7,13 +7,15 @@
 
 DeviceAccessNotice::DeviceAccessNotice(buzz::InputDeviceSource& source, QWidget* parent)
     : QObject(parent), source_(source), parent_(parent) {
-  timer_ = new QTimer(this);
-  timer_->setInterval(kCheckIntervalMs);
-  connect(timer_, &QTimer::timeout, this, &DeviceAccessNotice::check);
-  timer_->start();
+  // Not from inside the source's poll: the box opens once it has returned.
+  source_.onMessage(
+      [this](const std::string&) { QTimer::singleShot(0, this, &DeviceAccessNotice::check); });
+  QTimer::singleShot(0, this, &DeviceAccessNotice::check);
 }
 
-DeviceAccessNotice::~DeviceAccessNotice() = default;
+DeviceAccessNotice::~DeviceAccessNotice() {
+  source_.onMessage({});
+}
 
 QMessageBox* DeviceAccessNotice::box() const {
   return box_.data();
@@ -33,7 +35,6 @@ void DeviceAccessNotice::check() {
   const auto& messages = source_.messages();
   if (shown_ || messages.empty()) return;
   shown_ = true;
-  timer_->stop();
   QString details;
   for (const std::string& m : messages) details += QString::fromStdString(m) + QLatin1Char('\n');
   box_ = new QMessageBox(QMessageBox::Warning, tr("Геймпады"), text(), QMessageBox::Ok, parent_);

@@ -5,7 +5,6 @@
 #include <QString>
 
 class QMessageBox;
-class QTimer;
 class QWidget;
 namespace buzz {
 class InputDeviceSource;
@@ -17,14 +16,14 @@ class InputDeviceSource;
 // the box's details; they also went to the diagnostic stream. The box does not
 // wait for an answer, so the game goes on behind it.
 //
-// Looks at the source's messages every checkIntervalMs; the source reads them
-// when it polls (the game's poll, or its starter's).
+// The source hears of such a device when it polls (the game's poll, or its
+// starter's) and tells the notice; the box opens from the event loop right
+// after. Messages the source had before the notice was made count too.
 class DeviceAccessNotice : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kCheckIntervalMs = 1000;
-
-  // source must outlive the notice; parent also parents the box.
+  // source must outlive the notice, which is its one message handler;
+  // parent also parents the box.
   DeviceAccessNotice(buzz::InputDeviceSource& source, QWidget* parent);
   ~DeviceAccessNotice() override;
 
@@ -33,13 +32,12 @@ class DeviceAccessNotice : public QObject {
   // The box while it is open; null before and after.
   QMessageBox* box() const;
   bool shown() const { return shown_; }
-  // Looks now (what the timer does).
+  // Shows the box if the source has messages and none was shown yet.
   void check();
 
  private:
   buzz::InputDeviceSource& source_;
   QWidget* parent_;
-  QTimer* timer_ = nullptr;
   QPointer<QMessageBox> box_;
   bool shown_ = false;
 };

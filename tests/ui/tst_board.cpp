@@ -37,6 +37,14 @@ void press(ConsoleRig& rig, int button) {
   rig.console->keyboard()->mcrInjectPress(button - 1);
 }
 
+// "Вопрос", "Время!", and past the signal: presses now answer.
+void openAnswers(ConsoleRig& rig, CbuzzpanelDlg* page) {
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
+  rig.clock.now += 1100;
+  QTest::qWait(40);
+}
+
 }  // namespace
 
 class BoardTest : public QObject {
@@ -152,10 +160,7 @@ void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
   auto* list = child<PressOrderView>(page, "pressOrder");
-  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
-  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
-  rig.clock.now += 1100;
-  QTest::qWait(40);
+  openAnswers(rig, page);
 
   // Эрудиты first; Знатоки 37 ms later, while the verdict box is open.
   BoxSeen box;
@@ -196,10 +201,7 @@ void BoardTest::pressOrderNamesAGamepad() {
   sheet.openBoard();
   CbuzzpanelDlg* page = sheet.gamePage();
   auto* list = child<PressOrderView>(page, "pressOrder");
-  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
-  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
-  rig.clock.now += 1100;
-  QTest::qWait(40);
+  openAnswers(rig, page);
 
   // Handset 1 (Эрудиты) first; Знатоки on the keyboard 20 ms later.
   BoxSeen box;

@@ -82,8 +82,15 @@ std::unique_ptr<EvdevDevice> EvdevDeviceList::open(const std::string& node,
     buttons = input::isButtonCode(static_cast<std::uint16_t>(code)) &&
               libevdev_has_event_code(dev, EV_KEY, code) == 1;
   }
-  // The kernel's stamps on the clock the console's own clock reads.
-  if (!buttons || libevdev_set_clock_id(dev, CLOCK_MONOTONIC) != 0) {
+  // The kernel's stamps on the clock the console's own clock reads; without
+  // that (a kernel before 3.4) its stamps could not be compared.
+  const bool clocked = buttons && libevdev_set_clock_id(dev, CLOCK_MONOTONIC) == 0;
+  if (buttons && !clocked) {
+    messages_->push_back("Cannot switch the input device " + node + " (" +
+                         std::string(libevdev_get_name(dev) ? libevdev_get_name(dev) : "") +
+                         ") to the monotonic clock; it is not used.");
+  }
+  if (!clocked) {
     libevdev_free(dev);
     ::close(fd);
     return nullptr;

@@ -119,7 +119,7 @@ void InputDeviceSource::readDevice(Open& d) {
       }
       continue;
     }
-    if (e.type != input::kKey || d.dropping || !input::isButtonCode(e.code)) continue;
+    if (e.type != input::kKey || d.dropping || !counts(d, e.code)) continue;
     const auto at = std::lower_bound(d.down.begin(), d.down.end(), e.code);
     const bool wasDown = at != d.down.end() && *at == e.code;
     if (e.value == 0) {
@@ -149,6 +149,14 @@ void InputDeviceSource::endReport(Open& d, std::int64_t timeUs) {
   const std::uint32_t ticks = toConsoleTicks(timeUs);
   pending_.push_back(
       SourcedEvent{ButtonEvent{kEventType, d.reportMask, ticks}, SourceKind::Gamepad, ticks});
+}
+
+bool InputDeviceSource::counts(const Open& d, std::uint16_t code) const {
+  if (!input::isButtonCode(code)) return false;
+  if (!d.device->identity().isBuzz()) return true;
+  // A handset's four colour buttons are for quiz games of its own; the big
+  // red one, first of each five, is the team's.
+  return code >= input::kBtnTriggerHappy1 && (code - input::kBtnTriggerHappy1) % 5 == 0;
 }
 
 std::uint16_t InputDeviceSource::boxButton(const Open& d, std::uint16_t code) const {

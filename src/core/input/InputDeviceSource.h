@@ -26,7 +26,8 @@ class MillisClock;
 // stream once each and are kept for the front end (messages()).
 //
 // Presses. A key going down (value 1) of a code that a binding gives to box
-// button 1..12 is a press; auto-repeat and releases are not. Every press of
+// button 1..12 is a press (on a Buzz! receiver only a handset's big red
+// button counts, for the game and for capture); auto-repeat and releases are not. Every press of
 // one report (up to kSynReport) shares the report's stamp and leaves in one
 // event, its buttons ORed into the mask, so two teams in one report are a
 // tie for the engine's draw, as two buttons in one box report are. A report
@@ -102,6 +103,8 @@ class InputDeviceSource : public ButtonSource {
   void readAll();
   void readDevice(Open& d);
   void endReport(Open& d, std::int64_t timeUs);
+  // A button that may press: on a Buzz! receiver only the handsets' red ones.
+  bool counts(const Open& d, std::uint16_t code) const;
   std::uint16_t boxButton(const Open& d, std::uint16_t code) const;
   std::uint32_t toConsoleTicks(std::int64_t timeUs);
   void measureOffset();

@@ -13,8 +13,8 @@ class Console;
 }
 
 // Hands the console its input-device source once a device with buttons is
-// plugged in: until then the console plays as before (the box's clock is not
-// mapped, nothing waits for a gamepad). Looks every second; once the source is
+// plugged in: until then the console plays as before and no poll reads
+// devices. Looks every second; once the source is
 // the console's, the game's poll reads and rescans it, and the Buzz! lamps
 // follow the game. source() stays valid for the starter's life either way, so
 // the settings can give it bindings and the registration page can capture.

@@ -68,6 +68,13 @@ class GamepadGame : public ::testing::Test {
     for (auto [code, value] : keys) d.waiting.push_back({input::kKey, code, value, us});
     d.waiting.push_back({input::kSyn, input::kSynReport, 0, us});
   }
+  // A report and, in the next report of the same moment, another.
+  void report(FakeDeviceState& d, std::uint32_t t,
+              std::initializer_list<std::pair<std::uint16_t, int>> keys,
+              std::initializer_list<std::pair<std::uint16_t, int>> then) {
+    report(d, t, keys);
+    report(d, t, then);
+  }
   std::uint32_t now() { return rig.clock.nowTicks(); }
   std::vector<SourceKind> judgedSources() const {
     std::vector<SourceKind> out;
@@ -152,6 +159,26 @@ TEST_F(GamepadGame, APressBeforeTheSignalIsAFalseStart) {
   ASSERT_EQ(hall.judged.size(), 1u);
   EXPECT_EQ(hall.judged[0].row, 1);
   EXPECT_EQ(hall.judged[0].kind, PressKind::FalseStart);
+}
+
+TEST_F(GamepadGame, TheLockOutMeasuresAPressByItsStampNotByWhenItWasRead) {
+  auto pad = list.plug(devices::xbox360("/dev/input/event3", "usb-1"));
+  source.setBindings({{pad->identity.key(), kBtnSouth, 2}});
+  rig.team(0, "A", 1);
+  rig.team(1, "B", 2);
+  toWindow();
+  const std::uint32_t first = now() - 10;
+  report(*pad, first, {{kBtnSouth, 1}}, {{kBtnSouth, 0}});
+  rig.run(30);  // judged; the box is closed without a verdict, the window goes on
+  ASSERT_EQ(hall.judged.size(), 1u);
+  rig.run(600);
+  // 300 ms after the first by its stamp, though read 600 ms after: locked out.
+  report(*pad, first + 3000, {{kBtnSouth, 1}}, {{kBtnSouth, 0}});
+  rig.run(30);
+  EXPECT_EQ(hall.judged.size(), 1u);
+  report(*pad, now() - 10, {{kBtnSouth, 1}});
+  rig.run(30);
+  EXPECT_EQ(hall.judged.size(), 2u);
 }
 
 TEST_F(GamepadGame, DevicesPluggedAndUnpluggedMidQuestionStillCount) {

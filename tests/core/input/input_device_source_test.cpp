@@ -208,6 +208,23 @@ TEST_F(InputSource, CaptureTakesTheNextPressOfAnyButtonOnceAndTheGameGetsNone) {
   EXPECT_EQ(caught.size(), 1u);
 }
 
+TEST_F(InputSource, OnABuzzHandsetOnlyTheBigRedButtonCounts) {
+  auto buzz = list.plug(devices::buzz("/dev/input/event5", "usb-2"));
+  const std::uint16_t blue2 = buzzRed(2) + 4;
+  source.setBindings({{key(*buzz), blue2, 3}});
+  drain();
+  clock.advance(10);
+  report(*buzz, now() - 30, {{blue2, 1}});
+  EXPECT_TRUE(drain().empty());
+  std::vector<CapturedButton> caught;
+  source.captureNext([&](const CapturedButton& c) { caught.push_back(c); });
+  report(*buzz, now() - 20, {{blue2 - 1, 1}});  // orange
+  report(*buzz, now() - 10, {{buzzRed(2), 1}});
+  drain();
+  ASSERT_EQ(caught.size(), 1u);
+  EXPECT_EQ(caught[0].code, buzzRed(2));
+}
+
 TEST_F(InputSource, AFloodOfReportsKeepsEveryPressInOrder) {
   auto d = list.plug(devices::arcadeEncoder("/dev/input/event4", "usb-1"));
   std::vector<ButtonBinding> b;

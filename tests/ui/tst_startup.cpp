@@ -1,6 +1,7 @@
 // Start-up: the command line, the display check and the game-selection dialog.
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "app/CbuzzpanelApp.h"
 #include "app/DocumentsFolder.h"
 #include "console/AppContext.h"
+#include "support/FirstPressFormat.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ class StartupTest : public QObject {
   void leavingGivesZero_data();
   void leavingGivesZero();
   void dialogLooksAsItShould();
+  void dialogShowsEveryFormatOfItsCatalog();
+  void commandLineTakesTheCatalogsNumbers();
   void leavingTheDialogEndsWithoutAWindowOrLog();
   void chosenFormatStartsWithTheLoggedScores();
 };
@@ -363,6 +367,75 @@ void StartupTest::dialogLooksAsItShould() {
   for (QRadioButton* r : radios) order << r->text();
   QCOMPARE(order, (QStringList{"Брейнцион", "Своя Игра", "Брейн-Ринг", "Мультибрейн"}));
   QVERIFY(radios.first()->isChecked());
+}
+
+// A catalog with a format the console does not ship: the four built-in
+// buttons keep their places, ids and tab order, the new one stands below them
+// inside the group, the port list moves down, and the new button chooses it.
+void StartupTest::dialogShowsEveryFormatOfItsCatalog() {
+  const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
+  CChooseGame plain("con", 7, {});
+  CChooseGame dlg("con", 7, {}, nullptr, catalog);
+
+  auto geometryOf = [](const CChooseGame& d, const char* name) {
+    QWidget* w = d.findChild<QWidget*>(name);
+    return w != nullptr ? w->geometry() : QRect();
+  };
+  auto group = [](const CChooseGame& d) { return d.findChild<QGroupBox*>()->geometry(); };
+  for (const char* name : {"game1", "game2", "game3", "game4", "enter", "leave"})
+    QCOMPARE(geometryOf(dlg, name), geometryOf(plain, name));
+  // 7 is no built-in number: the plain dialog ticks its top button.
+  QVERIFY(plain.findChild<QRadioButton*>("game1")->isChecked());
+
+  auto* toy = dlg.findChild<QRadioButton*>("game7");
+  QVERIFY(toy != nullptr);
+  QCOMPARE(toy->text(), QString("Первый"));
+  QVERIFY(toy->isChecked());
+  QVERIFY(toy->geometry().top() > geometryOf(dlg, "game4").bottom());
+  QVERIFY(group(dlg).contains(toy->geometry()));
+  QVERIFY(toy->geometry().bottom() < geometryOf(dlg, "port").top());
+  QVERIFY(QRect(QPoint(), dlg.size()).contains(geometryOf(dlg, "port")));
+  QCOMPARE(dlg.size().width(), plain.size().width());
+  QCOMPARE(dlg.size().height() - plain.size().height(),
+           group(dlg).height() - group(plain).height());
+
+  // The template's tab order: three formats, the buttons, the port, the fourth; then the new one.
+  const QStringList named{"game1", "game2", "game3", "game4", "game7", "enter", "leave", "port"};
+  QStringList tabOrder;
+  QWidget* w = dlg.findChild<QRadioButton*>("game1");
+  do {
+    if (named.contains(w->objectName()) && !tabOrder.contains(w->objectName()))
+      tabOrder << w->objectName();
+    w = w->nextInFocusChain();
+  } while (w != nullptr && w != dlg.findChild<QRadioButton*>("game1"));
+  QCOMPARE(tabOrder,
+           (QStringList{"game1", "game2", "game3", "enter", "leave", "port", "game4", "game7"}));
+
+  QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(&dlg, Qt::Key_Return); });
+  QCOMPARE(dlg.exec(), 7);
+  CChooseGame again("con", 0, {}, nullptr, catalog);
+  QTimer::singleShot(0, &again, [&again] {
+    QTest::mouseClick(again.findChild<QRadioButton*>("game3"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(&again, Qt::Key_Return);
+  });
+  QCOMPARE(again.exec(), 3);
+}
+
+void StartupTest::commandLineTakesTheCatalogsNumbers() {
+  const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
+  QCOMPARE(parseCommandLine({"--game", "7"}, catalog).game, 7);
+  QCOMPARE(parseCommandLine({"--game", "7"}).game, 0);
+  QCOMPARE(parseCommandLine({"--game", "7"}).error,
+           QString("--game takes 1, 2, 3 or 4, not \"7\""));
+  QCOMPARE(parseCommandLine({"--game", "5"}, catalog).error,
+           QString("--game takes 1, 2, 3, 4 or 7, not \"5\""));
+  // The four keep their two lines; the new one starts a third.
+  QVERIFY(
+      commandLineHelp().contains("  --game N        tick format N in the dialog: 1 Брейнцион, 2 "
+                                 "Брейн-Ринг,\n                  3 Своя Игра, 4 Мультибрейн\n"
+                                 "  --board"));
+  QVERIFY(commandLineHelp(catalog).contains(
+      "3 Своя Игра, 4 Мультибрейн,\n                  7 Первый\n"));
 }
 
 void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {

@@ -8,38 +8,86 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <iterator>
+#include <vector>
+
 #include "app/FormatNames.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 
 using buzzui::duRect;
 
+namespace {
+
+// Where the template puts the radio of a built-in format.
+struct TemplateRadio {
+  buzz::GameType type;
+  int id;
+  QRect place;  // dialog units
+};
+
+// Template order (which is also the tab order, the port list coming before
+// the last); on screen they read Брейнцион, Своя Игра, Брейн-Ринг, Мультибрейн.
+constexpr TemplateRadio kTemplateRadios[] = {
+    {buzz::GameType::Brainzion, CChooseGame::kBrainzionId, {12, 18, 52, 10}},
+    {buzz::GameType::BrainRing, CChooseGame::kBrainRingId, {12, 51, 65, 10}},
+    {buzz::GameType::OwnGame, CChooseGame::kOwnGameId, {12, 34, 51, 10}},
+    {buzz::GameType::MultiBrain, CChooseGame::kMultiBrainId, {12, 70, 61, 10}},
+};
+constexpr int kTemplateLastRadio = 3;  // the one created after the port list
+
+// A format the template does not place: one line below the last, as wide as
+// the group lets it be.
+constexpr int kOtherRadioTop = 86;
+constexpr int kRadioPitch = 16;
+constexpr QRect kOtherRadio{12, kOtherRadioTop, 67, 10};
+
+const TemplateRadio* templateRadio(buzz::GameType type) {
+  for (const TemplateRadio& t : kTemplateRadios) {
+    if (t.type == type) return &t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
-                         const QStringList& extraPorts, QWidget* parent)
+                         const QStringList& extraPorts, QWidget* parent,
+                         const buzz::FormatCatalog& catalog)
     : QDialog(parent) {
+  std::vector<const buzz::GameFormat*> others;
+  for (const buzz::GameFormat* f : catalog.all()) {
+    if (templateRadio(f->type) == nullptr) others.push_back(f);
+  }
+  // Each format the template lacks adds a line to the group and the dialog.
+  const int grow = kRadioPitch * static_cast<int>(others.size());
+
   setObjectName("chooseGame");
   setFont(buzzui::dialogFont());
   // A caption and no close box: the dialog ends only through its two buttons or Esc.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(tr("Выберите игру"));
   setWindowIcon(buzzui::appIcon());
-  setFixedSize(duRect(0, 0, 147, 119).size());
+  setFixedSize(duRect(0, 0, 147, 119 + grow).size());
 
   auto* group = new QGroupBox(tr("Игра"), this);
-  group->setGeometry(duRect(7, 7, 74, 80));
+  group->setGeometry(duRect(7, 7, 74, 80 + grow));
 
   radios_ = new QButtonGroup(this);
-  auto addRadio = [this](int id, const char* name, const QString& text, QRect r) {
-    auto* b = new QRadioButton(text, this);
-    b->setObjectName(name);
-    b->setGeometry(r);
+  auto addRadio = [this](int id, const buzz::GameFormat& f, QRect r) {
+    auto* b = new QRadioButton(FormatNames::name(f), this);
+    b->setObjectName(QStringLiteral("game%1").arg(static_cast<int>(f.type)));
+    b->setGeometry(duRect(r.x(), r.y(), r.width(), r.height()));
     radios_->addButton(b, id);
-    return b;
+    numberOfId_.insert(id, static_cast<int>(f.type));
   };
-  // Template order; on screen they read Брейнцион, Своя Игра, Брейн-Ринг, Мультибрейн.
-  addRadio(kBrainzionId, "game1", FormatNames::name(1), duRect(12, 18, 52, 10));
-  addRadio(kBrainRingId, "game2", FormatNames::name(2), duRect(12, 51, 65, 10));
-  addRadio(kOwnGameId, "game3", FormatNames::name(3), duRect(12, 34, 51, 10));
+  auto addTemplateRadios = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const TemplateRadio& t = kTemplateRadios[k];
+      if (const buzz::GameFormat* f = catalog.find(t.type)) addRadio(t.id, *f, t.place);
+    }
+  };
+  addTemplateRadios(0, kTemplateLastRadio);
 
   enterButton_ = new QPushButton(tr("Войти"), this);
   enterButton_->setObjectName("enter");
@@ -51,7 +99,7 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
 
   portList_ = new QComboBox(this);
   portList_->setObjectName("port");
-  const QRect listRect = duRect(30, 96, 41, 25);
+  const QRect listRect = duRect(30, 96 + grow, 41, 25);
   portList_->setGeometry(listRect.x(), listRect.y(), listRect.width(),
                          portList_->sizeHint().height());
   portList_->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("CON")});
@@ -66,12 +114,21 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
   portList_->setCurrentIndex(preselect >= 0 ? preselect : 1);
 
   auto* portLabel = new QLabel(tr("Порт"), this);
-  portLabel->setGeometry(duRect(9, 97, 18, 8));
-  addRadio(kMultiBrainId, "game4", FormatNames::name(4), duRect(12, 70, 61, 10));
+  portLabel->setGeometry(duRect(9, 97 + grow, 18, 8));
+  addTemplateRadios(kTemplateLastRadio, static_cast<int>(std::size(kTemplateRadios)));
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    addRadio(kOtherFormatIds + static_cast<int>(k), *others[k],
+             kOtherRadio.translated(0, kRadioPitch * static_cast<int>(k)));
+  }
 
-  const int ids[] = {kBrainzionId, kBrainRingId, kOwnGameId, kMultiBrainId};
-  const int game = (preselectedGame >= 1 && preselectedGame <= 4) ? preselectedGame : 1;
-  radios_->button(ids[game - 1])->setChecked(true);
+  // The preselected format's button, else the top one.
+  QAbstractButton* wanted = nullptr;
+  QAbstractButton* top = nullptr;
+  for (QAbstractButton* b : radios_->buttons()) {
+    if (numberOfId_.value(radios_->id(b)) == preselectedGame) wanted = b;
+    if (top == nullptr || b->y() < top->y()) top = b;
+  }
+  if (QAbstractButton* ticked = wanted != nullptr ? wanted : top) ticked->setChecked(true);
 
   connect(enterButton_, &QPushButton::clicked, this, &CChooseGame::enter);
   connect(leave, &QPushButton::clicked, this, [this] { done(0); });
@@ -80,20 +137,6 @@ CChooseGame::CChooseGame(const QString& preselectedPort, int preselectedGame,
 void CChooseGame::enter() {
   // The list items are already upper case; device paths must keep their case.
   portName_ = portList_->currentText();
-  switch (radios_->checkedId()) {
-    case kBrainzionId:
-      done(1);
-      break;
-    case kBrainRingId:
-      done(2);
-      break;
-    case kOwnGameId:
-      done(3);
-      break;
-    case kMultiBrainId:
-      done(4);
-      break;
-    default:
-      break;  // one button is always ticked
-  }
+  // One button is always ticked.
+  if (radios_->checkedId() != -1) done(numberOfId_.value(radios_->checkedId()));
 }

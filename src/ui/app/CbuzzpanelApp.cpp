@@ -50,12 +50,40 @@
 #include "platform/SteadyMillisClock.h"
 #include "widgets/FontUtil.h"
 
-StartupOptions parseCommandLine(const QStringList& args) {
+namespace {
+
+// "1, 2, 3 or 4": the numbers --game takes.
+QString gameNumbers(const buzz::FormatCatalog& catalog) {
+  QStringList numbers;
+  for (const buzz::GameFormat* f : catalog.all())
+    numbers << QString::number(static_cast<int>(f->type));
+  if (numbers.size() < 2) return numbers.join(QString());
+  const QString last = numbers.takeLast();
+  return numbers.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// "1 Брейнцион, 2 Брейн-Ринг,\n                  3 Своя Игра, 4 Мультибрейн":
+// two formats a line under the option's text.
+QString gameList(const buzz::FormatCatalog& catalog) {
+  QString out;
+  const auto& all = catalog.all();
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (k > 0) out += k % 2 == 0 ? QStringLiteral(",\n                  ") : QStringLiteral(", ");
+    out += QString::number(static_cast<int>(all[k]->type)) + QLatin1Char(' ') +
+           FormatNames::name(*all[k]);
+  }
+  return out;
+}
+
+}  // namespace
+
+StartupOptions parseCommandLine(const QStringList& args, const buzz::FormatCatalog& catalog) {
   StartupOptions opt;
+  const QString numbers = gameNumbers(catalog);
   bool portTaken = false;
   // A switch that needs a value takes "--name value" or "--name=value". A
   // missing value must not swallow the next switch ("--lang --help").
-  auto valueOf = [&args, &opt](int& i, const QString& name, const char* what,
+  auto valueOf = [&args, &opt](int& i, const QString& name, const QString& what,
                                QString& out) -> bool {
     const QString& a = args[i];
     if (a.startsWith(name + QLatin1Char('='))) {
@@ -67,20 +95,20 @@ StartupOptions parseCommandLine(const QStringList& args) {
     } else {
       out.clear();
     }
-    if (out.isEmpty()) opt.error = name + QStringLiteral(" needs a value: ") + QLatin1String(what);
+    if (out.isEmpty()) opt.error = name + QStringLiteral(" needs a value: ") + what;
     return true;
   };
   for (int i = 0; i < args.size() && opt.error.isEmpty(); ++i) {
     const QString& a = args[i];
     QString value;
-    if (valueOf(i, QStringLiteral("--game"), "1, 2, 3 or 4", value)) {
+    if (valueOf(i, QStringLiteral("--game"), numbers, value)) {
       if (!opt.error.isEmpty()) break;
       bool ok = false;
       const int n = value.toInt(&ok);
-      if (ok && n >= 1 && n <= 4) {
+      if (ok && catalog.find(static_cast<buzz::GameType>(n)) != nullptr) {
         opt.game = n;
       } else {
-        opt.error = QStringLiteral("--game takes 1, 2, 3 or 4, not \"%1\"").arg(value);
+        opt.error = QStringLiteral("--game takes %1, not \"%2\"").arg(numbers, value);
       }
       continue;
     }
@@ -117,13 +145,13 @@ StartupOptions parseCommandLine(const QStringList& args) {
       }
       continue;
     }
-    if (valueOf(i, QStringLiteral("--lang"), "ru or en", value)) {
+    if (valueOf(i, QStringLiteral("--lang"), QStringLiteral("ru or en"), value)) {
       // consoleMain refuses a language it does not know.
       opt.langGiven = true;
       opt.lang = value;
       continue;
     }
-    if (valueOf(i, QStringLiteral("--lan-bind"), "a local IP address", value)) {
+    if (valueOf(i, QStringLiteral("--lan-bind"), QStringLiteral("a local IP address"), value)) {
       // Anything else would listen on every interface.
       if (opt.error.isEmpty() && QHostAddress().setAddress(value)) {
         opt.lanBind = value;
@@ -155,16 +183,15 @@ std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt) 
   return Translations::fromLocale(QLocale::system());
 }
 
-QString commandLineHelp() {
+QString commandLineHelp(const buzz::FormatCatalog& catalog) {
   return QStringLiteral(
              "usage: buzzpanel [PORT] [--game N] [--board [N]] [--lan [TCP]] [--lan-bind IP]\n"
              "                 [--lang ru|en] [--in-documents]\n"
              "       buzzpanel --help | --version\n"
              "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
              "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
-             "  --game N        tick format N in the dialog: 1 %1, 2 %2,\n"
-             "                  3 %3, 4 %4\n"
-             "  --board [N]     open the hall's screen (\"%5\") full screen on\n"
+             "  --game N        tick format N in the dialog: %1\n"
+             "  --board [N]     open the hall's screen (\"%2\") full screen on\n"
              "                  screen N (1 is the first); without N on the first screen\n"
              "                  that is not the console's (F2 opens and closes it too)\n"
              "  --lan [TCP]     turn on the server for phones and boards on the LAN (TCP port\n"
@@ -177,8 +204,7 @@ QString commandLineHelp() {
              "  --help          print this help and exit\n"
              "  --version       print the version and exit\n"
              "The score log scores.log is kept in the working directory.\n")
-      .arg(FormatNames::name(1), FormatNames::name(2), FormatNames::name(3), FormatNames::name(4),
-           QCoreApplication::translate("AudienceBoard", "Экран для зала"));
+      .arg(gameList(catalog), QCoreApplication::translate("AudienceBoard", "Экран для зала"));
 }
 
 bool displayAvailable() {
@@ -191,7 +217,9 @@ bool displayAvailable() {
 }
 
 int CbuzzpanelApp::run(const QStringList& args) {
-  const StartupOptions opt = parseCommandLine(args);
+  // The formats this program runs: the dialog, --game and the console read them.
+  const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn();
+  const StartupOptions opt = parseCommandLine(args, catalog);
   QStringList systemPorts;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
 #ifdef Q_OS_WIN
@@ -204,7 +232,7 @@ int CbuzzpanelApp::run(const QStringList& args) {
   LastGame last(settingsFile_);
   const QString lastPort = last.port();
   const QString port = opt.portGiven || lastPort.isEmpty() ? opt.port : lastPort;
-  CChooseGame choose(port, opt.game != 0 ? opt.game : last.format(), systemPorts);
+  CChooseGame choose(port, opt.game != 0 ? opt.game : last.format(), systemPorts, nullptr, catalog);
   const int gameType = choose.exec();
   if (gameType == 0) return 0;
   last.rememberChoice(gameType, choose.portName());
@@ -230,6 +258,7 @@ int CbuzzpanelApp::run(const QStringList& args) {
 #endif
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
+  settings.format = catalog.find(settings.type);
   settings.portName = choose.portName().toStdString();
   settings.valueBox = last.valueBox(settings.type);
   const QtGameTexts texts;
@@ -259,7 +288,7 @@ int CbuzzpanelApp::run(const QStringList& args) {
   DeviceBindingStore deviceBindings(settingsFile_);
 #endif
 
-  CSynthesis sheet(FormatNames::name(gameType), console);
+  CSynthesis sheet(FormatNames::name(console.format()), console);
 #if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
   sheet.setInputDevices(gamepads.source(), deviceBindings);
   new DeviceAccessNotice(gamepads.source(), &sheet);  // the sheet owns it

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/Translations.h"
+#include "engine/GameFormat.h"
 
 class QApplication;
 
@@ -49,20 +50,21 @@ struct StartupOptions {
 // The switches that need a value take it as the next argument or after "=";
 // a value that is missing (none follows, or another switch does) or does not
 // parse sets error, and parsing stops there:
-// "--game N" with N 1..4 preselects the format; "--lan-bind IP" makes the LAN
+// "--game N" with N the number of a format of catalog preselects it; "--lan-bind IP" makes the LAN
 // server listen on that address only (IPv4 or IPv6); "--lang X" records X
 // unchecked (consoleMain refuses a name it does not know). "--lan" turns the
 // LAN server on, on the TCP port that follows it or 8080; a number after it
 // that is no TCP port (1..65535) is an error too.
-StartupOptions parseCommandLine(const QStringList& args);
+StartupOptions parseCommandLine(
+    const QStringList& args, const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn());
 
 // The console's language: the one --lang names, else the system locale's
 // (Translations::fromLocale). Nothing when --lang names a language the
 // console does not have.
 std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt);
 
-// What --help prints.
-QString commandLineHelp();
+// What --help prints; --game lists the formats of catalog.
+QString commandLineHelp(const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn());
 
 // True when a GUI can start: always off Linux-like systems; there, when
 // QT_QPA_PLATFORM is set or DISPLAY or WAYLAND_DISPLAY is non-empty.

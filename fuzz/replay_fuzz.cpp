@@ -23,6 +23,7 @@
 #include "log/ScoreLogFormat.h"
 #include "platform/MemoryFile.h"
 #include "teams/TeamRows.h"
+#include "text/Cp1251.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ void checkCutAgreesWithParse(std::string_view text) {
         parsed->button == fields.button && parsed->money == fields.money &&
         parsed->score == fields.score);
   // A parsed line written out again parses to the same fields.
+  // The file's name bytes, as the table holds them: UTF-8.
   buzz::TeamRecord r;
-  r.name = parsed->name;
+  r.name = buzz::cp1251ToUtf8(parsed->name);
   r.button = parsed->button;
   r.money = parsed->money;
   r.score = parsed->score;
@@ -121,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < buzz::kTeamRows; ++i) {
     const auto& a = first[static_cast<std::size_t>(i)];
     const auto b = buzz::LogLine::parse(buzz::LogLine::format(i, a));
-    check(b && b->index == i && b->name == a.name && b->button == a.button && b->money == a.money &&
-          b->score == a.score);
+    check(b && b->index == i && buzz::cp1251ToUtf8(b->name) == a.name && b->button == a.button &&
+          b->money == a.money && b->score == a.score);
   }
   return 0;
 }

@@ -23,7 +23,6 @@
 #include "support/FakePlatform.h"
 #include "support/LatencyStats.h"
 #include "support/MemoryFileSystem.h"
-#include "text/Cp1251.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
   TeamTable& teams = buzz::ConsoleInternals::teams(console);
   const char* names[] = {"Эрудиты", "Знатоки", "Совы", "Ежи", "Львы", "Туканы"};
   for (int i = 0; i < 6; ++i) {
-    teams.setTeamName(i, *utf8ToCp1251(names[i]), false);
+    teams.setTeamName(i, names[i], false);
     teams.setTeamButton(i, i + 1, false);
   }
   teams.refreshTeamViews();

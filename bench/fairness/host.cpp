@@ -25,7 +25,6 @@
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
 #include "support/QtTimerHost.h"
-#include "text/Cp1251.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   buzz::Console console(settings, {clock, random, sounds, beeper, &opener, files, diagnostics});
   for (int i = 0; i < buzz::ConsoleInternals::teams(console).teamCount(); ++i) {
     const std::string name = "Команда " + std::to_string(i + 1);
-    buzz::ConsoleInternals::teams(console).setTeamName(i, *buzz::utf8ToCp1251(name), false);
+    buzz::ConsoleInternals::teams(console).setTeamName(i, name, false);
     buzz::ConsoleInternals::teams(console).setTeamButton(i, i + 1, false);
   }
   // With --no-phones the console is the box alone, exactly as without a LAN.

@@ -30,7 +30,6 @@
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
 #include "support/QtTimerHost.h"
-#include "text/Cp1251.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -69,8 +68,7 @@ int main(int argc, char** argv) {
   std::uint64_t logLines = 0;
   console.onLineAppended([&](int, const buzz::TeamRecord&) { ++logLines; });
   for (int i = 0; i < teams.size() && i < buzz::ConsoleInternals::teams(console).teamCount(); ++i) {
-    buzz::ConsoleInternals::teams(console).setTeamName(
-        i, *buzz::utf8ToCp1251(teams[i].toStdString()), false);
+    buzz::ConsoleInternals::teams(console).setTeamName(i, teams[i].toStdString(), false);
     buzz::ConsoleInternals::teams(console).setTeamButton(i, i + 1, false);
     buzz::ConsoleInternals::teams(console).mutableRow(i).money = 1000;
   }

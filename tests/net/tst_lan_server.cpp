@@ -20,7 +20,6 @@
 #include "ArrivalSource.h"
 #include "LanServer.h"
 #include "support/EngineRig.h"
-#include "text/Cp1251.h"
 
 using buzz::GameType;
 using buzz::Verdict;
@@ -264,9 +263,9 @@ class TstLanServer : public QObject {
 
 void TstLanServer::init() {
   rig = std::make_unique<Rig>(GameType::MultiBrain);
-  rig->team(0, *buzz::utf8ToCp1251("Орлы"), 1);
-  rig->team(1, *buzz::utf8ToCp1251("Совы"), 2);
-  rig->team(2, *buzz::utf8ToCp1251("Ежи"), 3);
+  rig->team(0, "Орлы", 1);
+  rig->team(1, "Совы", 2);
+  rig->team(2, "Ежи", 3);
   rig->ctx.teams.refreshTeamViews();  // the Teams fact the server reads
   source = static_cast<buzznet::ArrivalSource*>(
       rig->console.addSource(std::make_unique<buzznet::ArrivalSource>(rig->clock)));
@@ -739,13 +738,13 @@ const std::string kLongName = [] {
 }();
 
 void TstLanServer::addLongNames() {
-  for (int row = 3; row < 8; ++row) rig->team(row, *buzz::utf8ToCp1251(kLongName), row + 1);
+  for (int row = 3; row < 8; ++row) rig->team(row, kLongName, row + 1);
   rig->ctx.teams.refreshTeamViews();
 }
 
 // A fact for every screen: a name that changes, as while the quiz master types it.
 void TstLanServer::renameTeam(int n) {
-  rig->ctx.teams.setTeamName(3, *buzz::utf8ToCp1251(kLongName + std::to_string(n)), false);
+  rig->ctx.teams.setTeamName(3, kLongName + std::to_string(n), false);
   rig->ctx.teams.refreshTeamViews();
 }
 

@@ -64,9 +64,8 @@ std::string rowsOf(const TeamTable& t) {
   return s;
 }
 
-const char* const kNames[] = {
-    "Anna", "Boris", "\xc2\xe5\xf0\xe0", "Gleb", "Dina", "\xc5\xe6\xe8", "Zoya", "Igor",
-    "Kira", "Lev"};
+const char* const kNames[] = {"Anna", "Boris", "Вера", "Gleb", "Dina",
+                              "Ежи",  "Zoya",  "Igor", "Kira", "Lev"};
 
 int playGame(const std::string& dir, unsigned seed, long steps) {
   FakeClock clock;

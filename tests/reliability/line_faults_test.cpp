@@ -101,9 +101,9 @@ class LineFaultsTest : public QObject {
 
   // Two teams on buttons 1 and 2, as the registration page would log them.
   void registerTeams(ConsoleRig& rig) {
-    rig.ctx.teams.setTeamName(0, "\xdd\xf0\xf3\xe4\xe8\xf2\xfb", true);
+    rig.ctx.teams.setTeamName(0, "Эрудиты", true);
     rig.ctx.teams.setTeamButton(0, 1, true);
-    rig.ctx.teams.setTeamName(1, "\xc7\xed\xe0\xf2\xee\xea\xe8", true);
+    rig.ctx.teams.setTeamName(1, "Знатоки", true);
     rig.ctx.teams.setTeamButton(1, 2, true);
     rig.ctx.teams.setTeamScore(1, 3, true);
   }

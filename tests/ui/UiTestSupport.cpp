@@ -35,7 +35,7 @@ void ConsoleRig::restart() {
 ConsoleRig::~ConsoleRig() = default;
 
 void ConsoleRig::nameTeam(int row, const std::string& utf8Name) {
-  ctx->teams.setTeamName(row, *buzz::utf8ToCp1251(utf8Name), true);
+  ctx->teams.setTeamName(row, utf8Name, true);
   ctx->teams.setTeamButton(row, row + 1, true);
 }
 

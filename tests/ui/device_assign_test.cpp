@@ -88,7 +88,7 @@ struct Rig {
     return s;
   }
   void seed(int i, const QString& name, int button) {
-    ctx.teams.setTeamName(i, cp(name), false);
+    ctx.teams.setTeamName(i, name.toStdString(), false);
     ctx.teams.mutableRow(i).button = button;
   }
   QComboBox* list_(int i) {

@@ -173,8 +173,8 @@ void LogPageTest::currentScoreSnapshot() {
   const QByteArray before = "5|Old|0|1|1\r\n";
   rig.writeFile(before);
   auto& t = rig.ctx.teams;
-  t.setTeamName(0, cp("Сова"), false);
-  t.mutableRow(0) = {cp("Сова"), 3, 150, 2, true};
+  t.setTeamName(0, "Сова", false);
+  t.mutableRow(0) = {"Сова", 3, 150, 2, true};
   t.mutableRow(2) = {"B", 0, 200, 0, true};
   t.mutableRow(7) = {"C", 1, 200, -1, true};
   QVERIFY(rig.page->OnSetActive());
@@ -224,7 +224,8 @@ void LogPageTest::unchangedTextSavesSameBytes() {
   QVERIFY(rig.page->OnSetActive());
   QTest::mouseClick(rig.button("saveLog"), Qt::LeftButton);
   QCOMPARE(rig.file(), bytes);
-  QCOMPARE(rig.ctx.teams.row(0).name, all.toStdString());
+  // The table holds the name in UTF-8.
+  QCOMPARE(QString::fromStdString(rig.ctx.teams.row(0).name), utf(all.toStdString()));
 }
 
 void LogPageTest::saveReplaysAndRefreshes() {
@@ -249,7 +250,7 @@ void LogPageTest::saveReplaysAndRefreshes() {
   const auto& t = rig.ctx.teams;
   QCOMPARE(t.row(1).score, 0);
   QCOMPARE(t.row(0).button, 0);  // the hand-written line took button 1
-  QCOMPARE(t.row(2).name, cp("Новая"));
+  QCOMPARE(t.row(2).name, std::string("Новая"));
   QVERIFY(rig.views.refreshes >= refreshesBefore + 1);
   QCOMPARE(rig.teams->findChild<QLineEdit*>("nameEdit2")->text(), QStringLiteral("Новая"));
   QCOMPARE(rig.teams->findChild<QComboBox*>("buttonList0")->currentIndex(), 0);

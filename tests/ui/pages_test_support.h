@@ -52,9 +52,7 @@ class PageViews : public buzz::TeamViews {
   int refreshes = 0;
 };
 
-inline std::string cp(const QString& utf) {
-  return *buzz::utf8ToCp1251(utf.toStdString());
-}
+// The score log's Windows-1251 bytes as text.
 inline QString utf(const std::string& cp1251) {
   return QString::fromStdString(buzz::cp1251ToUtf8(cp1251));
 }

@@ -71,7 +71,7 @@ struct SheetRig {
                                      buzz::platformFileSystem(), out});
     buzz::TeamTable& teams = buzz::ConsoleInternals::teams(*console);
     for (int i = 0; i < names.size(); ++i) {
-      teams.setTeamName(i, cp(names[i]), true);
+      teams.setTeamName(i, names[i].toStdString(), true);
       teams.setTeamButton(i, 8 - i, true);
     }
     sheet = std::make_unique<CSynthesis>("Мультибрейн", *console);

@@ -54,7 +54,7 @@ struct Rig {
 
   // Fills rows without logging, as a replay would, before the page exists.
   void seed(int i, const QString& name, int button) {
-    ctx.teams.setTeamName(i, cp(name), false);
+    ctx.teams.setTeamName(i, name.toStdString(), false);
     ctx.teams.mutableRow(i).button = button;
   }
   bool show() { return showActive(*page); }
@@ -235,7 +235,7 @@ void TeamsPageTest::namesOfInactiveRows() {
   rig.type(rig.name(4), "Запас");
   rig.leave();
   QCOMPARE(lines(rig.log), QStringList{"4|Запас|0|200|0"});
-  QCOMPARE(rig.ctx.teams.row(4).name, cp("Запас"));
+  QCOMPARE(rig.ctx.teams.row(4).name, std::string("Запас"));
 }
 
 void TeamsPageTest::refreshKeepsNameBeingTyped() {
@@ -419,7 +419,7 @@ void TeamsPageTest::refusedNameCharacters() {
   QCOMPARE(QToolTip::isVisible(), !tip.isEmpty());
   if (!tip.isEmpty()) QCOMPARE(QToolTip::text(), tip);
   rig.leave();
-  QCOMPARE(utf(rig.ctx.teams.row(0).name), stored);
+  QCOMPARE(QString::fromStdString(rig.ctx.teams.row(0).name), stored);
 }
 
 void TeamsPageTest::refusalTipGoesAfterAFewSeconds() {

@@ -17,7 +17,6 @@
 #include "log/ScoreLogFormat.h"
 #include "platform/FileSystem.h"
 #include "teams/TeamRows.h"
-#include "text/Cp1251.h"
 
 namespace {
 
@@ -108,9 +107,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < teams; ++i) {
     const buzz::TeamRecord& r = rows[static_cast<std::size_t>(i)];
     if (!r.named()) continue;
-    buzz::TeamRecord shown = r;
-    shown.name = buzz::cp1251ToUtf8(r.name);
-    std::printf("%s\n", buzz::LogLine::format(i, shown).c_str());
+    // The log's line layout, the name in UTF-8 for the terminal.
+    std::printf("%d|%s|%d|%d|%d\n", i, r.name.c_str(), static_cast<int>(r.button),
+                static_cast<int>(r.money), static_cast<int>(r.score));
   }
   return std::fflush(stdout) == 0 ? 0 : kExitUnreadable;
 }

@@ -249,8 +249,9 @@ void Console::renameTeams(const std::array<std::string, TeamTable::kRows>& names
   {
     const TeamTable::Change change(table);
     for (int i = 0; i < TeamTable::kRows; ++i) {
-      const auto bytes = utf8ToCp1251(names[static_cast<std::size_t>(i)]);
-      if (bytes) table.setTeamName(i, *bytes, true);
+      const std::string& name = names[static_cast<std::size_t>(i)];
+      // The log must hold every name it is given.
+      if (cp1251Holds(name)) table.setTeamName(i, name, true);
     }
   }
   table.refreshTeamViews();
@@ -288,7 +289,7 @@ void Console::refreshTeamViews(const TeamTable& table) {
   for (int i = 0; i < TeamTable::kRows; ++i) {
     const TeamRecord& r = table.row(i);
     TeamLine& line = f.rows[static_cast<std::size_t>(i)];
-    line.name = cp1251ToUtf8(r.name);
+    line.name = r.name;
     line.button = r.button;
     line.money = r.money;
     line.score = r.score;

@@ -187,13 +187,15 @@ class Console : private TeamViews, private GameView {
     valueBoxListener_ = std::move(listener);
   }
 
-  // The protocol page. Texts are the file's own bytes (Windows-1251, CR LF).
+  // The protocol page. Texts are UTF-8 with CR LF line ends; the log keeps
+  // its Windows-1251 (ScoreLog::readText, saveText).
   std::string readProtocol();
   // Appends the line of every active row, named or not ("Текущий счет").
   void writeCurrentScores();
   // Replaces the log with the editor's text, rebuilds the team table from it
   // and refreshes every screen. Throws ScoreLogError, with the old log whole
-  // and the table as it was, when the text could not be saved. A saved log
+  // and the table as it was, when the text could not be saved (a character
+  // Windows-1251 lacks among them). A saved log
   // starts a new undo history. A saved log that could not be read back keeps
   // the table as it was; its error is returned (the screens are refreshed).
   std::optional<ScoreLogError> saveProtocol(std::string_view editorText);

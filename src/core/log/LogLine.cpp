@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "log/ScoreLogFormat.h"
+#include "text/Cp1251.h"
 
 namespace buzz {
 namespace {
@@ -81,7 +82,7 @@ std::string LogLine::format(int index, const TeamRecord& row) {
   out.reserve(row.name.size() + 32);
   appendNumber(out, index);
   out += kFieldSeparator;
-  out += row.name;
+  out += utf8ToCp1251OrQuestionMarks(row.name);
   out += kFieldSeparator;
   appendNumber(out, row.button);
   out += kFieldSeparator;

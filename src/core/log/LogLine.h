@@ -12,12 +12,13 @@ namespace buzz {
 // One line of the score log: the complete state of one row after a change.
 struct LogLine {
   std::int32_t index = 0;  // any scanned value; the replay checks the range
-  std::string name;        // Windows-1251 bytes, verbatim
+  std::string name;        // the file's Windows-1251 bytes, verbatim
   std::int32_t button = 0;
   std::int32_t money = 0;
   std::int32_t score = 0;
 
-  // The line as written, without its line end: "%d|%s|%d|%d|%d".
+  // The line as written, without its line end: "%d|%s|%d|%d|%d", the row's
+  // UTF-8 name in Windows-1251 (a character the code page lacks as '?').
   static std::string format(int index, const TeamRecord& row);
 
   // Cuts text (one line without its line end) into the five fields, each time
@@ -45,7 +46,8 @@ struct LogLine {
     ScoreNotANumber,
     ScoreTooBig,
   };
-  // The fields of a line without copying the name; valid while the text is.
+  // The fields of a line without copying the name (Windows-1251, as in the
+  // file); valid while the text is.
   struct Fields {
     std::int32_t index = 0;
     std::string_view name;

@@ -11,6 +11,8 @@ RowRebuilder::RowRebuilder(const TeamRows& given, int teamCount) : rows_(given) 
     r.money = 0;
     r.score = 0;
   }
+  for (int i = 0; i < kTeamRows; ++i)
+    fileName_[at(i)] = utf8ToCp1251OrQuestionMarks(rows_[at(i)].name);
   holder_.fill(-1);
 }
 

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "link/ButtonEvent.h"
 #include "log/LogLine.h"
 #include "teams/TeamRows.h"
+#include "text/Cp1251.h"
 
 namespace buzz {
 
@@ -17,26 +19,36 @@ namespace buzz {
 // button, money, score; canAnswer kept). Applying a line takes its positive
 // button from every other active row, then sets the row's four fields, as
 // the live operations leave them. teamCount is clamped to 0..8; a line whose
-// index is outside 0..7 must not be applied (the caller checks).
+// index is outside 0..7 must not be applied (the caller checks). A line's
+// name is the file's Windows-1251; the rows hold it as UTF-8.
 class RowRebuilder {
  public:
   RowRebuilder(const TeamRows& given, int teamCount);
 
   // Inline: the replay of a long log runs it once per line.
   void apply(const LogLine::Fields& line) {
-    apply(line.index, line.name, line.button, line.money, line.score);
+    apply(line.index, line.button, line.money, line.score);
+    // A row's lines mostly repeat its name: compare the file's bytes before
+    // converting.
+    std::string& bytes = fileName_[at(line.index)];
+    if (bytes != line.name) {
+      bytes.assign(line.name);
+      rows_[at(line.index)].name = cp1251ToUtf8(bytes);
+    }
   }
   // The same from a row's record (the line the live table writes for it).
   void apply(int index, const TeamRecord& row) {
-    apply(index, row.name, row.button, row.money, row.score);
+    apply(index, row.button, row.money, row.score);
+    rows_[at(index)].name = row.name;
+    fileName_[at(index)] = utf8ToCp1251OrQuestionMarks(row.name);
   }
 
   const TeamRows& rows() const { return rows_; }
   TeamRows take() { return std::move(rows_); }
 
  private:
-  void apply(int index, std::string_view name, std::int32_t button, std::int32_t money,
-             std::int32_t score) {
+  // All but the name.
+  void apply(int index, std::int32_t button, std::int32_t money, std::int32_t score) {
     if (isBoxButton(button)) {
       const int h = holder_[at(button)];
       if (h >= 0 && h != index) {
@@ -52,8 +64,6 @@ class RowRebuilder {
       if (isBoxButton(button)) holder_[at(button)] = static_cast<std::int8_t>(index);
     }
     r.button = button;
-    // A row's lines mostly repeat its name: compare before copying.
-    if (r.name != name) r.name.assign(name);
     r.money = money;
     r.score = score;
   }
@@ -63,6 +73,8 @@ class RowRebuilder {
   static bool isBoxButton(std::int32_t b) { return b > 0 && b <= kButtonCount; }
 
   TeamRows rows_;
+  // Each row's name as the file has it.
+  std::array<std::string, kTeamRows> fileName_;
   // Positive buttons are unique among the active rows (they all start at 0
   // and every line keeps it so), so a small table names the holder of each
   // box button instead of a search of the rows per line.

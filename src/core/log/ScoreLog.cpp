@@ -10,6 +10,7 @@
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
 #include "platform/FileSystem.h"
+#include "text/Cp1251.h"
 
 namespace buzz {
 ScoreLog::ScoreLog(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(fs) {}
@@ -43,7 +44,7 @@ std::string ScoreLog::readText() const {
     text += line;
     text += kLineEnd;
   }
-  return text;
+  return cp1251ToUtf8(text);
 }
 
 std::string ScoreLog::fileBytesFromEditorText(std::string_view text) {
@@ -63,7 +64,9 @@ std::string ScoreLog::fileBytesFromEditorText(std::string_view text) {
 }
 
 std::uint64_t ScoreLog::saveText(std::string_view editorText) {
-  const std::string bytes = fileBytesFromEditorText(editorText);
+  const auto encoded = utf8ToCp1251(editorText);
+  if (!encoded) throw ScoreLogError(path_, "the text holds a character Windows-1251 cannot store");
+  const std::string bytes = fileBytesFromEditorText(*encoded);
   replaceFileDurably(fs_, path_, bytes);
   return bytes.size();
 }

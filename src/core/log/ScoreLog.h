@@ -56,12 +56,15 @@ class ScoreLog : public LogSink {
   // The exact bytes of the last append that returned.
   const std::string& bytesOfLastAppend() const { return lastAppend_; }
 
-  // The log as the editor shows it: every line (empty ones included) followed
-  // by CR LF. Creates an empty file when none exists.
+  // The log as the editor shows it, in UTF-8: every line (empty ones
+  // included) followed by CR LF. Creates an empty file when none exists.
   std::string readText() const;
 
-  // Replaces the log with the editor's text, converted by fileBytesFromEditorText,
-  // as replaceFileDurably does (DurableFile.h). Returns the new file's size.
+  // Replaces the log with the editor's UTF-8 text, in Windows-1251 and
+  // converted by fileBytesFromEditorText, as replaceFileDurably does
+  // (DurableFile.h). Returns the new file's size. Throws ScoreLogError with
+  // the file untouched when the text holds a character the code page lacks
+  // (the editor checks first and says where).
   std::uint64_t saveText(std::string_view editorText);
 
   // Each CR LF-separated piece of text becomes one line ending in CR LF, blank

@@ -5,8 +5,8 @@
 
 namespace buzz {
 
-// One row of the team table. The name is Windows-1251 bytes, as the score log
-// stores it; the front end converts at its edge.
+// One row of the team table. The name is UTF-8 and holds only characters the
+// score log's Windows-1251 can store: names are checked where they enter.
 struct TeamRecord {
   std::string name;         // empty: the row holds no team
   std::int32_t button = 0;  // box button 1..12, 0 for none

@@ -59,7 +59,11 @@ bool cp1251Represents(char32_t cp) {
   return encodeCodePoint(cp).has_value();
 }
 
-std::optional<std::string> utf8ToCp1251(std::string_view in) {
+namespace {
+
+// Encodes in; a sequence that is not valid UTF-8, or a character the code
+// page lacks, fails the whole text, or becomes substitute when one is given.
+std::optional<std::string> encode(std::string_view in, std::optional<char> substitute) {
   std::string out;
   out.reserve(in.size());
   std::size_t i = 0;
@@ -79,24 +83,42 @@ std::optional<std::string> utf8ToCp1251(std::string_view in) {
     } else if ((b0 & 0xF8) == 0xF0) {
       cp = b0 & 0x07;
       len = 4;
-    } else {
-      return std::nullopt;
     }
-    if (i + len > in.size()) return std::nullopt;
-    for (std::size_t k = 1; k < len; ++k) {
+    bool valid = len > 0 && i + len <= in.size();
+    for (std::size_t k = 1; valid && k < len; ++k) {
       const auto b = static_cast<unsigned char>(in[i + k]);
-      if ((b & 0xC0) != 0x80) return std::nullopt;
+      valid = (b & 0xC0) == 0x80;
       cp = (cp << 6) | (b & 0x3F);
     }
     // Overlong forms and surrogates are not valid UTF-8.
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
-    const auto byte = encodeCodePoint(cp);
-    if (!byte) return std::nullopt;
+    valid = valid && cp >= kMin[len] && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+    const auto byte = valid ? encodeCodePoint(cp) : std::nullopt;
+    if (!byte) {
+      if (!substitute) return std::nullopt;
+      out += *substitute;
+      // A broken sequence is passed over one byte at a time.
+      i += valid ? len : 1;
+      continue;
+    }
     out += static_cast<char>(*byte);
     i += len;
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> utf8ToCp1251(std::string_view in) {
+  return encode(in, std::nullopt);
+}
+
+std::string utf8ToCp1251OrQuestionMarks(std::string_view in) {
+  return *encode(in, '?');
+}
+
+bool cp1251Holds(std::string_view utf8) {
+  return encode(utf8, std::nullopt).has_value();
 }
 
 }  // namespace buzz

@@ -18,7 +18,6 @@
 #include "game/PressOrderView.h"
 #include "game/QtGameTexts.h"
 #include "log/ScoreLogError.h"
-#include "text/Cp1251.h"
 #include "widgets/CDisplayLabel.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
@@ -341,8 +340,7 @@ void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     if (r.name == nullptr) continue;
     if (rec.named()) {
-      buzzui::setFittedText(r.name, QString::fromStdString(buzz::cp1251ToUtf8(rec.name)),
-                            kMinRowPixels);
+      buzzui::setFittedText(r.name, QString::fromStdString(rec.name), kMinRowPixels);
       r.name->show();
       if (!brainRing) {
         buzzui::setFittedText(r.button, rec.button == 0 ? QString() : QString::number(rec.button),

@@ -112,9 +112,9 @@ bool Clogtab::OnKillActive() {
 void Clogtab::showLog() {
   editor_->clear();
   editor_->document()->setModified(false);
-  std::string bytes;
+  std::string utf8;
   try {
-    bytes = console_.readProtocol();
+    utf8 = console_.readProtocol();
   } catch (const buzz::ScoreLogError& e) {
     // An editor that could not be filled must not be saved: an empty or stale
     // text would replace the whole log. Saving comes back with the next good read.
@@ -125,7 +125,7 @@ void Clogtab::showLog() {
   }
   save_->setEnabled(true);
   editor_->setReadOnly(false);
-  QString text = QString::fromStdString(buzz::cp1251ToUtf8(bytes));
+  QString text = QString::fromStdString(utf8);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   editor_->setPlainText(text);
   editor_->document()->setModified(false);
@@ -153,8 +153,8 @@ void Clogtab::OnSaveLog() {
 
 bool Clogtab::saveEdits() {
   const QString text = editorTextWithCrLf(*editor_);
-  const auto bytes = buzz::utf8ToCp1251(text.toStdString());
-  if (!bytes) {
+  const std::string utf8 = text.toStdString();
+  if (!buzz::cp1251Holds(utf8)) {
     // Refused whole rather than written with substitutes: a mangled name
     // would silently become another team at the next replay.
     const auto [line, ch] = firstUnwritable(text);
@@ -174,7 +174,7 @@ bool Clogtab::saveEdits() {
   }
   std::optional<buzz::ScoreLogError> unread;
   try {
-    unread = console_.saveProtocol(*bytes);
+    unread = console_.saveProtocol(utf8);
   } catch (const buzz::ScoreLogError& e) {
     // The old log is still whole; the table keeps what it had and the editor
     // keeps the quiz master's text for another try.

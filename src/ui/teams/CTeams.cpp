@@ -16,7 +16,6 @@
 #include "log/LogLine.h"
 #include "log/ScoreLogError.h"
 #include "teams/NameValidator.h"
-#include "text/Cp1251.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FontUtil.h"
@@ -172,7 +171,7 @@ void CTeams::refreshFromTable() {
     const buzz::TeamRecord& row = table.row(i);
     QLineEdit* edit = nameEdits_[static_cast<std::size_t>(i)];
     QComboBox* list = buttonLists_[static_cast<std::size_t>(i)];
-    const QString name = QString::fromStdString(buzz::cp1251ToUtf8(row.name));
+    const QString name = QString::fromStdString(row.name);
     // A name being typed is not wiped by a refresh that comes from elsewhere
     // (a verdict, say); it goes into the table when the edit loses the focus.
     if (edit->text() != name && !edit->hasFocus()) {

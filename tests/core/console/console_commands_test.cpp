@@ -118,7 +118,8 @@ TEST(ProtocolCommands, ASavedProtocolIsReplayedAndShownAtOnce) {
   rig.console.renameTeams(names);
   ASSERT_TRUE(rig.console.canUndo());
 
-  const auto unread = rig.console.saveProtocol("0|\xC0\xE8\xF1\xF2|4|200|7\r\n1|B|2|200|1\r\n");
+  // The editor's text is UTF-8; the file stays Windows-1251.
+  const auto unread = rig.console.saveProtocol("0|Аист|4|200|7\r\n1|B|2|200|1\r\n");
   EXPECT_FALSE(unread.has_value());
   const TeamLines& hall = rig.console.facts().snapshot().teams;
   EXPECT_EQ(hall[0].name, "Аист");
@@ -126,6 +127,12 @@ TEST(ProtocolCommands, ASavedProtocolIsReplayedAndShownAtOnce) {
   EXPECT_EQ(hall[1].name, "B");
   EXPECT_FALSE(rig.console.canUndo());
   EXPECT_EQ(logText(rig), "0|\xC0\xE8\xF1\xF2|4|200|7\r\n1|B|2|200|1\r\n");
+  EXPECT_EQ(rig.console.readProtocol(), "0|Аист|4|200|7\r\n1|B|2|200|1\r\n");
+
+  // A character the log cannot hold refuses the whole text, the file untouched.
+  EXPECT_THROW(rig.console.saveProtocol("0|Snow ☃|4|200|7\r\n"), ScoreLogError);
+  EXPECT_EQ(logText(rig), "0|\xC0\xE8\xF1\xF2|4|200|7\r\n1|B|2|200|1\r\n");
+  EXPECT_EQ(rig.console.facts().snapshot().teams[0].name, "Аист");
 }
 
 }  // namespace

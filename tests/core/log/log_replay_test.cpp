@@ -21,6 +21,7 @@
 #include "support/FaultyFileSystem.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
+#include "text/Cp1251.h"
 
 namespace fs = std::filesystem;
 using namespace buzz;
@@ -48,7 +49,7 @@ TEST_P(Parse, GivesFieldsOrSkips) {
   }
   ASSERT_TRUE(line) << why;
   TeamRecord r;
-  r.name = line->name;
+  r.name = cp1251ToUtf8(line->name);
   r.button = line->button;
   r.money = line->money;
   r.score = line->score;
@@ -375,7 +376,7 @@ TEST_F(Replay, NameLongerThanOneReadIsKeptWhole) {
 TEST_F(Replay, AppendsAfterDamagedTailReplayAsWritten) {
   writeFile(path_, std::string("0|A|1|200|0\r\n1|B|2|20", 21) + std::string(64, '\0'));
   ScoreLog log(path_, fs_);
-  TeamRecord c{"\xD1\xEE\xE2\xE0", 2, 200, 3, true};
+  TeamRecord c{"Сова", 2, 200, 3, true};
   log.appendLogLine(2, c);
   RecordingReporter reporter;
   replayLog(table_, fs_, path_, &reporter);

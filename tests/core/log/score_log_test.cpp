@@ -83,11 +83,12 @@ TeamRecord rec(std::string name, int button, int money, int score) {
   return r;
 }
 
-// "Сова" in Windows-1251.
+// A team's name as the table holds it (UTF-8) and as the file does (Windows-1251).
+const std::string kSovaName = "Сова";
 const std::string kSova = "\xD1\xEE\xE2\xE0";
 
-TEST(LogLineFormat, FieldsInOrderNameVerbatim) {
-  EXPECT_EQ(LogLine::format(2, rec(kSova, 5, 200, 3)), "2|" + kSova + "|5|200|3");
+TEST(LogLineFormat, FieldsInOrderNameInTheFilesCodePage) {
+  EXPECT_EQ(LogLine::format(2, rec(kSovaName, 5, 200, 3)), "2|" + kSova + "|5|200|3");
   EXPECT_EQ(LogLine::format(6, rec("", 0, 0, 0)), "6||0|0|0");
   EXPECT_EQ(LogLine::format(0, rec("A|B", 2, 200, 0)), "0|A|B|2|200|0");
   EXPECT_EQ(LogLine::format(7, rec("x", 0, -2147483647 - 1, -15)), "7|x|0|-2147483648|-15");
@@ -95,7 +96,7 @@ TEST(LogLineFormat, FieldsInOrderNameVerbatim) {
 
 TEST_F(LogDir, AppendCreatesFileAndWritesCrLfLinesInOrder) {
   ScoreLog log(path_, fs_);
-  log.appendLogLine(2, rec(kSova, 5, 200, 3));
+  log.appendLogLine(2, rec(kSovaName, 5, 200, 3));
   log.appendLogLine(6, rec("", 0, 0, 0));
   EXPECT_EQ(contents(), "2|" + kSova + "|5|200|3\r\n6||0|0|0\r\n");
 }
@@ -431,9 +432,9 @@ TEST_F(LogDir, FolderNamedInCyrillicWorksForAppendSaveAndReplay) {
   ASSERT_TRUE(fs::create_directory(folder));
   const std::string path = buzztest::utf8(folder / "scores.log");
   ScoreLog log(path, fs_);
-  log.appendLogLine(0, rec(kSova, 1, 200, 3));
+  log.appendLogLine(0, rec(kSovaName, 1, 200, 3));
   log.appendLogLine(1, rec("B", 2, 200, 0));
-  EXPECT_EQ(log.readText(), "0|" + kSova + "|1|200|3\r\n1|B|2|200|0\r\n");
+  EXPECT_EQ(log.readText(), "0|" + kSovaName + "|1|200|3\r\n1|B|2|200|0\r\n");
   log.saveText("1|B|2|200|5\r\n");
   buzztest::RecordingSink sink;
   buzztest::CountingBeeper beeper;

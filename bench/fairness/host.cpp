@@ -15,7 +15,7 @@
 #include <iostream>
 #include <memory>
 
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "QtPortOpener.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
@@ -56,15 +56,11 @@ int main(int argc, char** argv) {
     console.teams().setTeamButton(i, i + 1, false);
   }
   // With --no-phones the console is the box alone, exactly as without a LAN.
-  std::unique_ptr<buzznet::SyncedSource> detached;
-  buzznet::SyncedSource* sink = nullptr;
-  if (phones) {
-    sink = static_cast<buzznet::SyncedSource*>(
-        console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
-  } else {
-    detached = std::make_unique<buzznet::SyncedSource>(clock);
-    sink = detached.get();
-  }
+  buzznet::LanAttachOptions attach;
+  attach.phonesPlay = phones;
+  buzznet::LanAttachment lanAttached = buzznet::attachLan(
+      console, std::make_unique<buzznet::SyncedSource>(clock), std::cerr, attach);
+  buzznet::LanServer& server = *lanAttached.server;
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
@@ -74,7 +70,6 @@ int main(int argc, char** argv) {
   engine = &console.engine();
   console.start(timers, boxes);
 
-  buzznet::LanServer server(console.facts(), *sink, std::cerr);
   buzznet::LanSettings lan;
   lan.port = static_cast<quint16>(value("--port", "0").toInt());
   lan.address = QHostAddress::LocalHost;

@@ -14,17 +14,20 @@
 #include <vector>
 
 #include "FrameReader.h"
-#include "JoinFailures.h"
 #include "LanClient.h"
+#include "PlayerRegistry.h"
 #include "PressResults.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
 #include "engine/FactListener.h"
 
-class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class QWebSocketServer;
+
+namespace buzznet {
+class HttpGate;
+}
 
 namespace buzz {
 class GameFacts;
@@ -67,8 +70,11 @@ class LanServer : public QObject, private buzz::FactListener {
  public:
   using Clock = std::function<std::int64_t()>;  // microseconds, monotonic
 
+  // The steady clock in microseconds: for a server beside a console on a fake clock.
+  static std::int64_t steadyMicros();
+
   // facts, sink and out are not owned and must outlive the server. clock
-  // defaults to the steady clock the console's own clock reads.
+  // defaults to steadyMicros; attachLan gives it the console's.
   LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out, Clock clock = {},
             QObject* parent = nullptr);
   ~LanServer() override;
@@ -82,7 +88,7 @@ class LanServer : public QObject, private buzz::FactListener {
   const LanSettings& settings() const { return settings_; }
 
   // Six digits, from the system's cryptographic source, fixed for this game.
-  const QString& joinCode() const { return joinCode_; }
+  const QString& joinCode() const { return registry_.joinCode(); }
   int phoneCount() const;
   int boardCount() const;
   int connectionCount() const { return static_cast<int>(clients_.size()); }
@@ -99,30 +105,13 @@ class LanServer : public QObject, private buzz::FactListener {
   void connectionsChanged();
 
  private:
-  struct Player {
-    int row = -1;
-    std::uint32_t lastSeq = 0;
-    PhoneId current = 0;                   // its connection now, 0 when none
-    std::vector<QJsonObject> undelivered;  // results that found it gone
-  };
   struct PressTag {
     QString token;
     std::uint32_t seq = 0;
   };
-  struct HttpPending {
-    QPointer<QTcpSocket> socket;
-    std::int64_t deadlineUs = 0;
-  };
-
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
-  void onNewTcpConnection();
-  void onHttpReadable(QTcpSocket* socket);
-  void respond(QTcpSocket* socket, int status, const QByteArray& reason,
-               const QByteArray& contentType, const QByteArray& body, bool head);
-  void dropHttp(QTcpSocket* socket);
-  void closeHttp(QTcpSocket* socket);
-  void forgetHttp(QTcpSocket* socket);
+  void upgrade(QTcpSocket* socket);
   void onNewWebSocket();
   void onText(LanClient& c, const QString& text);
   void onGone(PhoneId id);
@@ -133,7 +122,9 @@ class LanServer : public QObject, private buzz::FactListener {
   void handlePress(LanClient& c, const ClientMessage& m);
   void handlePong(LanClient& c, const ClientMessage& m);
   void handleSeen(LanClient& c, const ClientMessage& m);
-  void bindPhone(LanClient& c, const QString& token, Player& player);
+  void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
+  // Tells c why it is refused; false for None.
+  bool refused(LanClient& c, PlayerRegistry::Refusal why);
   void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
 
   void tick();
@@ -154,16 +145,13 @@ class LanServer : public QObject, private buzz::FactListener {
   Clock clock_;
   PressResults results_;
   LanSettings settings_;
-  QString joinCode_;
-  QTcpServer* tcp_ = nullptr;
+  PlayerRegistry registry_;
+  HttpGate* gate_ = nullptr;
   QWebSocketServer* ws_ = nullptr;
   QTimer* tick_ = nullptr;
-  std::vector<HttpPending> http_;
   std::vector<QPointer<QTcpSocket>> upgrading_;  // handed to ws_, handshake not done
   std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
-  std::map<QString, Player> players_;  // by token
   std::map<std::uint64_t, PressTag> tags_;
-  JoinFailures failures_;
   PhoneId nextId_ = 1;
   std::uint64_t nextTag_ = 1;
   bool boardDirty_ = true;

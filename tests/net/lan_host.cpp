@@ -21,7 +21,7 @@
 #include <iostream>
 #include <memory>
 
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
 #include "platform/StdRandomSource.h"
@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     console.teams().setTeamButton(i, i + 1, false);
     console.teams().mutableRow(i).money = 1000;
   }
-  auto* phones = static_cast<buzznet::SyncedSource*>(
-      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
+  buzznet::LanAttachment lanAttached =
+      buzznet::attachLan(console, std::make_unique<buzznet::SyncedSource>(clock), std::cerr);
+  buzznet::LanServer& server = *lanAttached.server;
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
@@ -83,7 +84,6 @@ int main(int argc, char** argv) {
   engine = &console.engine();
   console.start(timers, boxes);
 
-  buzznet::LanServer server(console.facts(), *phones, std::cerr);
   buzznet::LanSettings lan;
   lan.port = static_cast<quint16>(value("--port", "0").toInt());
   lan.address = QHostAddress::LocalHost;

@@ -17,8 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ArrivalSource.h"
-#include "LanServer.h"
+#include "LanAttachment.h"
+#include "support/ArrivalSource.h"
 #include "support/EngineRig.h"
 #include "text/Cp1251.h"
 
@@ -256,8 +256,8 @@ class TstLanServer : public QObject {
   void renameTeam(int n);
 
   std::unique_ptr<Rig> rig;
-  buzznet::ArrivalSource* source = nullptr;
-  std::unique_ptr<buzznet::LanServer> server;
+  buzznet::LanAttachment lan;
+  buzznet::LanServer* server = nullptr;
   std::ostringstream out;
   quint16 port = 0;
 };
@@ -268,10 +268,12 @@ void TstLanServer::init() {
   rig->team(1, *buzz::utf8ToCp1251("Совы"), 2);
   rig->team(2, *buzz::utf8ToCp1251("Ежи"), 3);
   rig->ctx.teams.refreshTeamViews();  // the Teams fact the server reads
-  source = static_cast<buzznet::ArrivalSource*>(
-      rig->console.addSource(std::make_unique<buzznet::ArrivalSource>(rig->clock)));
   out.str("");
-  server = std::make_unique<buzznet::LanServer>(rig->console.facts(), *source, out);
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;  // the rig's clock moves only when told
+  lan = buzznet::attachLan(
+      rig->console, std::make_unique<buzznet::testing::ArrivalSource>(rig->clock), out, attach);
+  server = lan.server.get();
   buzznet::LanSettings s;
   s.port = 0;
   s.address = QHostAddress::LocalHost;
@@ -281,7 +283,7 @@ void TstLanServer::init() {
 }
 
 void TstLanServer::cleanup() {
-  server.reset();
+  lan.server.reset();
   rig.reset();
 }
 

@@ -102,6 +102,8 @@ class Console : private TeamViews, private GameView {
   ButtonSources& sources() { return sources_; }
   ScoreLog& log() { return log_; }
   std::ostream& out() { return out_; }
+  // The clock every press is stamped against.
+  MillisClock& clock() { return clock_; }
   GameType gameType() const { return ctx_.gameType; }
   bool keyboardMode() const { return ctx_.keyboardMode; }
   // Keyboard emulation in keyboard mode, else null.

@@ -34,7 +34,7 @@ struct Rig {
                 buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
         ctx(console.context()) {
     console.setTeamViews(&views);
-    teams = std::make_unique<CTeams>(ctx);
+    teams = std::make_unique<CTeams>(console);
     teams->setBeeper(&beeper);
     views.page = teams.get();
     page = std::make_unique<Clogtab>(console);

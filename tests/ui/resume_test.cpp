@@ -16,6 +16,7 @@
 #include "app/CSynthesis.h"
 #include "app/CbuzzpanelApp.h"
 #include "app/LastGame.h"
+#include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 
@@ -231,7 +232,7 @@ void ResumeTest::restartComesBackToTheSameBox() {
                    text = box->currentText();
                    index = box->currentIndex();
                    checked = page->findChild<QCheckBox*>("x2")->isChecked();
-                   st = page->engine().state();
+                   st = page->console().engine().state();
                  }),
            0);
   QCOMPARE(index, position);

@@ -40,7 +40,7 @@ struct Rig {
       log.lines.push_back(buzz::cp1251ToUtf8(buzz::LogLine::format(index, row)));
     });
     console.setTeamViews(&views);
-    page = std::make_unique<CTeams>(ctx);
+    page = std::make_unique<CTeams>(console);
     page->setBeeper(&beeper);
     views.page = page.get();
   }

@@ -15,6 +15,7 @@
 
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
+#include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
@@ -508,7 +509,7 @@ void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
-  const buzz::EngineState& st = page->engine().state();
+  const buzz::EngineState& st = page->console().engine().state();
   auto* speed = child<QComboBox>(page, "valueBox");
   auto* blitz = child<QCheckBox>(page, "x2");
 

@@ -15,7 +15,6 @@
 #include "app/CAboutDlg.h"
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
-#include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "log/Clogtab.h"
@@ -47,7 +46,7 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-  m_teams = new CTeams(console.context(), this);
+  m_teams = new CTeams(console, this);
   m_log = new Clogtab(console, this);
   if (console.gameType() == buzz::GameType::BrainRing)
     m_pGame = new CbuzzpanelDlgBrain(console, this);
@@ -131,7 +130,7 @@ void CSynthesis::OnInitDialog() {
 #endif
   m_pGame->OnInitDialog();
   try {
-    console_.teams().refreshTeamViews();
+    console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
   }
@@ -145,10 +144,7 @@ void CSynthesis::refreshTeamViews(const buzz::TeamTable& table) {
   const bool game = m_pGame != nullptr && m_pGame->pageExists();
   if (game) m_pGame->writeRows(table);
   if (m_teams != nullptr && m_teams->pageExists()) m_teams->refreshFromTable();
-  if (game) {
-    m_pGame->engine().enableTeamRows();
-    m_pGame->LayOutTeamRows();
-  }
+  if (game) m_pGame->LayOutTeamRows();
 }
 
 void CSynthesis::onOk() {

@@ -80,7 +80,7 @@ CbuzzpanelDlg::CbuzzpanelDlg(buzz::Console& console, QWidget* parent)
 }
 
 CbuzzpanelDlg::CbuzzpanelDlg(buzz::Console& console, QWidget* parent, int templateId)
-    : QWidget(parent), console_(console), ctx_(console.context()), templateId_(templateId) {
+    : QWidget(parent), console_(console), templateId_(templateId) {
   setObjectName("gamePage");
   rowEnabled_.fill(true);
   setFixedSize(duRect(0, 0, 429, 359).size());
@@ -139,10 +139,6 @@ void CbuzzpanelDlg::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot&
 void CbuzzpanelDlg::showPressOrder(const buzz::GameSnapshot& now) {
   pressOrder_->setEntries(tr("Нажатия:"),
                           buzz::describePressLines(now.presses, now.teams, QtGameTexts()));
-}
-
-buzz::QuestionEngine& CbuzzpanelDlg::engine() {
-  return console_.engine();
 }
 
 void CbuzzpanelDlg::buildTemplate107() {
@@ -222,11 +218,11 @@ void CbuzzpanelDlg::finishConstruction() {
 
 void CbuzzpanelDlg::connectCommands() {
   connect(start_, &QPushButton::clicked, this,
-          [this] { runGuarded([this] { engine().OnStart(); }); });
+          [this] { runGuarded([this] { console_.startQuestion(); }); });
   connect(restart_, &QPushButton::clicked, this,
-          [this] { runGuarded([this] { engine().OnRestart(); }); });
+          [this] { runGuarded([this] { console_.callTime(); }); });
   connect(reset_, &QPushButton::clicked, this,
-          [this] { runGuarded([this] { engine().OnReset(); }); });
+          [this] { runGuarded([this] { console_.resetQuestion(); }); });
   // The quiz master's choices only, however made (click, keys, wheel): the
   // engine's own selectValue must not echo back.
   connect(valueBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -247,11 +243,11 @@ void CbuzzpanelDlg::runGuarded(Command command) {
 }
 
 void CbuzzpanelDlg::setPresentationHooks(buzz::PresentationHooks* hooks) {
-  engine().setPresentationHooks(hooks);
+  console_.setPresentationHooks(hooks);
 }
 
 bool CbuzzpanelDlg::brainzion() const {
-  return ctx_.gameType == buzz::GameType::Brainzion;
+  return console_.gameType() == buzz::GameType::Brainzion;
 }
 
 bool CbuzzpanelDlg::OnInitDialog() {
@@ -275,7 +271,7 @@ bool CbuzzpanelDlg::OnInitDialog() {
   reset_->setText(tr("Сбросить"));
 
   // Controls of the format. The Brain-Ring template has its texts already.
-  switch (ctx_.gameType) {
+  switch (console_.gameType()) {
     case buzz::GameType::Brainzion:
       start_->setText(tr("Старт"));
       restart_->hide();
@@ -318,12 +314,12 @@ bool CbuzzpanelDlg::OnInitDialog() {
 }
 
 bool CbuzzpanelDlg::OnSetActive() {
-  if (initStarted_) engine().repaintClock();
+  console_.repaintClock();
   return true;
 }
 
 void CbuzzpanelDlg::applyRowFont(const QFont& font) {
-  for (int i = 0; i < ctx_.teams.teamCount() && i < kRows; ++i) {
+  for (int i = 0; i < console_.teamTable().teamCount() && i < kRows; ++i) {
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     if (r.name == nullptr) continue;
     // The font the layout gives is the largest; a long text gets a smaller one.
@@ -335,7 +331,7 @@ void CbuzzpanelDlg::applyRowFont(const QFont& font) {
 }
 
 void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
-  const bool brainRing = ctx_.gameType == buzz::GameType::BrainRing;
+  const bool brainRing = console_.gameType() == buzz::GameType::BrainRing;
   for (int i = 0; i < table.teamCount() && i < kRows; ++i) {
     const buzz::TeamRecord& rec = table.row(i);
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
@@ -365,10 +361,11 @@ void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
 }
 
 void CbuzzpanelDlg::LayOutTeamRows() {
-  const int active = std::min(ctx_.teams.teamCount(), static_cast<int>(kRows));
+  const buzz::TeamTable& teams = console_.teamTable();
+  const int active = std::min(teams.teamCount(), static_cast<int>(kRows));
   int n = 0;
   for (int i = 0; i < active; ++i) {
-    if (ctx_.teams.row(i).named()) ++n;
+    if (teams.row(i).named()) ++n;
   }
   if (n < 3) n = 3;
   const QRect header = buttonHeader_->geometry();
@@ -379,7 +376,7 @@ void CbuzzpanelDlg::LayOutTeamRows() {
   const int y0 = header.height();
   int k = 0;
   for (int i = 0; i < active; ++i) {
-    if (!ctx_.teams.row(i).named()) continue;
+    if (!teams.row(i).named()) continue;
     const int y = y0 + 10 + k * (h + 2);
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     for (QLabel* l : {r.name, r.button, r.score, r.money}) l->setGeometry(l->x(), y, l->width(), h);
@@ -399,7 +396,7 @@ void CbuzzpanelDlg::onTimerFired(int id) {
   QTimer* const outer = firing_;
   firing_ = timers_[static_cast<std::size_t>(id)];
   try {
-    console_.engine().OnTimer(id);
+    console_.fireTimer(id);
   } catch (const buzz::ScoreLogError& e) {
     freeFiringTimer();
     showScoreLogError(this, e);

@@ -73,7 +73,6 @@ class CbuzzpanelDlg : public QWidget,
   // True once OnInitDialog has started: from then on refreshes reach the page.
   bool pageExists() const { return initStarted_; }
 
-  buzz::QuestionEngine& engine();
   buzz::Console& console() { return console_; }
   void setPresentationHooks(buzz::PresentationHooks* hooks);
   const CTeamRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
@@ -124,7 +123,6 @@ class CbuzzpanelDlg : public QWidget,
   CDisplayLabel* digit(buzz::ClockDigit d) const;
 
   buzz::Console& console_;
-  buzz::AppContext& ctx_;
   int templateId_;
 
   std::array<CTeamRow, kRows> rows_{};

@@ -193,7 +193,6 @@ TEST(Undo, TheProtocolPageStartsANewHistory) {
   playFourChanges(rig);
   rig.console->undo();
   rig.console->saveProtocol("0|A|0|0|0\r\n1|B|3|150|2\r\n");
-  rig.console->replayProtocol();
   EXPECT_FALSE(rig.console->canUndo());
   EXPECT_FALSE(rig.console->canRedo());
   rig.teams().setTeamScore(1, 4, true);

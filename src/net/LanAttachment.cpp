@@ -1,5 +1,6 @@
 #include "LanAttachment.h"
 
+#include "ConsoleDesk.h"
 #include "console/Console.h"
 #include "link/TickUnwrap.h"
 #include "platform/MillisClock.h"
@@ -24,6 +25,8 @@ LanAttachment attachLan(buzz::Console& console, std::unique_ptr<PhoneButtons> ph
   }
   lan.server = std::make_unique<LanServer>(console.facts(), *lan.phones, out, std::move(clock),
                                            options.parent);
+  lan.desk = std::make_unique<ConsoleDesk>(console);
+  lan.server->setDesk(lan.desk.get());
   return lan;
 }
 

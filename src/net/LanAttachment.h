@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include "HostDesk.h"
 #include "LanServer.h"
 #include "PhoneButtons.h"
 
@@ -27,11 +28,13 @@ struct LanAttachOptions {
 struct LanAttachment {
   PhoneButtons* phones = nullptr;          // among the console's sources, or in detached
   std::unique_ptr<PhoneButtons> detached;  // when the phones do not play
+  std::unique_ptr<HostDesk> desk;          // the quiz master's remote's, on the console
   std::unique_ptr<LanServer> server;
 };
 
 // Builds the LAN server on console: phones becomes one of the console's button
-// sources and the server's sink, and the server follows the console's facts.
+// sources and the server's sink, the server follows the console's facts, and
+// the quiz master's remote (/host) works the console's own buttons.
 // The server does not listen yet (LanServer::start). console and out must
 // outlive the attachment.
 LanAttachment attachLan(buzz::Console& console, std::unique_ptr<PhoneButtons> phones,

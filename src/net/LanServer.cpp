@@ -141,6 +141,19 @@ int LanServer::phoneCount() const {
   return n;
 }
 
+int LanServer::remoteCount() const {
+  int n = 0;
+  for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Host ? 1 : 0;
+  return n;
+}
+
+void LanServer::setDesk(HostDesk* desk) {
+  desk_ = desk;
+  verdictOpen_ = false;
+  followVerdict();
+  desksDirty_ = true;
+}
+
 int LanServer::boardCount() const {
   int n = 0;
   for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Board ? 1 : 0;
@@ -306,6 +319,13 @@ void LanServer::onText(LanClient& c, const QString& text) {
       return handlePress(c, m);
     case Kind::Pong:
       return handlePong(c, m);
+    case Kind::Host:
+      return handleHost(c, m);
+    case Kind::Verdict:
+      return handleVerdict(c, m);
+    case Kind::StartQuestion:
+    case Kind::CallTime:
+      return handleDeskButton(c, m);
     case Kind::Refused:
       break;
   }
@@ -448,12 +468,110 @@ void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
 }
 
 // ---------------------------------------------------------------------------
+// The quiz master's remote
+
+void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
+  const PlayerRegistry::Refusal why =
+      registry_.admitHost(c.peer().toString().toStdString(), m.code, now());
+  if (why == PlayerRegistry::Refusal::BadCode || desk_ == nullptr) {
+    reject(c, QStringLiteral("bad-code"), tr("неверный код пульта ведущего"), 0);
+    return;
+  }
+  if (refused(c, why)) return;
+  c.role = LanClient::Role::Host;
+  c.send(QJsonObject{{"type", "hosting"}});
+  c.lastDesk = deskMessage();
+  c.send(c.lastDesk);
+  status(tr("%1 подключён").arg(c.describe()));
+  emit connectionsChanged();
+}
+
+void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
+  // Exactly one verdict counts, whoever answers first: the console's box, this
+  // remote or another one.
+  if (!verdictOpen_ || m.frame != verdictNo_ || !desk_->giveVerdict([&] {
+        switch (m.choice) {
+          case VerdictChoice::Yes:
+            return buzz::Verdict::Yes;
+          case VerdictChoice::No:
+            return buzz::Verdict::No;
+          case VerdictChoice::Cancel:
+            break;
+        }
+        return buzz::Verdict::Cancel;
+      }())) {
+    c.send(QJsonObject{{"type", "late"}, {"text", tr("Поздно: ответ уже принят")}});
+    return;
+  }
+  followVerdict();
+  desksDirty_ = true;
+}
+
+void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
+  const bool start = m.kind == ClientMessage::Kind::StartQuestion;
+  if (!start && !desk_->hasCallTime()) {
+    c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
+    return;
+  }
+  if (start)
+    desk_->startQuestion();
+  else
+    desk_->callTime();
+}
+
+void LanServer::followVerdict() {
+  const bool open = desk_ != nullptr && desk_->verdictAsked().has_value();
+  if (open && !verdictOpen_) ++verdictNo_;
+  verdictOpen_ = open;
+}
+
+QJsonObject LanServer::deskMessage() const {
+  const buzz::GameSnapshot& snap = facts_.snapshot();
+  QJsonObject m{{"type", "desk"},
+                {"phase", HallFrame::phaseWord(snap.phase)},
+                {"text", HallFrame::statusText(snap)},
+                {"clock", snap.clockValue}};
+  const bool named = snap.phaseRow >= 0 && snap.phaseRow < static_cast<int>(snap.teams.size());
+  m.insert("answering",
+           named && (snap.phase == buzz::Phase::Answering || snap.phase == buzz::Phase::FalseStart)
+               ? QString::fromStdString(snap.teams[static_cast<std::size_t>(snap.phaseRow)].name)
+               : QString());
+  if (desk_ == nullptr) return m;
+  static constexpr const char* kStartWords[] = {"start", "question", "time"};
+  m.insert("start", QString::fromLatin1(kStartWords[static_cast<int>(desk_->startWord())]));
+  m.insert("callTime", desk_->hasCallTime());
+  if (const auto v = desk_->verdictAsked(); v && verdictOpen_) {
+    QJsonArray choices;
+    for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
+    m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(verdictNo_)},
+                                    {"caption", QString::fromStdString(v->caption)},
+                                    {"text", QString::fromStdString(v->text)},
+                                    {"choices", choices}});
+  }
+  return m;
+}
+
+void LanServer::sendDesks() {
+  desksDirty_ = false;
+  QJsonObject m;
+  for (auto& [id, c] : clients_) {
+    if (!c->open() || c->role != LanClient::Role::Host) continue;
+    if (m.isEmpty()) m = deskMessage();
+    if (m == c->lastDesk) continue;
+    c->lastDesk = m;
+    c->send(m);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Facts and the 10 ms tick
 
 void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
   if (!factPending_) lastFactUs_ = this->now();
   factPending_ = true;
   boardDirty_ = true;
+  desksDirty_ = true;
+  followVerdict();
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
     phasesDirty_ = true;
@@ -476,6 +594,7 @@ void LanServer::tick() {
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
   if (boardDirty_) sendBoards();
+  if (desksDirty_) sendDesks();
 
   // Deadlines: request heads, connections that never said who they are, phones
   // gone silent, closes the peer never answered. Closed after the walk: a close
@@ -590,7 +709,9 @@ void LanServer::sendTeams() {
   teamsDirty_ = false;
   const QJsonObject m = teamsMessage("teams");
   for (auto& [id, c] : clients_) {
-    if (!c->open() || c->role == LanClient::Role::Board || m == c->lastTeams) continue;
+    if (!c->open() || c->role == LanClient::Role::Board || c->role == LanClient::Role::Host ||
+        m == c->lastTeams)
+      continue;
     c->lastTeams = m;
     c->send(m);
   }

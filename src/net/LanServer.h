@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FrameReader.h"
+#include "HostDesk.h"
 #include "LanClient.h"
 #include "PlayerRegistry.h"
 #include "PressResults.h"
@@ -89,8 +90,15 @@ class LanServer : public QObject, private buzz::FactListener {
 
   // Six digits, from the system's cryptographic source, fixed for this game.
   const QString& joinCode() const { return registry_.joinCode(); }
+  // The quiz master's remote (/host): eight digits of the same source, never
+  // the join code; shown only on the console.
+  const QString& hostCode() const { return registry_.hostCode(); }
+  // What a remote may do to the game; null (the default): no remote gets in.
+  // Not owned; must outlive the server or be reset to null first.
+  void setDesk(HostDesk* desk);
   int phoneCount() const;
   int boardCount() const;
+  int remoteCount() const;
   int connectionCount() const { return static_cast<int>(clients_.size()); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
   double lastBoardLagMs() const { return boardLagMs_; }
@@ -122,6 +130,9 @@ class LanServer : public QObject, private buzz::FactListener {
   void handlePress(LanClient& c, const ClientMessage& m);
   void handlePong(LanClient& c, const ClientMessage& m);
   void handleSeen(LanClient& c, const ClientMessage& m);
+  void handleHost(LanClient& c, const ClientMessage& m);
+  void handleVerdict(LanClient& c, const ClientMessage& m);
+  void handleDeskButton(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
   // Tells c why it is refused; false for None.
   bool refused(LanClient& c, PlayerRegistry::Refusal why);
@@ -133,6 +144,9 @@ class LanServer : public QObject, private buzz::FactListener {
   void sendBoards();
   void sendPhases();
   void sendTeams();
+  void sendDesks();
+  QJsonObject deskMessage() const;
+  void followVerdict();
   QJsonObject phaseFor(int row) const;
   QJsonObject teamsMessage(const char* type) const;
   void status(const QString& line);
@@ -157,6 +171,11 @@ class LanServer : public QObject, private buzz::FactListener {
   bool boardDirty_ = true;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
+  bool desksDirty_ = false;
+  HostDesk* desk_ = nullptr;
+  // Counts the verdicts asked, so an answer meant for one never settles the next.
+  std::int64_t verdictNo_ = 0;
+  bool verdictOpen_ = false;
   bool burstDue_ = false;
   bool reapQueued_ = false;
   qint64 boardFrame_ = 0;

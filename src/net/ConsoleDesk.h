@@ -1,0 +1,28 @@
+#pragma once
+
+#include "HostDesk.h"
+
+namespace buzz {
+class Console;
+}
+
+namespace buzznet {
+
+// The remote's desk on the real console: its start and "Время!" commands and
+// its verdict. The console must outlive it.
+class ConsoleDesk : public HostDesk {
+ public:
+  explicit ConsoleDesk(buzz::Console& console) : console_(console) {}
+
+  StartWord startWord() const override;
+  bool hasCallTime() const override;
+  void startQuestion() override;
+  void callTime() override;
+  std::optional<VerdictAsked> verdictAsked() const override;
+  bool giveVerdict(buzz::Verdict verdict) override;
+
+ private:
+  buzz::Console& console_;
+};
+
+}  // namespace buzznet

@@ -235,7 +235,9 @@ class TstLanServer : public QObject {
   void teamThatLeftCannotBeResumed();
   void pressesRateLimited();
   void connectionsCapped();
+  void joinGuessingBlocked_data();
   void joinGuessingBlocked();
+  void remoteWorksTheConsoleButtons();
   void foreignOriginRefused();
   void pingsMeasureRoundTrip();
   void boardFollowsTheGame();
@@ -312,6 +314,12 @@ void TstLanServer::servesOnlyEmbeddedFiles_data() {
   QTest::newRow("script") << "GET /player.js" + end << QByteArray("200")
                           << QByteArray("performance.now");
   QTest::newRow("style") << "GET /style.css" + end << QByteArray("200") << QByteArray(".buzz");
+  QTest::newRow("remote page") << "GET /host" + end << QByteArray("200") << QByteArray("host.js");
+  QTest::newRow("remote script") << "GET /host.js" + end << QByteArray("200")
+                                 << QByteArray("'verdict'");
+  QTest::newRow("remote page, rebound host name")
+      << QByteArray("GET /host HTTP/1.1\r\nHost: evil.example:8080\r\n\r\n") << QByteArray("403")
+      << QByteArray();
   QTest::newRow("head") << "HEAD /" + end << QByteArray("200") << QByteArray();
   QTest::newRow("dot dot") << "GET /../CMakeLists.txt" + end << QByteArray("404") << QByteArray();
   QTest::newRow("encoded") << "GET /%2e%2e/etc/passwd" + end << QByteArray("404") << QByteArray();
@@ -462,6 +470,13 @@ void TstLanServer::refusalsKeepConnectionOpen_data() {
       << QJsonObject{{"type", "resume"}, {"token", "../x"}} << QString("bad-token");
   QTest::newRow("press first") << QJsonObject{{"type", "press"}, {"seq", 1}, {"pt", 1.0}}
                                << QString("not-joined");
+  // "HOST" and "JOIN" stand for the server's two codes.
+  QTest::newRow("remote's code on the player page")
+      << QJsonObject{{"type", "join"}, {"code", "HOST"}, {"row", 0}} << QString("bad-code");
+  QTest::newRow("players' code on the remote")
+      << QJsonObject{{"type", "host"}, {"code", "JOIN"}} << QString("bad-code");
+  QTest::newRow("wrong remote code")
+      << QJsonObject{{"type", "host"}, {"code", "00000000"}} << QString("bad-code");
 }
 
 void TstLanServer::refusalsKeepConnectionOpen() {
@@ -472,12 +487,15 @@ void TstLanServer::refusalsKeepConnectionOpen() {
   phone.next("hello");
   if (message.value("type") == "join" && !message.contains("code"))
     message.insert("code", server->joinCode());
+  if (message.value("code") == "HOST") message.insert("code", server->hostCode());
+  if (message.value("code") == "JOIN") message.insert("code", server->joinCode());
   phone.send(message);
   QCOMPARE(phone.next("error").value("code").toString(), code);
   // Still open: a right join goes through on the same connection.
   phone.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
   QCOMPARE(phone.next("joined").value("row").toInt(), 0);
   QCOMPARE(server->phoneCount(), 1);
+  QCOMPARE(server->remoteCount(), 0);
 }
 
 void TstLanServer::badFramesCloseOnlyThatConnection_data() {
@@ -503,6 +521,13 @@ void TstLanServer::badFramesCloseOnlyThatConnection_data() {
   QTest::newRow("join twice") << QByteArray(R"({"type":"join","code":"1","row":0})") << false
                               << true << 1008;
   QTest::newRow("board after join") << QByteArray(R"({"type":"board"})") << false << true << 1008;
+  // Only the remote works the console's buttons.
+  QTest::newRow("verdict from a phone")
+      << QByteArray(R"({"type":"verdict","n":1,"choice":"yes"})") << false << true << 1008;
+  QTest::newRow("start before the remote's code")
+      << QByteArray(R"({"type":"start"})") << false << false << 1008;
+  QTest::newRow("remote's code as number")
+      << QByteArray(R"({"type":"host","code":12345678})") << false << false << 1008;
 }
 
 void TstLanServer::badFramesCloseOnlyThatConnection() {
@@ -625,12 +650,23 @@ void TstLanServer::connectionsCapped() {
   QVERIFY(!join(again, 0).isEmpty());
 }
 
+void TstLanServer::joinGuessingBlocked_data() {
+  QTest::addColumn<QString>("guessed");
+  QTest::newRow("join code") << QStringLiteral("join");
+  QTest::newRow("remote's code") << QStringLiteral("host");
+}
+
 void TstLanServer::joinGuessingBlocked() {
+  QFETCH(QString, guessed);
   Client phone(port);
   QVERIFY(phone.opened());
   phone.next("hello");
   for (int i = 0; i < 5; ++i) {
-    phone.send({{"type", "join"}, {"code", QString::number(100000 + i)}, {"row", 0}});
+    const QString code = QString::number(10000000 + i);
+    if (guessed == "join")
+      phone.send({{"type", "join"}, {"code", code.right(6)}, {"row", 0}});
+    else
+      phone.send({{"type", "host"}, {"code", code}});
     QCOMPARE(phone.next("error").value("code").toString(), QStringLiteral("bad-code"));
   }
   // Even the right code is refused now, and from a new connection of the same address.
@@ -639,8 +675,46 @@ void TstLanServer::joinGuessingBlocked() {
   QVERIFY(phone.closed());
   Client other(port);
   QVERIFY(other.opened());
-  other.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
+  other.send({{"type", "host"}, {"code", server->hostCode()}});
   QCOMPARE(other.next("error").value("code").toString(), QStringLiteral("too-many-attempts"));
+  QVERIFY(!QString::fromStdString(out.str()).contains(server->hostCode()));
+}
+
+void TstLanServer::remoteWorksTheConsoleButtons() {
+  Client phone(port), remote(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("idle"));
+  QVERIFY(remote.opened());
+  remote.next("hello");
+  remote.send({{"type", "host"}, {"code", server->hostCode()}});
+  QVERIFY(!remote.next("hosting").isEmpty());
+  QJsonObject desk = remote.next("desk");
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("idle"));
+  QCOMPARE(desk.value("start").toString(), QStringLiteral("question"));  // "Вопрос"
+  QVERIFY(desk.value("callTime").toBool());                              // and "Время!"
+  QVERIFY(!desk.contains("verdict"));
+  QCOMPARE(server->remoteCount(), 1);
+  QCOMPARE(server->phoneCount(), 1);
+
+  remote.send({{"type", "start"}});
+  QCOMPARE(remote.next("desk").value("phase").toString(), QStringLiteral("question"));
+  QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("question"));
+  remote.send({{"type", "time"}});
+  desk = remote.next("desk");
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("time"));
+  QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("time"));
+  // The phone may answer now: the remote's "Время!" is the console's.
+  rig->page.verdicts = {Verdict::Yes};
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
+  phone.next("got");
+  rig->run(10);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->row(1).score, 1);
+
+  const QString said = QString::fromStdString(out.str());
+  QVERIFY(said.contains(QStringLiteral("(пульт ведущего) подключён")));
+  QVERIFY(!said.contains(server->hostCode()));
+  QVERIFY(remote.next("error", 300).isEmpty());
 }
 
 void TstLanServer::foreignOriginRefused() {

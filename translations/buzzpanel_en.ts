@@ -100,6 +100,10 @@
         <source>Выключить сервер</source>
         <translation>Turn server off</translation>
     </message>
+    <message>
+        <source>Пульт ведущего: %1host, код пульта %2</source>
+        <translation>Quiz master's remote: %1host, remote code %2</translation>
+    </message>
 </context>
 <context>
     <name>CSynthesis</name>
@@ -441,6 +445,10 @@ Correct the text and save again.</translation>
         <source> (табло)</source>
         <translation> (board)</translation>
     </message>
+    <message>
+        <source> (пульт ведущего)</source>
+        <translation> (quiz master's remote)</translation>
+    </message>
 </context>
 <context>
     <name>NameValidator</name>
@@ -663,6 +671,30 @@ Correct the text and save again.</translation>
     <message>
         <source>нет ответа</source>
         <translation>no answer</translation>
+    </message>
+    <message>
+        <source>неверный код пульта ведущего</source>
+        <translation>wrong remote code</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Too late: the answer was already given</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>this game has no &quot;Time!&quot; button</translation>
+    </message>
+    <message>
+        <source>%1 подключён</source>
+        <translation>%1 connected</translation>
+    </message>
+    <message>
+        <source>host без кода</source>
+        <translation>host without a code</translation>
+    </message>
+    <message>
+        <source>verdict без номера или ответа</source>
+        <translation>verdict without a number or an answer</translation>
     </message>
 </context>
 </TS>

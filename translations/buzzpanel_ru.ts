@@ -100,6 +100,10 @@
         <source>Выключить сервер</source>
         <translation>Выключить сервер</translation>
     </message>
+    <message>
+        <source>Пульт ведущего: %1host, код пульта %2</source>
+        <translation>Пульт ведущего: %1host, код пульта %2</translation>
+    </message>
 </context>
 <context>
     <name>CSynthesis</name>
@@ -441,6 +445,10 @@
         <source> (табло)</source>
         <translation> (табло)</translation>
     </message>
+    <message>
+        <source> (пульт ведущего)</source>
+        <translation> (пульт ведущего)</translation>
+    </message>
 </context>
 <context>
     <name>NameValidator</name>
@@ -663,6 +671,30 @@
     <message>
         <source>нет ответа</source>
         <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>неверный код пульта ведущего</source>
+        <translation>неверный код пульта ведущего</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Поздно: ответ уже принят</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>в этой игре нет кнопки &quot;Время!&quot;</translation>
+    </message>
+    <message>
+        <source>%1 подключён</source>
+        <translation>%1 подключён</translation>
+    </message>
+    <message>
+        <source>host без кода</source>
+        <translation>host без кода</translation>
+    </message>
+    <message>
+        <source>verdict без номера или ответа</source>
+        <translation>verdict без номера или ответа</translation>
     </message>
 </context>
 </TS>

@@ -10,7 +10,7 @@
 // --lang tells the pages their language; --qm installs the console's
 // translation of the server's own words, as the console would.
 //
-// Prints "PORT <n>" and "CODE <code>" once listening; after --seconds, or
+// Prints "PORT <n>", "CODE <code>" and "HOST <remote's code>" once listening; after --seconds, or
 // once the stop file exists, prints the figures of the run and ends.
 
 #include <QCoreApplication>
@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     std::cerr << "lan_host: " << error.toStdString() << std::endl;
     return 1;
   }
-  std::cout << "PORT " << server.port() << "\nCODE " << server.joinCode().toStdString()
-            << std::endl;
+  std::cout << "PORT " << server.port() << "\nCODE " << server.joinCode().toStdString() << "\nHOST "
+            << server.hostCode().toStdString() << std::endl;
 
   // The quiz master: a question, time called 300 ms later, and a fresh
   // question once the last one has ended (or after 4 s of nobody pressing).

@@ -409,7 +409,8 @@ void QuestionEngine::awaitVerdict(const std::string& text, const std::string& ca
   request.choices = texts_.verdictChoices();
   afterVerdict_ = std::move(then);
   facts_.publish(request);
-  dialogs().openVerdict(request);
+  // A screen may have answered on hearing of it.
+  if (afterVerdict_) dialogs().openVerdict(request);
 }
 
 void QuestionEngine::awaitFalseStart(const std::string& text, const std::string& caption,

@@ -94,6 +94,10 @@ CbuzzpanelDlg::~CbuzzpanelDlg() {
   }
   console_.display().unsubscribe(*this);
   console_.facts().unsubscribe(*this);
+  // A box still open answers nothing once the page is going.
+  for (QMessageBox* box : {verdictBox_.data(), falseStartBox_.data(), errorBox_.data()}) {
+    if (box != nullptr) box->disconnect(this);
+  }
 }
 
 void CbuzzpanelDlg::buildUndoAndPressOrder() {

@@ -288,18 +288,6 @@
         <source>на кону</source>
         <translation>At stake</translation>
     </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
 </context>
 <context>
     <name>CbuzzpanelDlgBrain</name>
@@ -536,6 +524,18 @@ Correct the text and save again.</translation>
         <source>мс</source>
         <extracomment>Unit of the gap between presses, &quot;+37.2 ms&quot;.</extracomment>
         <translation>ms</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -288,18 +288,6 @@
         <source>на кону</source>
         <translation>на кону</translation>
     </message>
-    <message>
-        <source>Да</source>
-        <translation>Да</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>Нет</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Отмена</translation>
-    </message>
 </context>
 <context>
     <name>CbuzzpanelDlgBrain</name>
@@ -536,6 +524,18 @@
         <source>мс</source>
         <extracomment>Unit of the gap between presses, &quot;+37.2 ms&quot;.</extracomment>
         <translation>мс</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>

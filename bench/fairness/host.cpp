@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
-  buzz::testing::HeldBoxes boxes(timers);
+  buzz::testing::HeldBoxes boxes(console);
   boxes.boxMs = value("--box-ms", "100").toInt();
   boxes.verdict = buzz::Verdict::Yes;
   engine = &console.engine();

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
-  buzz::testing::HeldBoxes boxes(timers);
+  buzz::testing::HeldBoxes boxes(console);
   boxes.boxMs = value("--box-ms", "300").toInt();
   boxes.verdict = value("--verdict", "no") == "yes" ? buzz::Verdict::Yes : buzz::Verdict::No;
   engine = &console.engine();

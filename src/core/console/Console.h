@@ -174,6 +174,15 @@ class Console : private TeamViews, private GameView {
   // Shows the table on every screen again. May throw ScoreLogError from a view.
   void refreshTeams();
 
+  // Finishes the pending verdict as the verdict box's button would, from
+  // whichever screen answers (the page's box, a remote). False, and nothing
+  // changes, when no verdict is pending (GameSnapshot::verdict): of two
+  // screens answering at once only the first counts. Never throws: a score
+  // log that cannot be written ends the question and is shown in the error box.
+  bool giveVerdict(Verdict verdict);
+  // The false-start box's OK: the question goes on. False when none is open.
+  bool dismissFalseStart();
+
   // The quiz master chose an item of the question-value box, or clicked the checkbox.
   void chooseValue(int position);
   void toggleDouble(bool checked);

@@ -27,6 +27,9 @@ class BrainzionEngine : public QuestionEngine {
   void doubleToggled() override;
   bool questionOpen() const override { return true; }
   Phase phase() const override;
+
+ private:
+  void afterVerdict(int i, std::int32_t price, std::uint32_t e, bool wasRunning, Verdict verdict);
 };
 
 }  // namespace buzz

@@ -30,12 +30,8 @@ void ConsoleDesk::callTime() {
   console_.callTime();
 }
 
-std::optional<HostDesk::VerdictAsked> ConsoleDesk::verdictAsked() const {
-  return std::nullopt;
-}
-
-bool ConsoleDesk::giveVerdict(buzz::Verdict) {
-  return false;
+bool ConsoleDesk::giveVerdict(buzz::Verdict verdict) {
+  return console_.giveVerdict(verdict);
 }
 
 }  // namespace buzznet

@@ -8,7 +8,7 @@ class Console;
 
 namespace buzznet {
 
-// The remote's desk on the real console: its start and "Время!" commands and
+// The remote's desk on the real console: its start and "Время!" buttons and
 // its verdict. The console must outlive it.
 class ConsoleDesk : public HostDesk {
  public:
@@ -18,7 +18,6 @@ class ConsoleDesk : public HostDesk {
   bool hasCallTime() const override;
   void startQuestion() override;
   void callTime() override;
-  std::optional<VerdictAsked> verdictAsked() const override;
   bool giveVerdict(buzz::Verdict verdict) override;
 
  private:

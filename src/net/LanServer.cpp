@@ -149,8 +149,6 @@ int LanServer::remoteCount() const {
 
 void LanServer::setDesk(HostDesk* desk) {
   desk_ = desk;
-  verdictOpen_ = false;
-  followVerdict();
   desksDirty_ = true;
 }
 
@@ -489,7 +487,8 @@ void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
 void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
   // Exactly one verdict counts, whoever answers first: the console's box, this
   // remote or another one.
-  if (!verdictOpen_ || m.frame != verdictNo_ || !desk_->giveVerdict([&] {
+  if (desk_ == nullptr || !facts_.snapshot().verdict || m.frame != verdictNo_ ||
+      !desk_->giveVerdict([&] {
         switch (m.choice) {
           case VerdictChoice::Yes:
             return buzz::Verdict::Yes;
@@ -503,12 +502,12 @@ void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
     c.send(QJsonObject{{"type", "late"}, {"text", tr("Поздно: ответ уже принят")}});
     return;
   }
-  followVerdict();
-  desksDirty_ = true;
+  status(tr("%1: ответ ведущего принят").arg(c.describe()));
 }
 
 void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
   const bool start = m.kind == ClientMessage::Kind::StartQuestion;
+  if (desk_ == nullptr) return;
   if (!start && !desk_->hasCallTime()) {
     c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
     return;
@@ -517,12 +516,6 @@ void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
     desk_->startQuestion();
   else
     desk_->callTime();
-}
-
-void LanServer::followVerdict() {
-  const bool open = desk_ != nullptr && desk_->verdictAsked().has_value();
-  if (open && !verdictOpen_) ++verdictNo_;
-  verdictOpen_ = open;
 }
 
 QJsonObject LanServer::deskMessage() const {
@@ -540,7 +533,7 @@ QJsonObject LanServer::deskMessage() const {
   static constexpr const char* kStartWords[] = {"start", "question", "time"};
   m.insert("start", QString::fromLatin1(kStartWords[static_cast<int>(desk_->startWord())]));
   m.insert("callTime", desk_->hasCallTime());
-  if (const auto v = desk_->verdictAsked(); v && verdictOpen_) {
+  if (const auto& v = snap.verdict) {
     QJsonArray choices;
     for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
     m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(verdictNo_)},
@@ -571,7 +564,7 @@ void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now
   factPending_ = true;
   boardDirty_ = true;
   desksDirty_ = true;
-  followVerdict();
+  if (std::holds_alternative<buzz::fact::VerdictRequested>(fact)) ++verdictNo_;
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
     phasesDirty_ = true;

@@ -146,7 +146,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void sendTeams();
   void sendDesks();
   QJsonObject deskMessage() const;
-  void followVerdict();
   QJsonObject phaseFor(int row) const;
   QJsonObject teamsMessage(const char* type) const;
   void status(const QString& line);
@@ -175,7 +174,6 @@ class LanServer : public QObject, private buzz::FactListener {
   HostDesk* desk_ = nullptr;
   // Counts the verdicts asked, so an answer meant for one never settles the next.
   std::int64_t verdictNo_ = 0;
-  bool verdictOpen_ = false;
   bool burstDue_ = false;
   bool reapQueued_ = false;
   qint64 boardFrame_ = 0;

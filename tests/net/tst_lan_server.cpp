@@ -238,6 +238,9 @@ class TstLanServer : public QObject {
   void joinGuessingBlocked_data();
   void joinGuessingBlocked();
   void remoteWorksTheConsoleButtons();
+  void remoteGivesTheVerdict();
+  void onlyTheFirstVerdictCounts_data();
+  void onlyTheFirstVerdictCounts();
   void foreignOriginRefused();
   void pingsMeasureRoundTrip();
   void boardFollowsTheGame();
@@ -252,6 +255,9 @@ class TstLanServer : public QObject {
  private:
   void startQuestion();
   QString join(Client& c, int row);
+  bool enterRemote(Client& c);
+  // A phone of row 1 pressed after time was called; the verdict box stays open.
+  void askVerdict(Client& phone);
   void restart(const buzznet::LanSettings& s);
   void phoneStillScores();
   void addLongNames();
@@ -300,6 +306,21 @@ QString TstLanServer::join(Client& c, int row) {
   c.next("hello");
   c.send({{"type", "join"}, {"code", server->joinCode()}, {"row", row}});
   return c.next("joined").value("token").toString();
+}
+
+bool TstLanServer::enterRemote(Client& c) {
+  if (!c.opened()) return false;
+  c.next("hello");
+  c.send({{"type", "host"}, {"code", server->hostCode()}});
+  return !c.next("hosting").isEmpty();
+}
+
+void TstLanServer::askVerdict(Client& phone) {
+  rig->page.holdBoxes = true;
+  startQuestion();
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
+  phone.next("got");
+  rig->run(10);
 }
 
 void TstLanServer::servesOnlyEmbeddedFiles_data() {
@@ -703,6 +724,16 @@ void TstLanServer::remoteWorksTheConsoleButtons() {
   desk = remote.next("desk");
   QCOMPARE(desk.value("phase").toString(), QStringLiteral("time"));
   QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("time"));
+  // The clock runs on the remote as on the console.
+  rig->run(3000);
+  const QString shown = QString::fromStdString(rig->page.clock());
+  QVERIFY(!shown.isEmpty());
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject d = remote.next("desk", 100);
+        return !d.isEmpty() && QString::number(d.value("clock").toInt()) == shown;
+      },
+      3000));
   // The phone may answer now: the remote's "Время!" is the console's.
   rig->page.verdicts = {Verdict::Yes};
   phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
@@ -715,6 +746,96 @@ void TstLanServer::remoteWorksTheConsoleButtons() {
   QVERIFY(said.contains(QStringLiteral("(пульт ведущего) подключён")));
   QVERIFY(!said.contains(server->hostCode()));
   QVERIFY(remote.next("error", 300).isEmpty());
+}
+
+// The remote's desk message that carries a verdict, or {} after the timeout.
+QJsonObject verdictDesk(Client& remote) {
+  for (QJsonObject d = remote.next("desk"); !d.isEmpty(); d = remote.next("desk")) {
+    if (d.contains("verdict")) return d;
+  }
+  return {};
+}
+
+void TstLanServer::remoteGivesTheVerdict() {
+  Client phone(port), remote(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QVERIFY(enterRemote(remote));
+  const std::size_t linesBefore = rig->log.lines.size();
+  askVerdict(phone);
+  QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Verdict));
+
+  const QJsonObject desk = verdictDesk(remote);
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("answering"));
+  QCOMPARE(desk.value("answering").toString(), QStringLiteral("Совы"));
+  QCOMPARE(desk.value("clock").toInt(), rig->console.facts().snapshot().clockValue);
+  const QJsonObject verdict = desk.value("verdict").toObject();
+  QVERIFY2(verdict.value("text").toString().contains(QStringLiteral("Совы")),
+           qPrintable(verdict.value("text").toString()));
+  QCOMPARE(verdict.value("caption").toString(),
+           QString::fromStdString(rig->page.requests.back().caption));
+  QCOMPARE(verdict.value("choices").toArray(),
+           (QJsonArray{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+
+  remote.send({{"type", "verdict"}, {"n", verdict.value("n")}, {"choice", "yes"}});
+  // The console's own box closes, the phone hears it answers, the log has the line.
+  QVERIFY(QTest::qWaitFor([&] { return rig->page.verdictsClosed == 1; }, 3000));
+  QVERIFY(!rig->page.open.has_value());
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->log.lines.size(), linesBefore + 1);
+  QVERIFY(QByteArray::fromStdString(rig->log.lines.back()).startsWith("1|"));
+  QCOMPARE(rig->row(1).score, 1);
+  // The remote sees the box gone.
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject d = remote.next("desk", 100);
+        return !d.isEmpty() && !d.contains("verdict");
+      },
+      3000));
+  QVERIFY(QString::fromStdString(out.str()).contains(QStringLiteral("ответ ведущего принят")));
+  QVERIFY(remote.next("late", 200).isEmpty());
+}
+
+void TstLanServer::onlyTheFirstVerdictCounts_data() {
+  QTest::addColumn<QString>("first");
+  QTest::newRow("two remotes at once") << QStringLiteral("remote");
+  QTest::newRow("the console's box first") << QStringLiteral("console");
+  QTest::newRow("an answer to an earlier verdict") << QStringLiteral("stale");
+}
+
+void TstLanServer::onlyTheFirstVerdictCounts() {
+  QFETCH(QString, first);
+  Client phone(port), a(port), b(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QVERIFY(enterRemote(a));
+  QVERIFY(enterRemote(b));
+  const std::size_t linesBefore = rig->log.lines.size();
+  askVerdict(phone);
+  const qint64 n = verdictDesk(a).value("verdict").toObject().value("n").toInteger();
+  QVERIFY(n > 0);
+  QVERIFY(!verdictDesk(b).isEmpty());
+  if (first == "remote") {
+    // Both before either hears of the other: the server takes them in turn.
+    a.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+    b.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+    const bool aLate = !a.next("late", 1500).isEmpty();
+    const bool bLate = !b.next("late", 1500).isEmpty();
+    QVERIFY2(aLate != bLate, "exactly one remote is told it was too late");
+  } else if (first == "console") {
+    QVERIFY(rig->console.giveVerdict(Verdict::Yes));
+    b.send({{"type", "verdict"}, {"n", n}, {"choice", "no"}});
+    QVERIFY(!b.next("late").value("text").toString().isEmpty());
+  } else {
+    b.send({{"type", "verdict"}, {"n", n - 1}, {"choice", "no"}});
+    QVERIFY(!b.next("late").isEmpty());
+    QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Verdict));  // still waits
+    a.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+  }
+  QVERIFY(QTest::qWaitFor([&] { return !rig->page.open.has_value(); }, 3000));
+  rig->run(50);
+  // One verdict: one line, one point.
+  QCOMPARE(rig->log.lines.size(), linesBefore + 1);
+  QCOMPARE(rig->row(1).score, 1);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
 }
 
 void TstLanServer::foreignOriginRefused() {

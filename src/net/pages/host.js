@@ -74,9 +74,11 @@
       verdictNo = v.n;
       $('verdictCaption').textContent = v.caption;
       $('verdictText').textContent = v.text;
-      $('yes').textContent = v.choices[0];
-      $('no').textContent = v.choices[1];
-      $('cancel').textContent = v.choices[2];
+      // A choice the box does not offer comes as "".
+      ['yes', 'no', 'cancel'].forEach((id, i) => {
+        $(id).textContent = v.choices[i];
+        $(id).hidden = !v.choices[i];
+      });
     }
   }
 

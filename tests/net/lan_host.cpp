@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "LanAttachment.h"
+#include "game/QtGameTexts.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
 #include "platform/StdRandomSource.h"
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
   settings.type = static_cast<buzz::GameType>(game);
   settings.portName = "CON";
   settings.logPath = "scores.log";
-  buzz::Console console(settings, {clock, random, sounds, beeper, nullptr, files, std::cerr});
+  const QtGameTexts texts;  // the verdict box's words, which the remote shows
+  buzz::Console console(settings,
+                        {clock, random, sounds, beeper, nullptr, files, std::cerr, &texts});
   std::uint64_t logLines = 0;
   console.onLineAppended([&](int, const buzz::TeamRecord&) { ++logLines; });
   for (int i = 0; i < teams.size() && i < console.teams().teamCount(); ++i) {

@@ -63,7 +63,9 @@
     $('desk').hidden = false;
     $('status').textContent = m.text;
     $('clock').textContent = m.clock >= 0 ? String(m.clock) : '';
-    $('answering').textContent = m.answering ? T.answering + m.answering : '';
+    // The status line often says it already ("Отвечает: ...").
+    const answering = m.answering ? T.answering + m.answering : '';
+    $('answering').textContent = answering === m.text ? '' : answering;
     startWord = m.start || 'question';
     $('start').textContent = T[startWord] || T.question;
     $('time').hidden = !m.callTime;
@@ -88,6 +90,7 @@
     switch (m.type) {
       case 'hello':
         setLanguage(m.lang);
+        if (ws && ws.readyState === WebSocket.OPEN) setConn(true, T.connected);
         $('game').textContent = m.game;
         if (store.getItem(KEY + 'code')) send({ type: 'host', code: store.getItem(KEY + 'code') });
         else showEnter();

@@ -7,26 +7,6 @@
         <source>Экран для зала</source>
         <translation>Audience screen</translation>
     </message>
-    <message>
-        <source>Блиц: вопрос %1</source>
-        <translation>Blitz: question %1</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Question</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Time!</translation>
-    </message>
-    <message>
-        <source>Фальстарт: </source>
-        <translation>False start: </translation>
-    </message>
-    <message>
-        <source>Отвечает: </source>
-        <translation>Answering: </translation>
-    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -102,7 +82,7 @@
     </message>
     <message>
         <source>Пульт ведущего: %1host, код пульта %2</source>
-        <translation>Quiz master's remote: %1host, remote code %2</translation>
+        <translation>Quiz master&apos;s remote: %1host, remote code %2</translation>
     </message>
 </context>
 <context>
@@ -435,7 +415,7 @@ Correct the text and save again.</translation>
     </message>
     <message>
         <source> (пульт ведущего)</source>
-        <translation> (quiz master's remote)</translation>
+        <translation> (quiz master&apos;s remote)</translation>
     </message>
 </context>
 <context>
@@ -695,6 +675,10 @@ Correct the text and save again.</translation>
     <message>
         <source>verdict без номера или ответа</source>
         <translation>verdict without a number or an answer</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: the quiz master&apos;s answer taken</translation>
     </message>
 </context>
 </TS>

@@ -7,26 +7,6 @@
         <source>Экран для зала</source>
         <translation>Экран для зала</translation>
     </message>
-    <message>
-        <source>Блиц: вопрос %1</source>
-        <translation>Блиц: вопрос %1</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Вопрос</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Время!</translation>
-    </message>
-    <message>
-        <source>Фальстарт: </source>
-        <translation>Фальстарт: </translation>
-    </message>
-    <message>
-        <source>Отвечает: </source>
-        <translation>Отвечает: </translation>
-    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -695,6 +675,10 @@
     <message>
         <source>verdict без номера или ответа</source>
         <translation>verdict без номера или ответа</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: ответ ведущего принят</translation>
     </message>
 </context>
 </TS>

@@ -22,9 +22,9 @@
 #include <memory>
 
 #include "LanAttachment.h"
-#include "game/QtGameTexts.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
+#include "game/QtGameTexts.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 #include "support/FakePlatform.h"

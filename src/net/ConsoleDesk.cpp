@@ -1,6 +1,7 @@
 #include "ConsoleDesk.h"
 
 #include "console/Console.h"
+#include "log/ScoreLogError.h"
 
 namespace buzznet {
 
@@ -22,12 +23,28 @@ bool ConsoleDesk::hasCallTime() const {
          console_.gameType() == buzz::GameType::MultiBrain;
 }
 
-void ConsoleDesk::startQuestion() {
-  console_.startQuestion();
+namespace {
+
+// The console's page shows a score log error in its box; a remote's command
+// has no page to throw to, so the error comes back as words.
+template <typename Command>
+std::string failureOf(Command command) {
+  try {
+    command();
+  } catch (const buzz::ScoreLogError& e) {
+    return e.what();
+  }
+  return {};
 }
 
-void ConsoleDesk::callTime() {
-  console_.callTime();
+}  // namespace
+
+std::string ConsoleDesk::startQuestion() {
+  return failureOf([this] { console_.startQuestion(); });
+}
+
+std::string ConsoleDesk::callTime() {
+  return failureOf([this] { console_.callTime(); });
 }
 
 bool ConsoleDesk::giveVerdict(buzz::Verdict verdict) {

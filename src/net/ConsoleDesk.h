@@ -16,8 +16,8 @@ class ConsoleDesk : public HostDesk {
 
   StartWord startWord() const override;
   bool hasCallTime() const override;
-  void startQuestion() override;
-  void callTime() override;
+  std::string startQuestion() override;
+  std::string callTime() override;
   bool giveVerdict(buzz::Verdict verdict) override;
 
  private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/GameDialogs.h"
 
 namespace buzznet {
@@ -19,8 +21,10 @@ class HostDesk {
   // The format has a "Время!" button beside the start.
   virtual bool hasCallTime() const = 0;
   // The start button and the "Время!" button, as if clicked on the console.
-  virtual void startQuestion() = 0;
-  virtual void callTime() = 0;
+  // Empty, or why the command failed (the score log could not be written),
+  // in words for the quiz master; never throws.
+  virtual std::string startQuestion() = 0;
+  virtual std::string callTime() = 0;
   // Answers the verdict being asked (GameSnapshot::verdict); false when none
   // is (another screen was first).
   virtual bool giveVerdict(buzz::Verdict verdict) = 0;

@@ -512,10 +512,9 @@ void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
     c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
     return;
   }
-  if (start)
-    desk_->startQuestion();
-  else
-    desk_->callTime();
+  const std::string failed = start ? desk_->startQuestion() : desk_->callTime();
+  if (!failed.empty())
+    status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(failed)));
 }
 
 QJsonObject LanServer::deskMessage() const {

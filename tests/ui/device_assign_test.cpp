@@ -73,7 +73,7 @@ struct Rig {
     console.setTeamViews(&views);
     source = static_cast<buzz::InputDeviceSource*>(
         console.addSource(std::make_unique<buzz::InputDeviceSource>(list, clock, out)));
-    page = std::make_unique<CTeams>(ctx);
+    page = std::make_unique<CTeams>(console);
     page->setBeeper(&beeper);
     column = new DeviceAssignColumn(*page, ctx.teams, type, *source, store);
     column->setBeeper(&beeper);

@@ -52,11 +52,13 @@ struct LanSettings {
   QString language = QStringLiteral("ru");
 };
 
-// The console's LAN server: the embedded player and board pages over HTTP,
-// and one WebSocket per phone or board on the same port (doc/lan-protocol.md).
+// The console's LAN server: the embedded player, board and remote pages over
+// HTTP (HttpGate), and one WebSocket per phone, board or quiz master's remote
+// on the same port (doc/lan-protocol.md); who may play is PlayerRegistry's.
 //
 // It reads the game only through its facts and hands presses only to the
-// sink: nothing a phone sends can change a score, a name or the log. Every
+// sink: nothing a phone sends can change a score, a name or the log. Only a
+// remote that gave the remote's code works the console, through the desk. Every
 // byte from outside is hostile: request heads are bounded in size and time,
 // a path is only compared with the embedded table, frames over 1 KiB, binary,
 // malformed or unknown messages close that one connection, joins need the

@@ -110,16 +110,25 @@ struct Rig {
     }
     engine.OnTimer(QuestionEngine::kRefreshTimer);
     engine.OnTimer(QuestionEngine::kPollTimer);
+    settle();
   }
   // A press handled by the next poll (no time passes).
   void pressNow(int button) {
     pressButton(button);
     engine.OnTimer(QuestionEngine::kPollTimer);
+    settle();
   }
+  // The quiz master answers the boxes that are open (FakePage::answerBoxes).
+  void settle() { page.answerBoxes(console); }
   // The quiz master's own clicks on the question-value box and the checkbox.
   void choose(int position) { console.chooseValue(position); }
   void tick(bool checked) { console.toggleDouble(checked); }
 
+  // The hall sees a verdict or false-start box open.
+  bool boxOpen() {
+    const Phase p = console.facts().snapshot().phase;
+    return p == Phase::FalseStart || p == Phase::Answering;
+  }
   const TeamRecord& row(int i) const { return ctx.teams.row(i); }
   EngineState& st() { return ctx.engine; }
   const std::vector<std::string>& sounds() const { return snd.played; }

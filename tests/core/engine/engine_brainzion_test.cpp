@@ -132,7 +132,7 @@ TEST_F(Purchase, YesChargesThePriceThenScoresAndLogsMoneyFirst) {
   rig.page.onBox = [&] {
     EXPECT_EQ(rig.page.status(), "продано");
     EXPECT_EQ(rig.page.team(), "Alpha");
-    EXPECT_TRUE(rig.st().JudgingActive);
+    EXPECT_TRUE(rig.boxOpen());
     // The price stands while the box is open, and the other team's press is lost.
     rig.pressButton(2);
     rig.run(2000);
@@ -146,7 +146,7 @@ TEST_F(Purchase, YesChargesThePriceThenScoresAndLogsMoneyFirst) {
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"hammer.wav"});
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"0|Alpha|1|163|0", "0|Alpha|1|163|1"}));
   EXPECT_EQ(rig.row(1).money, 200);
-  EXPECT_FALSE(rig.st().JudgingActive);
+  EXPECT_FALSE(rig.boxOpen());
   EXPECT_FALSE(rig.st().ClockRunning);
   EXPECT_EQ(rig.page.clock(), "60");
   EXPECT_EQ(rig.page.status(), "");

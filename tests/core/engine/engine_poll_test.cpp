@@ -275,7 +275,7 @@ TEST(Reset, ASilentBoxIsReportedAndTheGameGoesOn) {
   rig.team(0, "A", 1);
   rig.team(1, "B", 2);
   rig.link.restartOk = false;
-  // The error box has no guard of its own: a press while it is open is judged.
+  // The error box holds nothing up: a press while it is open is judged.
   rig.page.onBox = [&] {
     rig.engine.OnStart();
     rig.run(500);
@@ -283,6 +283,7 @@ TEST(Reset, ASilentBoxIsReportedAndTheGameGoesOn) {
     rig.pressNow(1);
   };
   rig.engine.OnReset();
+  rig.settle();
   ASSERT_EQ(rig.page.boxes.size(), 2u);
   EXPECT_EQ(rig.page.boxes[0].kind, Box::Error);
   EXPECT_EQ(rig.page.boxes[0].text, "Error: mcrRestart() timed out");
@@ -322,8 +323,8 @@ TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   rig.page.onBox = [&] {
     // Set up for the error box that follows the verdict.
     rig.page.onBox = [&] {
-      cleanInsideErrorBox = !rig.st().JudgingActive && !judging(rig) && rig.page.status().empty() &&
-                            rig.page.team().empty();
+      cleanInsideErrorBox =
+          !rig.boxOpen() && !judging(rig) && rig.page.status().empty() && rig.page.team().empty();
       rig.run(100);
     };
   };
@@ -336,7 +337,7 @@ TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   EXPECT_NE(rig.page.boxes[1].text.find("Permission denied"), std::string::npos);
   EXPECT_EQ(rig.log.failures, 1);
   EXPECT_TRUE(cleanInsideErrorBox);
-  EXPECT_FALSE(rig.st().JudgingActive);
+  EXPECT_FALSE(rig.boxOpen());
   EXPECT_FALSE(judging(rig));
   EXPECT_FALSE(rig.st().ClockRunning);
 

@@ -170,7 +170,7 @@ TEST_P(RingFlow, PressesWhileTheVerdictBoxIsOpenAreLostNotQueued) {
     rig.run(3000);
     clockDuringBox = rig.page.clock();
     EXPECT_EQ(stateName(rig), "Judging");
-    EXPECT_TRUE(rig.st().JudgingActive);
+    EXPECT_TRUE(rig.boxOpen());
   };
   rig.pressNow(1);
   EXPECT_EQ(clockDuringBox, "");
@@ -248,7 +248,7 @@ TEST_P(RingVerdict, AnswerInWindow60) {
   EXPECT_EQ(rig.page.selection, c.selectionAfter);
   EXPECT_EQ(rig.sounds().back(), c.lastSound);
   EXPECT_EQ(rig.row(0).canAnswer, c.verdict != V::No || std::string(c.stateAfter) == "Idle");
-  EXPECT_FALSE(rig.st().JudgingActive);
+  EXPECT_FALSE(rig.boxOpen());
   EXPECT_EQ(rig.page.status(), "");
   EXPECT_EQ(rig.page.team(), "");
   if (c.scoreAfter != 0) {
@@ -392,7 +392,7 @@ TEST(BrainRing, FalseStartGreysTheTeamAndTheLastTeamsPressIsAnAnswer) {
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"window.wav"});
   EXPECT_EQ(stateName(rig), "Announced");
   EXPECT_FALSE(rig.row(0).canAnswer);
-  EXPECT_FALSE(rig.st().JudgingActive);
+  EXPECT_FALSE(rig.boxOpen());
   EXPECT_EQ(rig.page.status(), "");
   rig.run(10);
   EXPECT_EQ(rig.page.clock(), "60");

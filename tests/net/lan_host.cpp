@@ -1,8 +1,8 @@
 // A console without a window for the browser and load tests: the real
 // Console on the steady clock with Qt timers, the clock-synced phone source
 // and the LAN server on loopback, teams named from the command line, and a
-// quiz master who runs questions by himself. Verdict boxes stay "open" for a while (a
-// nested event loop, as the real box) and are answered as told.
+// quiz master who runs questions by himself. Verdict boxes stay "open" for a
+// while, the timers running, and are answered as told.
 //
 //   lan_host [--game N] [--teams A,B,...] [--box-ms MS] [--verdict yes|no]
 //            [--seconds S] [--stop-file PATH] [--auto] [--lang en --qm FILE]

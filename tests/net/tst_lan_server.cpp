@@ -439,8 +439,7 @@ void TstLanServer::pressWhileTheBoxIsOpenIsLate() {
   QVERIFY(!join(b, 1).isEmpty());
   startQuestion();
   rig->page.verdicts = {Verdict::No};
-  // The verdict box is open while the second press comes: the real box runs
-  // a nested event loop in which the poll goes on.
+  // The verdict box is open while the second press comes, and the poll goes on.
   rig->page.onBox = [&] {
     rig->clock.advance(120);
     b.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});

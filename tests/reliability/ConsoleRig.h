@@ -32,7 +32,7 @@
 
 namespace buzz::reliability {
 
-// Runs a nested event loop for ms, like a modal box the quiz master looks at.
+// Runs the event loop for ms, the timers firing: a while of the quiz master's.
 inline void nestedLoop(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);

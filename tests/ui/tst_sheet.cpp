@@ -65,6 +65,7 @@ class SheetTest : public QObject {
   void verdictBoxAnswers_data();
   void verdictBoxAnswers();
   void verdictGivenElsewhereClosesTheBox();
+  void undoKeysAreOffWhileTheVerdictBoxIsOpen();
   void aboutBoxOpensFromF1AndTheContextMenu();
   void onlyTheQuizMasterChangesSpeedAndBlitz();
 };
@@ -514,6 +515,35 @@ void SheetTest::verdictGivenElsewhereClosesTheBox() {
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QCOMPARE(rig.logLines().last(), QString("0|Анна|1|200|10"));
   QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("10"));
+}
+
+void SheetTest::undoKeysAreOffWhileTheVerdictBoxIsOpen() {
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  rig.nameTeam(0, "Анна");
+  rig.ctx->teams.setTeamScore(0, 30, true);
+  CSynthesis sheet("Своя Игра", *rig.console);
+  sheet.show();
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* start = child<QPushButton>(page, "start");
+  QVERIFY(rig.console->keyboard()->mcrInjectPress(0));
+  QTRY_VERIFY(page->verdictBox() != nullptr);
+  QTRY_COMPARE(QApplication::activeModalWidget(), page->verdictBox());
+  const QStringList before = rig.logLines();
+  QTest::keyClick(page->verdictBox(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(page->verdictBox(), Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(rig.logLines(), before);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("30"));
+  QVERIFY(page->verdictBox() != nullptr);
+  QTest::keyClick(page->verdictBox(), Qt::Key_Escape);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  // Without the box the same key takes the score back.
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("0"));
 }
 
 void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {

@@ -102,6 +102,7 @@ void QuestionEngine::prepareDisplays() {
 // Commands and timers
 
 void QuestionEngine::OnStart() {
+  if (boxWaits()) return;
   // Started afresh also while a question runs: its presses are history.
   presses_.clear();
   pressesClosed_ = false;
@@ -111,11 +112,13 @@ void QuestionEngine::OnStart() {
 }
 
 void QuestionEngine::OnRestart() {
+  if (boxWaits()) return;
   callTime();
   publishPhase();
 }
 
 void QuestionEngine::OnReset() {
+  if (boxWaits()) return;
   resetQuestion();
 
   TeamTable& teams = ctx_.teams;
@@ -199,7 +202,7 @@ void QuestionEngine::pollButtons() {
     const std::vector<std::size_t> starts = groupSimultaneous(batch);
     const std::vector<std::uint32_t> events = recordPresses(batch, starts);
     // A box of this question is open: presses are lost, not queued.
-    if (afterVerdict_ || afterFalseStart_) return;
+    if (boxWaits()) return;
 
     for (std::size_t g = 0; g < starts.size(); ++g) {
       const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : batch.size();
@@ -374,7 +377,7 @@ void QuestionEngine::judgePress(int i, std::int32_t price) {
     throw;
   }
   // A press turned away opened no box.
-  if (afterVerdict_ || afterFalseStart_) return;
+  if (boxWaits()) return;
   boxRow_ = -1;
   publishPhase();
 }

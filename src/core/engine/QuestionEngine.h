@@ -93,6 +93,9 @@ class QuestionEngine {
   void prepareDisplays();
 
   // --- Commands of the quiz master and timer events ---
+  // While a verdict or false-start box waits for its answer, OnStart,
+  // OnRestart and OnReset do nothing: the box owns the question, as it did
+  // when it was modal to the whole console.
   void OnStart();
   void OnRestart();
   // Ends the question, resets the engine and restarts the box. Prints
@@ -123,6 +126,8 @@ class QuestionEngine {
   bool giveVerdict(Verdict verdict);
   // The false-start box's OK. False when none is open.
   bool dismissFalseStart();
+  // A verdict or false-start box waits for its answer.
+  bool boxWaits() const { return afterVerdict_ || afterFalseStart_; }
   // The question ends without a correct answer (never in "Брейнцион").
   void endUnanswered();
 

@@ -166,7 +166,7 @@ TEST(FairTie, ProductionSourceIsNotTheSameEveryRun) {
 TEST(QuizMaster, ButtonTwelveIsNothingOfItsOwnInTheAuction) {
   Rig rig(GameType::Brainzion);
   rig.pressNow(12);
-  EXPECT_FALSE(rig.st().ClockRunning);
+  EXPECT_EQ(rig.phase(), Phase::Idle);
   EXPECT_TRUE(rig.beeper.beeps.empty());
 }
 
@@ -303,12 +303,6 @@ struct LogFailCase {
 
 class LogFailure : public ::testing::TestWithParam<LogFailCase> {};
 
-bool judging(Rig& rig) {
-  return rig.st().BrainRingState == BrainRingState::Judging ||
-         rig.st().MultiBrainState == MultiBrainState::Judging ||
-         rig.st().OwnGameState == OwnGameState::Judging;
-}
-
 TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   const LogFailCase& c = GetParam();
   Rig rig(c.type);
@@ -323,8 +317,8 @@ TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   rig.page.onBox = [&] {
     // Set up for the error box that follows the verdict.
     rig.page.onBox = [&] {
-      cleanInsideErrorBox =
-          !rig.boxOpen() && !judging(rig) && rig.page.status().empty() && rig.page.team().empty();
+      cleanInsideErrorBox = rig.phase() == Phase::Idle && !rig.hall().verdict && !rig.page.open &&
+                            rig.page.status().empty() && rig.page.team().empty();
       rig.run(100);
     };
   };
@@ -337,9 +331,8 @@ TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   EXPECT_NE(rig.page.boxes[1].text.find("Permission denied"), std::string::npos);
   EXPECT_EQ(rig.log.failures, 1);
   EXPECT_TRUE(cleanInsideErrorBox);
-  EXPECT_FALSE(rig.boxOpen());
-  EXPECT_FALSE(judging(rig));
-  EXPECT_FALSE(rig.st().ClockRunning);
+  EXPECT_EQ(rig.phase(), Phase::Idle);
+  EXPECT_FALSE(rig.hall().verdict);
 
   // The next question is played and logged as usual.
   rig.log.failFrom = -1;
@@ -403,7 +396,7 @@ TEST(ClockDisplay, ShowsTwoHalvesFromTenAndOneCentredDigitBelow) {
   EXPECT_TRUE(rig.page.singleVisible);
   rig.engine.showClock(-1, kBlack);
   EXPECT_EQ(rig.page.clock(), "");
-  EXPECT_EQ(rig.st().ClockValue, -1);
+  EXPECT_EQ(rig.hall().clockValue, -1);
   EXPECT_TRUE(rig.page.singleVisible);  // a blank clock leaves the visibility alone
 }
 

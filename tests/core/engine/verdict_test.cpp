@@ -1,6 +1,6 @@
 // A verdict given from another screen (Console::giveVerdict) ends the
-// question exactly as the page's own box does, and only the first answer
-// counts.
+// question exactly as the page's own box does, only the first answer counts,
+// and nothing else ends the question while the box waits.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,12 @@ TEST_P(VerdictFromAnyScreen, EndsTheQuestionAsThePagesBoxDoesAndCountsOnce) {
   EXPECT_EQ(asked->choices, (std::array<std::string, 3>{"Да", "Нет", "Отмена"}));
   EXPECT_EQ(remote.page.requests.back(), *asked);
   EXPECT_FALSE(remote.page.status().empty());
+
+  // The box owns the question: the quiz master's commands wait for it.
+  remote.engine.OnStart();
+  remote.engine.OnRestart();
+  remote.engine.OnReset();
+  EXPECT_EQ(remote.page.open, Box::Verdict);
 
   EXPECT_TRUE(remote.console.giveVerdict(c.verdict));
   // The page's box closed, and a second screen's answer finds nothing to answer.

@@ -39,6 +39,18 @@ QJsonObject written(const ClientMessage& m) {
       return {{"type", "press"}, {"seq", static_cast<double>(m.number)}, {"pt", m.phoneMs}};
     case Kind::Pong:
       return {{"type", "pong"}, {"id", static_cast<double>(m.number)}, {"pt", m.phoneMs}};
+    case Kind::Host:
+      return {{"type", "host"}, {"code", m.code}};
+    case Kind::Verdict: {
+      const char* choice = m.choice == buzznet::VerdictChoice::Yes  ? "yes"
+                           : m.choice == buzznet::VerdictChoice::No ? "no"
+                                                                    : "cancel";
+      return {{"type", "verdict"}, {"n", static_cast<double>(m.frame)}, {"choice", choice}};
+    }
+    case Kind::StartQuestion:
+      return {{"type", "start"}};
+    case Kind::CallTime:
+      return {{"type", "time"}};
     case Kind::Refused:
       break;
   }
@@ -47,14 +59,16 @@ QJsonObject written(const ClientMessage& m) {
 
 bool same(const ClientMessage& a, const ClientMessage& b) {
   return a.kind == b.kind && a.code == b.code && a.row == b.row && a.token == b.token &&
-         a.frame == b.frame && a.number == b.number && a.phoneMs == b.phoneMs;
+         a.frame == b.frame && a.number == b.number && a.phoneMs == b.phoneMs &&
+         a.choice == b.choice;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const auto role = in.PickValueInArray({ClientRole::New, ClientRole::Phone, ClientRole::Board});
+  const auto role = in.PickValueInArray(
+      {ClientRole::New, ClientRole::Phone, ClientRole::Board, ClientRole::Host});
   const std::string rest = in.ConsumeRemainingBytesAsString();
   // What QWebSocket hands over: the frame's bytes as UTF-8 text.
   const QString text = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
@@ -70,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case Kind::Join:
     case Kind::Resume:
     case Kind::Board:
+    case Kind::Host:
       check(role == ClientRole::New);
       check(m.row >= -1000000000 && m.row <= 1000000000);
       break;
@@ -82,6 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case Kind::Pong:
       check(role == ClientRole::Phone);
       check(std::isfinite(m.phoneMs) && m.phoneMs >= 0 && m.phoneMs < 1e12);
+      break;
+    case Kind::Verdict:
+      check(m.frame >= 0 && m.frame <= 9'000'000'000'000'000);
+      [[fallthrough]];
+    case Kind::StartQuestion:
+    case Kind::CallTime:
+      check(role == ClientRole::Host);
       break;
   }
   // Written again, unless escaping made it too long: Qt's parser takes raw

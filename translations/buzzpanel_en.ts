@@ -7,26 +7,6 @@
         <source>Экран для зала</source>
         <translation>Audience screen</translation>
     </message>
-    <message>
-        <source>Блиц: вопрос %1</source>
-        <translation>Blitz: question %1</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Question</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Time!</translation>
-    </message>
-    <message>
-        <source>Фальстарт: </source>
-        <translation>False start: </translation>
-    </message>
-    <message>
-        <source>Отвечает: </source>
-        <translation>Answering: </translation>
-    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -99,6 +79,10 @@
     <message>
         <source>Выключить сервер</source>
         <translation>Turn server off</translation>
+    </message>
+    <message>
+        <source>Пульт ведущего: %1host, код пульта %2</source>
+        <translation>Quiz master&apos;s remote: %1host, remote code %2</translation>
     </message>
 </context>
 <context>
@@ -283,18 +267,6 @@
     <message>
         <source>на кону</source>
         <translation>At stake</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -483,6 +455,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <source> (табло)</source>
         <translation> (board)</translation>
     </message>
+    <message>
+        <source> (пульт ведущего)</source>
+        <translation> (quiz master&apos;s remote)</translation>
+    </message>
 </context>
 <context>
     <name>NameValidator</name>
@@ -574,6 +550,18 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <source>мс</source>
         <extracomment>Unit of the gap between presses, &quot;+37.2 ms&quot;.</extracomment>
         <translation>ms</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -709,6 +697,34 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>нет ответа</source>
         <translation>no answer</translation>
+    </message>
+    <message>
+        <source>неверный код пульта ведущего</source>
+        <translation>wrong remote code</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Too late: the answer was already given</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>this game has no &quot;Time!&quot; button</translation>
+    </message>
+    <message>
+        <source>%1 подключён</source>
+        <translation>%1 connected</translation>
+    </message>
+    <message>
+        <source>host без кода</source>
+        <translation>host without a code</translation>
+    </message>
+    <message>
+        <source>verdict без номера или ответа</source>
+        <translation>verdict without a number or an answer</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: the quiz master&apos;s answer taken</translation>
     </message>
 </context>
 </TS>

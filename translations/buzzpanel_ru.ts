@@ -7,26 +7,6 @@
         <source>Экран для зала</source>
         <translation>Экран для зала</translation>
     </message>
-    <message>
-        <source>Блиц: вопрос %1</source>
-        <translation>Блиц: вопрос %1</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Вопрос</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Время!</translation>
-    </message>
-    <message>
-        <source>Фальстарт: </source>
-        <translation>Фальстарт: </translation>
-    </message>
-    <message>
-        <source>Отвечает: </source>
-        <translation>Отвечает: </translation>
-    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -99,6 +79,10 @@
     <message>
         <source>Выключить сервер</source>
         <translation>Выключить сервер</translation>
+    </message>
+    <message>
+        <source>Пульт ведущего: %1host, код пульта %2</source>
+        <translation>Пульт ведущего: %1host, код пульта %2</translation>
     </message>
 </context>
 <context>
@@ -283,18 +267,6 @@
     <message>
         <source>на кону</source>
         <translation>на кону</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Да</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>Нет</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -483,6 +455,10 @@
         <source> (табло)</source>
         <translation> (табло)</translation>
     </message>
+    <message>
+        <source> (пульт ведущего)</source>
+        <translation> (пульт ведущего)</translation>
+    </message>
 </context>
 <context>
     <name>NameValidator</name>
@@ -574,6 +550,18 @@
         <source>мс</source>
         <extracomment>Unit of the gap between presses, &quot;+37.2 ms&quot;.</extracomment>
         <translation>мс</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -709,6 +697,34 @@
     <message>
         <source>нет ответа</source>
         <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>неверный код пульта ведущего</source>
+        <translation>неверный код пульта ведущего</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Поздно: ответ уже принят</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>в этой игре нет кнопки &quot;Время!&quot;</translation>
+    </message>
+    <message>
+        <source>%1 подключён</source>
+        <translation>%1 подключён</translation>
+    </message>
+    <message>
+        <source>host без кода</source>
+        <translation>host без кода</translation>
+    </message>
+    <message>
+        <source>verdict без номера или ответа</source>
+        <translation>verdict без номера или ответа</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: ответ ведущего принят</translation>
     </message>
 </context>
 </TS>

@@ -15,7 +15,7 @@
 #include <iostream>
 #include <memory>
 
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "QtPortOpener.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
@@ -56,25 +56,20 @@ int main(int argc, char** argv) {
     buzz::ConsoleInternals::teams(console).setTeamButton(i, i + 1, false);
   }
   // With --no-phones the console is the box alone, exactly as without a LAN.
-  std::unique_ptr<buzznet::SyncedSource> detached;
-  buzznet::SyncedSource* sink = nullptr;
-  if (phones) {
-    sink = static_cast<buzznet::SyncedSource*>(
-        console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
-  } else {
-    detached = std::make_unique<buzznet::SyncedSource>(clock);
-    sink = detached.get();
-  }
+  buzznet::LanAttachOptions attach;
+  attach.phonesPlay = phones;
+  buzznet::LanAttachment lanAttached = buzznet::attachLan(
+      console, std::make_unique<buzznet::SyncedSource>(clock), std::cerr, attach);
+  buzznet::LanServer& server = *lanAttached.server;
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
-  buzz::testing::HeldBoxes boxes(timers);
+  buzz::testing::HeldBoxes boxes(console);
   boxes.boxMs = value("--box-ms", "100").toInt();
   boxes.verdict = buzz::Verdict::Yes;
   engine = &buzz::ConsoleInternals::engine(console);
   console.start(timers, boxes);
 
-  buzznet::LanServer server(console.facts(), *sink, std::cerr);
   buzznet::LanSettings lan;
   lan.port = static_cast<quint16>(value("--port", "0").toInt());
   lan.address = QHostAddress::LocalHost;

@@ -13,9 +13,11 @@ struct Entry {
   const char* contentType;
 };
 
-constexpr std::array<Entry, 5> kFiles{{
+constexpr std::array<Entry, 7> kFiles{{
     {"/", ":/buzznet/player.html", "text/html; charset=utf-8"},
     {"/board", ":/buzznet/board.html", "text/html; charset=utf-8"},
+    {"/host", ":/buzznet/host.html", "text/html; charset=utf-8"},
+    {"/host.js", ":/buzznet/host.js", "text/javascript; charset=utf-8"},
     {"/player.js", ":/buzznet/player.js", "text/javascript; charset=utf-8"},
     {"/board.js", ":/buzznet/board.js", "text/javascript; charset=utf-8"},
     {"/style.css", ":/buzznet/style.css", "text/css; charset=utf-8"},

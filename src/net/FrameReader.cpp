@@ -76,6 +76,31 @@ ClientMessage FrameReader::read(const QString& text, ClientRole role) {
     m.kind = ClientMessage::Kind::Board;
     return m;
   }
+  if (role == ClientRole::New && type == "host") {
+    const QJsonValue code = o.value("code");
+    if (!code.isString())
+      return badFrame(QCoreApplication::translate("buzznet::LanServer", "host без кода"));
+    m.kind = ClientMessage::Kind::Host;
+    m.code = code.toString();
+    return m;
+  }
+  if (role == ClientRole::Host && type == "verdict") {
+    const QJsonValue n = o.value("n");
+    const QString choice = o.value("choice").toString();
+    if (!isInteger(n, 0, 9e15) || (choice != "yes" && choice != "no" && choice != "cancel"))
+      return badFrame(
+          QCoreApplication::translate("buzznet::LanServer", "verdict без номера или ответа"));
+    m.kind = ClientMessage::Kind::Verdict;
+    m.frame = static_cast<std::int64_t>(n.toDouble());
+    m.choice = choice == "yes"  ? VerdictChoice::Yes
+               : choice == "no" ? VerdictChoice::No
+                                : VerdictChoice::Cancel;
+    return m;
+  }
+  if (role == ClientRole::Host && (type == "start" || type == "time")) {
+    m.kind = type == "start" ? ClientMessage::Kind::StartQuestion : ClientMessage::Kind::CallTime;
+    return m;
+  }
   if (role == ClientRole::Board && type == "seen") {
     const QJsonValue n = o.value("n");
     if (!isInteger(n, 0, 9e15))

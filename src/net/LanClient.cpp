@@ -36,6 +36,7 @@ QString LanClient::describe() const {
   QString who = peer_.toString() + QLatin1Char(':') + QString::number(peerPort_);
   if (role == Role::Phone) who += QStringLiteral(" (") + teamName + QLatin1Char(')');
   if (role == Role::Board) who += QCoreApplication::translate("LanClient", " (табло)");
+  if (role == Role::Host) who += QCoreApplication::translate("LanClient", " (пульт ведущего)");
   return who;
 }
 

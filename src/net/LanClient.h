@@ -69,6 +69,7 @@ class LanClient {
 
   QJsonObject lastPhase;  // the last phase message sent, to send only changes
   QJsonObject lastTeams;
+  QJsonObject lastDesk;  // Host: the last desk message sent
 
   // Sends one JSON object as a text frame while Open. A peer that left more
   // than maxUnsentBytes unread is Gone instead: it gets nothing more.

@@ -3,8 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocketServer>
@@ -13,10 +11,8 @@
 #include <cmath>
 #include <ostream>
 
-#include "EmbeddedFiles.h"
 #include "HallFrame.h"
-#include "HttpRequest.h"
-#include "HttpRoute.h"
+#include "HttpGate.h"
 #include "engine/GameFacts.h"
 
 namespace buzznet {
@@ -35,50 +31,12 @@ constexpr std::int64_t kPingGapUs = 50'000;
 constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
-constexpr int kTokenBytes = 16;
 constexpr int kBoardPresses = 24;
-constexpr std::size_t kMaxPlayers = 1024;
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseUnsupported = 1003;
 constexpr int kClosePolicy = 1008;
-
-std::int64_t steadyMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-QString randomDigits(int n) {
-  QString s;
-  for (int i = 0; i < n; ++i)
-    s += QChar(u'0' + static_cast<char16_t>(QRandomGenerator::system()->bounded(10)));
-  return s;
-}
-
-QString randomToken() {
-  QByteArray bytes(kTokenBytes, '\0');
-  for (char& b : bytes) b = static_cast<char>(QRandomGenerator::system()->bounded(256));
-  return QString::fromLatin1(bytes.toHex());
-}
-
-// Compares without stopping at the first difference, so the time taken says
-// nothing about how much of a guess was right.
-bool sameSecret(const QString& a, const QString& b) {
-  if (a.size() != b.size()) return false;
-  char16_t diff = 0;
-  for (qsizetype i = 0; i < a.size(); ++i) diff |= a[i].unicode() ^ b[i].unicode();
-  return diff == 0;
-}
-
-bool isHex(const QString& s, int n) {
-  if (s.size() != n) return false;
-  for (QChar ch : s) {
-    if (!((ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f'))) return false;
-  }
-  return true;
-}
 
 QJsonObject resultMessage(const PressOutcome& o, std::uint32_t seq) {
   QJsonObject m{{"type", "result"},
@@ -95,6 +53,12 @@ QJsonObject resultMessage(const PressOutcome& o, std::uint32_t seq) {
 
 }  // namespace
 
+std::int64_t LanServer::steadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 LanServer::LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out, Clock clock,
                      QObject* parent)
     : QObject(parent),
@@ -102,8 +66,9 @@ LanServer::LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out,
       sink_(sink),
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
-      results_(sink),
-      joinCode_(randomDigits(6)) {
+      results_(sink) {
+  gate_ = new HttpGate([this] { return now(); }, [this](const QString& line) { status(line); },
+                       [this](QTcpSocket* socket) { upgrade(socket); }, this);
   tick_ = new QTimer(this);
   tick_->setInterval(10);
   connect(tick_, &QTimer::timeout, this, &LanServer::tick);
@@ -116,23 +81,21 @@ LanServer::~LanServer() {
 bool LanServer::start(const LanSettings& settings, QString* error) {
   if (running()) return true;
   settings_ = settings;
-  tcp_ = new QTcpServer(this);
-  if (!tcp_->listen(settings.address, settings.port)) {
-    if (error != nullptr) *error = tcp_->errorString();
-    status(tr("не удалось открыть порт %1: %2").arg(settings.port).arg(tcp_->errorString()));
-    delete tcp_;
-    tcp_ = nullptr;
+  QString why;
+  if (!gate_->listen(settings.address, settings.port, settings.maxPendingHttp,
+                     settings.headTimeoutMs, &why)) {
+    if (error != nullptr) *error = why;
+    status(tr("не удалось открыть порт %1: %2").arg(settings.port).arg(why));
     return false;
   }
   ws_ = new QWebSocketServer(QStringLiteral("buzzpanel"), QWebSocketServer::NonSecureMode, this);
   ws_->setHandshakeTimeout(5000);
-  connect(tcp_, &QTcpServer::newConnection, this, &LanServer::onNewTcpConnection);
   connect(ws_, &QWebSocketServer::newConnection, this, &LanServer::onNewWebSocket);
   facts_.subscribe(*this);
   facts_.subscribe(results_);
   boardDirty_ = true;
   tick_->start();
-  status(tr("сервер слушает порт %1").arg(tcp_->serverPort()));
+  status(tr("сервер слушает порт %1").arg(gate_->port()));
   return true;
 }
 
@@ -155,18 +118,8 @@ void LanServer::stop() {
     s->deleteLater();
   }
   upgrading_.clear();
-  for (HttpPending& h : http_) {
-    if (h.socket) {
-      h.socket->disconnect(this);
-      h.socket->abort();
-      h.socket->deleteLater();
-    }
-  }
-  http_.clear();
-  for (auto& [token, p] : players_) p.current = 0;
-  tcp_->close();
-  delete tcp_;
-  tcp_ = nullptr;
+  gate_->close();
+  registry_.allLeft();
   ws_->close();
   delete ws_;
   ws_ = nullptr;
@@ -175,17 +128,28 @@ void LanServer::stop() {
 }
 
 bool LanServer::running() const {
-  return tcp_ != nullptr && tcp_->isListening();
+  return gate_->listening();
 }
 
 quint16 LanServer::port() const {
-  return running() ? tcp_->serverPort() : 0;
+  return gate_->port();
 }
 
 int LanServer::phoneCount() const {
   int n = 0;
   for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Phone ? 1 : 0;
   return n;
+}
+
+int LanServer::remoteCount() const {
+  int n = 0;
+  for (const auto& [id, c] : clients_) n += c->open() && c->role == LanClient::Role::Host ? 1 : 0;
+  return n;
+}
+
+void LanServer::setDesk(HostDesk* desk) {
+  desk_ = desk;
+  desksDirty_ = true;
 }
 
 int LanServer::boardCount() const {
@@ -216,117 +180,15 @@ LanClient* LanServer::client(PhoneId id) {
 }
 
 // ---------------------------------------------------------------------------
-// HTTP
+// WebSockets
 
-void LanServer::onNewTcpConnection() {
-  // Past the bound, connections wait in the listening queue (which stops
-  // accepting when full) until a request head is done with.
-  while (tcp_ != nullptr && static_cast<int>(http_.size()) < settings_.maxPendingHttp) {
-    QTcpSocket* s = tcp_->nextPendingConnection();
-    if (s == nullptr) break;
-    http_.push_back({s, now() + std::int64_t{settings_.headTimeoutMs} * 1000});
-    connect(s, &QTcpSocket::readyRead, this, [this, s] { onHttpReadable(s); });
-    connect(s, &QTcpSocket::disconnected, this, [this, s] { dropHttp(s); });
-    // A connection that waited in the queue may hold its whole request already.
-    if (s->bytesAvailable() > 0) {
-      QTimer::singleShot(0, s, [this, s] {
-        if (running()) onHttpReadable(s);
-      });
-    }
-  }
-}
-
-void LanServer::dropHttp(QTcpSocket* socket) {
-  forgetHttp(socket);
-  socket->disconnect(this);
-  socket->deleteLater();
-}
-
-void LanServer::closeHttp(QTcpSocket* socket) {
-  // Forgotten and disconnected first: the abort reports the end from inside.
-  forgetHttp(socket);
-  socket->disconnect(this);
-  socket->abort();
-  socket->deleteLater();
-}
-
-void LanServer::forgetHttp(QTcpSocket* socket) {
-  for (auto it = http_.begin(); it != http_.end(); ++it) {
-    if (it->socket == socket) {
-      http_.erase(it);
-      // A slot is free: take the next connection that waits.
-      QTimer::singleShot(0, this, [this] {
-        if (running()) onNewTcpConnection();
-      });
-      return;
-    }
-  }
-}
-
-void LanServer::onHttpReadable(QTcpSocket* socket) {
-  // Peek: an upgrade hands the untouched bytes to the WebSocket server.
-  const QByteArray received = socket->peek(HttpRequest::kMaxHead + 1);
-  HttpRequest req;
-  const HttpRequest::State st = req.parse(received);
-  if (st == HttpRequest::State::Incomplete) return;
-  const HttpRoute route = HttpRoute::of(req, st);
-  const QString peer = socket->peerAddress().toString();
-  switch (route.refusal) {
-    case HttpRoute::Refusal::BadRequest:
-      status(tr("%1: неверный HTTP-запрос, соединение закрыто").arg(peer));
-      break;
-    case HttpRoute::Refusal::ForeignHost:
-      status(tr("%1: запрос к чужому имени хоста отклонён").arg(peer));
-      break;
-    case HttpRoute::Refusal::ForeignOrigin:
-      status(tr("%1: WebSocket с чужой страницы отклонён").arg(peer));
-      break;
-    case HttpRoute::Refusal::None:
-      break;
-  }
-  if (route.action == HttpRoute::Action::Upgrade) {
-    forgetHttp(socket);
-    socket->disconnect(this);
-    // Kept to find the WebSocket's connection when the handshake is done.
-    std::erase_if(upgrading_, [](const QPointer<QTcpSocket>& t) {
-      return t == nullptr || t->state() != QAbstractSocket::ConnectedState;
-    });
-    upgrading_.push_back(socket);
-    ws_->handleConnection(socket);
-    return;
-  }
-  if (route.action == HttpRoute::Action::Answer) {
-    respond(socket, route.status, route.reason, "text/plain", route.body, route.head);
-    return;
-  }
-  EmbeddedFiles::File file;
-  if (!EmbeddedFiles::find(route.path, file)) {
-    respond(socket, 404, "Not Found", "text/plain", "not found\n", route.head);
-    return;
-  }
-  respond(socket, 200, "OK", file.contentType, file.body, route.head);
-}
-
-void LanServer::respond(QTcpSocket* socket, int code, const QByteArray& reason,
-                        const QByteArray& contentType, const QByteArray& body, bool head) {
-  QByteArray r = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reason + "\r\n";
-  r += "Content-Type: " + contentType + "\r\n";
-  r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-  r += "Cache-Control: no-store\r\n";
-  r += "X-Content-Type-Options: nosniff\r\n";
-  r += "Referrer-Policy: no-referrer\r\n";
-  r += "Content-Security-Policy: default-src 'self'; connect-src 'self'; "
-       "frame-ancestors 'none'; base-uri 'none'; form-action 'none'\r\n";
-  r += "Connection: close\r\n\r\n";
-  if (!head) r += body;
-  socket->readAll();  // the request is answered; nothing more is read
-  socket->disconnect(this, nullptr);
-  forgetHttp(socket);
-  connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-  // A client that never reads its answer does not keep the socket.
-  QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
-  socket->write(r);
-  socket->disconnectFromHost();
+void LanServer::upgrade(QTcpSocket* socket) {
+  // Kept to find the WebSocket's connection when the handshake is done.
+  std::erase_if(upgrading_, [](const QPointer<QTcpSocket>& t) {
+    return t == nullptr || t->state() != QAbstractSocket::ConnectedState;
+  });
+  upgrading_.push_back(socket);
+  ws_->handleConnection(socket);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,8 +274,7 @@ void LanServer::reap() {
   for (const auto& c : gone) {
     if (c->role == LanClient::Role::Phone) {
       sink_.phoneLeft(c->id());
-      const auto p = players_.find(c->token);
-      if (p != players_.end() && p->second.current == c->id()) p->second.current = 0;
+      registry_.left(c->token, c->id());
       status(tr("%1 отключился").arg(c->describe()));
     }
     if (QWebSocket* s = c->socket()) {
@@ -456,6 +317,13 @@ void LanServer::onText(LanClient& c, const QString& text) {
       return handlePress(c, m);
     case Kind::Pong:
       return handlePong(c, m);
+    case Kind::Host:
+      return handleHost(c, m);
+    case Kind::Verdict:
+      return handleVerdict(c, m);
+    case Kind::StartQuestion:
+    case Kind::CallTime:
+      return handleDeskButton(c, m);
     case Kind::Refused:
       break;
   }
@@ -466,76 +334,57 @@ void LanServer::onText(LanClient& c, const QString& text) {
   }
 }
 
+bool LanServer::refused(LanClient& c, PlayerRegistry::Refusal why) {
+  using Refusal = PlayerRegistry::Refusal;
+  switch (why) {
+    case Refusal::None:
+      return false;
+    case Refusal::TooManyAttempts:
+      reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
+             kClosePolicy);
+      break;
+    case Refusal::BadCode:
+      reject(c, QStringLiteral("bad-code"), tr("неверный код игры"), 0);
+      break;
+    case Refusal::BadTeam:
+      reject(c, QStringLiteral("bad-team"), tr("нет такой команды"), 0);
+      break;
+    case Refusal::BadToken:
+      reject(c, QStringLiteral("bad-token"), tr("неизвестный токен, войдите заново"), 0);
+      break;
+  }
+  return true;
+}
+
 void LanServer::handleJoin(LanClient& c, const ClientMessage& m) {
-  const std::int64_t t = now();
-  if (failures_.blocked(c.peer().toString().toStdString(), t)) {
-    reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
-           kClosePolicy);
+  QString token;
+  if (refused(c, registry_.join(c.peer().toString().toStdString(), m.code, m.row, facts_.snapshot(),
+                                now(), token)))
     return;
-  }
-  if (!sameSecret(m.code, joinCode_)) {
-    failures_.failed(c.peer().toString().toStdString(), t);
-    reject(c, QStringLiteral("bad-code"), tr("неверный код игры"), 0);
-    return;
-  }
-  const int r = m.row;
-  const buzz::GameSnapshot& snap = facts_.snapshot();
-  const bool joinable = r >= 0 && r < snap.teamCount && r < static_cast<int>(snap.teams.size()) &&
-                        !snap.teams[static_cast<std::size_t>(r)].name.empty() &&
-                        snap.teams[static_cast<std::size_t>(r)].button > 0;
-  if (!joinable) {
-    reject(c, QStringLiteral("bad-team"), tr("нет такой команды"), 0);
-    return;
-  }
-  // Players are kept for the game, but not without bound: one that is not
-  // connected gives way to a new one.
-  if (players_.size() >= kMaxPlayers) {
-    for (auto it = players_.begin(); it != players_.end(); ++it) {
-      if (it->second.current == 0) {
-        players_.erase(it);
-        break;
-      }
-    }
-  }
-  QString token = randomToken();
-  while (players_.count(token) != 0) token = randomToken();
-  Player& p = players_[token];
-  p.row = r;
-  bindPhone(c, token, p);
+  bindPhone(c, token, *registry_.find(token));
 }
 
 void LanServer::handleResume(LanClient& c, const ClientMessage& m) {
-  const std::int64_t t = now();
-  if (failures_.blocked(c.peer().toString().toStdString(), t)) {
-    reject(c, QStringLiteral("too-many-attempts"), tr("слишком много неверных попыток входа"),
-           kClosePolicy);
-    return;
-  }
-  const QString& tok = m.token;
-  auto it = isHex(tok, 2 * kTokenBytes) ? players_.find(tok) : players_.end();
-  if (it == players_.end()) {
-    failures_.failed(c.peer().toString().toStdString(), t);
-    reject(c, QStringLiteral("bad-token"), tr("неизвестный токен, войдите заново"), 0);
-    return;
-  }
+  if (refused(c, registry_.resume(c.peer().toString().toStdString(), m.token, now()))) return;
+  PlayerRegistry::Player& p = *registry_.find(m.token);
   // The player's older connection, if still open, gives way to this one.
-  if (LanClient* old = client(it->second.current)) {
+  if (LanClient* old = client(p.current)) {
     if (old != &c)
       old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway,
                 now());
   }
-  bindPhone(c, tok, it->second);
+  bindPhone(c, m.token, p);
 }
 
-void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
+void LanServer::bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& p) {
   const buzz::GameSnapshot& snap = facts_.snapshot();
-  const buzz::TeamLine& team = snap.teams[static_cast<std::size_t>(p.row)];
-  if (p.row >= snap.teamCount || team.name.empty() || team.button <= 0) {
+  if (!PlayerRegistry::joinable(p.row, snap)) {
     // The team left the registration since: the player joins afresh.
-    players_.erase(token);
+    registry_.forget(token);
     reject(c, QStringLiteral("bad-team"), tr("команды больше нет"), 0);
     return;
   }
+  const buzz::TeamLine& team = snap.teams[static_cast<std::size_t>(p.row)];
   c.role = LanClient::Role::Phone;
   c.row = p.row;
   c.token = token;
@@ -563,7 +412,7 @@ void LanServer::bindPhone(LanClient& c, const QString& token, Player& p) {
 
 void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
   const std::uint32_t s = m.number;
-  Player& p = players_[c.token];
+  PlayerRegistry::Player& p = *registry_.find(c.token);
   // A press sent again after a reconnect was taken already.
   if (s <= p.lastSeq) {
     c.send(QJsonObject{{"type", "got"}, {"seq", static_cast<qint64>(s)}});
@@ -617,12 +466,104 @@ void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
 }
 
 // ---------------------------------------------------------------------------
+// The quiz master's remote
+
+void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
+  const PlayerRegistry::Refusal why =
+      registry_.admitHost(c.peer().toString().toStdString(), m.code, now());
+  if (why == PlayerRegistry::Refusal::BadCode || desk_ == nullptr) {
+    reject(c, QStringLiteral("bad-code"), tr("неверный код пульта ведущего"), 0);
+    return;
+  }
+  if (refused(c, why)) return;
+  c.role = LanClient::Role::Host;
+  c.send(QJsonObject{{"type", "hosting"}});
+  c.lastDesk = deskMessage();
+  c.send(c.lastDesk);
+  status(tr("%1 подключён").arg(c.describe()));
+  emit connectionsChanged();
+}
+
+void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
+  // Exactly one verdict counts, whoever answers first: the console's box, this
+  // remote or another one.
+  if (desk_ == nullptr || !facts_.snapshot().verdict || m.frame != verdictNo_ ||
+      !desk_->giveVerdict([&] {
+        switch (m.choice) {
+          case VerdictChoice::Yes:
+            return buzz::Verdict::Yes;
+          case VerdictChoice::No:
+            return buzz::Verdict::No;
+          case VerdictChoice::Cancel:
+            break;
+        }
+        return buzz::Verdict::Cancel;
+      }())) {
+    c.send(QJsonObject{{"type", "late"}, {"text", tr("Поздно: ответ уже принят")}});
+    return;
+  }
+  status(tr("%1: ответ ведущего принят").arg(c.describe()));
+}
+
+void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
+  const bool start = m.kind == ClientMessage::Kind::StartQuestion;
+  if (desk_ == nullptr) return;
+  if (!start && !desk_->hasCallTime()) {
+    c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
+    return;
+  }
+  const std::string failed = start ? desk_->startQuestion() : desk_->callTime();
+  if (!failed.empty())
+    status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(failed)));
+}
+
+QJsonObject LanServer::deskMessage() const {
+  const buzz::GameSnapshot& snap = facts_.snapshot();
+  QJsonObject m{{"type", "desk"},
+                {"phase", HallFrame::phaseWord(snap.phase)},
+                {"text", HallFrame::statusText(snap)},
+                {"clock", snap.clockValue}};
+  const bool named = snap.phaseRow >= 0 && snap.phaseRow < static_cast<int>(snap.teams.size());
+  m.insert("answering",
+           named && (snap.phase == buzz::Phase::Answering || snap.phase == buzz::Phase::FalseStart)
+               ? QString::fromStdString(snap.teams[static_cast<std::size_t>(snap.phaseRow)].name)
+               : QString());
+  if (desk_ == nullptr) return m;
+  static constexpr const char* kStartWords[] = {"start", "question", "time"};
+  m.insert("start", QString::fromLatin1(kStartWords[static_cast<int>(desk_->startWord())]));
+  m.insert("callTime", desk_->hasCallTime());
+  if (const auto& v = snap.verdict) {
+    QJsonArray choices;
+    for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
+    m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(verdictNo_)},
+                                    {"caption", QString::fromStdString(v->caption)},
+                                    {"text", QString::fromStdString(v->text)},
+                                    {"choices", choices}});
+  }
+  return m;
+}
+
+void LanServer::sendDesks() {
+  desksDirty_ = false;
+  QJsonObject m;
+  for (auto& [id, c] : clients_) {
+    if (!c->open() || c->role != LanClient::Role::Host) continue;
+    if (m.isEmpty()) m = deskMessage();
+    if (m == c->lastDesk) continue;
+    c->lastDesk = m;
+    c->send(m);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Facts and the 10 ms tick
 
 void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
   if (!factPending_) lastFactUs_ = this->now();
   factPending_ = true;
   boardDirty_ = true;
+  desksDirty_ = true;
+  if (std::holds_alternative<buzz::fact::VerdictRequested>(fact)) ++verdictNo_;
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
     phasesDirty_ = true;
@@ -645,19 +586,12 @@ void LanServer::tick() {
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
   if (boardDirty_) sendBoards();
+  if (desksDirty_) sendDesks();
 
   // Deadlines: request heads, connections that never said who they are, phones
   // gone silent, closes the peer never answered. Closed after the walk: a close
   // changes the list walked.
-  std::vector<QPointer<QTcpSocket>> overdue;
-  for (HttpPending& h : http_) {
-    if (h.socket && t > h.deadlineUs) overdue.push_back(h.socket);
-  }
-  for (const QPointer<QTcpSocket>& s : overdue) {
-    if (s == nullptr) continue;
-    status(tr("%1: запрос не пришёл за 5 с, соединение закрыто").arg(s->peerAddress().toString()));
-    closeHttp(s);
-  }
+  gate_->expire(t);
   for (auto& [id, c] : clients_) {
     if (c->open() && ((c->role == LanClient::Role::New && t - c->connectedUs > kUnboundTimeoutUs) ||
                       (c->role == LanClient::Role::Phone && t - c->lastPongUs > kSilentPhoneUs)))
@@ -673,15 +607,15 @@ void LanServer::deliverResults() {
     const auto tag = tags_.find(o.tag);
     if (tag == tags_.end()) continue;
     const QJsonObject msg = resultMessage(o, tag->second.seq);
-    auto p = players_.find(tag->second.token);
+    PlayerRegistry::Player* p = registry_.find(tag->second.token);
     tags_.erase(tag);
-    if (p == players_.end()) continue;
-    if (LanClient* c = client(p->second.current)) {
+    if (p == nullptr) continue;
+    if (LanClient* c = client(p->current)) {
       c->send(msg);
       ++resultsSent_;
     } else {
       // Told when the player comes back.
-      p->second.undelivered.push_back(msg);
+      p->undelivered.push_back(msg);
       ++resultsQueued_;
     }
   }
@@ -767,7 +701,9 @@ void LanServer::sendTeams() {
   teamsDirty_ = false;
   const QJsonObject m = teamsMessage("teams");
   for (auto& [id, c] : clients_) {
-    if (!c->open() || c->role == LanClient::Role::Board || m == c->lastTeams) continue;
+    if (!c->open() || c->role == LanClient::Role::Board || c->role == LanClient::Role::Host ||
+        m == c->lastTeams)
+      continue;
     c->lastTeams = m;
     c->send(m);
   }

@@ -14,17 +14,21 @@
 #include <vector>
 
 #include "FrameReader.h"
-#include "JoinFailures.h"
+#include "HostDesk.h"
 #include "LanClient.h"
+#include "PlayerRegistry.h"
 #include "PressResults.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
 #include "engine/FactListener.h"
 
-class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class QWebSocketServer;
+
+namespace buzznet {
+class HttpGate;
+}
 
 namespace buzz {
 class GameFacts;
@@ -48,11 +52,13 @@ struct LanSettings {
   QString language = QStringLiteral("ru");
 };
 
-// The console's LAN server: the embedded player and board pages over HTTP,
-// and one WebSocket per phone or board on the same port (doc/lan-protocol.md).
+// The console's LAN server: the embedded player, board and remote pages over
+// HTTP (HttpGate), and one WebSocket per phone, board or quiz master's remote
+// on the same port (doc/lan-protocol.md); who may play is PlayerRegistry's.
 //
 // It reads the game only through its facts and hands presses only to the
-// sink: nothing a phone sends can change a score, a name or the log. Every
+// sink: nothing a phone sends can change a score, a name or the log. Only a
+// remote that gave the remote's code works the console, through the desk. Every
 // byte from outside is hostile: request heads are bounded in size and time,
 // a path is only compared with the embedded table, frames over 1 KiB, binary,
 // malformed or unknown messages close that one connection, joins need the
@@ -67,8 +73,11 @@ class LanServer : public QObject, private buzz::FactListener {
  public:
   using Clock = std::function<std::int64_t()>;  // microseconds, monotonic
 
+  // The steady clock in microseconds: for a server beside a console on a fake clock.
+  static std::int64_t steadyMicros();
+
   // facts, sink and out are not owned and must outlive the server. clock
-  // defaults to the steady clock the console's own clock reads.
+  // defaults to steadyMicros; attachLan gives it the console's.
   LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out, Clock clock = {},
             QObject* parent = nullptr);
   ~LanServer() override;
@@ -82,9 +91,16 @@ class LanServer : public QObject, private buzz::FactListener {
   const LanSettings& settings() const { return settings_; }
 
   // Six digits, from the system's cryptographic source, fixed for this game.
-  const QString& joinCode() const { return joinCode_; }
+  const QString& joinCode() const { return registry_.joinCode(); }
+  // The quiz master's remote (/host): eight digits of the same source, never
+  // the join code; shown only on the console.
+  const QString& hostCode() const { return registry_.hostCode(); }
+  // What a remote may do to the game; null (the default): no remote gets in.
+  // Not owned; must outlive the server or be reset to null first.
+  void setDesk(HostDesk* desk);
   int phoneCount() const;
   int boardCount() const;
+  int remoteCount() const;
   int connectionCount() const { return static_cast<int>(clients_.size()); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
   double lastBoardLagMs() const { return boardLagMs_; }
@@ -99,30 +115,13 @@ class LanServer : public QObject, private buzz::FactListener {
   void connectionsChanged();
 
  private:
-  struct Player {
-    int row = -1;
-    std::uint32_t lastSeq = 0;
-    PhoneId current = 0;                   // its connection now, 0 when none
-    std::vector<QJsonObject> undelivered;  // results that found it gone
-  };
   struct PressTag {
     QString token;
     std::uint32_t seq = 0;
   };
-  struct HttpPending {
-    QPointer<QTcpSocket> socket;
-    std::int64_t deadlineUs = 0;
-  };
-
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
-  void onNewTcpConnection();
-  void onHttpReadable(QTcpSocket* socket);
-  void respond(QTcpSocket* socket, int status, const QByteArray& reason,
-               const QByteArray& contentType, const QByteArray& body, bool head);
-  void dropHttp(QTcpSocket* socket);
-  void closeHttp(QTcpSocket* socket);
-  void forgetHttp(QTcpSocket* socket);
+  void upgrade(QTcpSocket* socket);
   void onNewWebSocket();
   void onText(LanClient& c, const QString& text);
   void onGone(PhoneId id);
@@ -133,7 +132,12 @@ class LanServer : public QObject, private buzz::FactListener {
   void handlePress(LanClient& c, const ClientMessage& m);
   void handlePong(LanClient& c, const ClientMessage& m);
   void handleSeen(LanClient& c, const ClientMessage& m);
-  void bindPhone(LanClient& c, const QString& token, Player& player);
+  void handleHost(LanClient& c, const ClientMessage& m);
+  void handleVerdict(LanClient& c, const ClientMessage& m);
+  void handleDeskButton(LanClient& c, const ClientMessage& m);
+  void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
+  // Tells c why it is refused; false for None.
+  bool refused(LanClient& c, PlayerRegistry::Refusal why);
   void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
 
   void tick();
@@ -142,6 +146,8 @@ class LanServer : public QObject, private buzz::FactListener {
   void sendBoards();
   void sendPhases();
   void sendTeams();
+  void sendDesks();
+  QJsonObject deskMessage() const;
   QJsonObject phaseFor(int row) const;
   QJsonObject teamsMessage(const char* type) const;
   void status(const QString& line);
@@ -154,21 +160,22 @@ class LanServer : public QObject, private buzz::FactListener {
   Clock clock_;
   PressResults results_;
   LanSettings settings_;
-  QString joinCode_;
-  QTcpServer* tcp_ = nullptr;
+  PlayerRegistry registry_;
+  HttpGate* gate_ = nullptr;
   QWebSocketServer* ws_ = nullptr;
   QTimer* tick_ = nullptr;
-  std::vector<HttpPending> http_;
   std::vector<QPointer<QTcpSocket>> upgrading_;  // handed to ws_, handshake not done
   std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
-  std::map<QString, Player> players_;  // by token
   std::map<std::uint64_t, PressTag> tags_;
-  JoinFailures failures_;
   PhoneId nextId_ = 1;
   std::uint64_t nextTag_ = 1;
   bool boardDirty_ = true;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
+  bool desksDirty_ = false;
+  HostDesk* desk_ = nullptr;
+  // Counts the verdicts asked, so an answer meant for one never settles the next.
+  std::int64_t verdictNo_ = 0;
   bool burstDue_ = false;
   bool reapQueued_ = false;
   qint64 boardFrame_ = 0;

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "PressSink.h"
+#include "PhoneButtons.h"
 #include "ReleasedPresses.h"
 #include "link/ButtonSource.h"
 #include "net/NetworkSource.h"
@@ -21,7 +21,7 @@ namespace buzznet {
 // Times: the server's microseconds must be of the console's clock
 // (steady_clock for both in the program); they become console ticks as
 // microseconds / 100, modulo 2^32.
-class SyncedSource : public buzz::ButtonSource, public PressSink {
+class SyncedSource : public PhoneButtons {
  public:
   // clock is the console's and must outlive the source.
   explicit SyncedSource(buzz::MillisClock& clock);

@@ -4,6 +4,10 @@ driven by chromedriver through python3-selenium, against lan_host on
 loopback. Two tabs join as two teams and press; the first sees "first", the
 second sees how much later it came ("+N мс"), and a board tab shows the press
 order. The board's lag from a game fact to the drawn frame stays under 100 ms.
+Then the quiz master's remote (/host) on a console of its own: the players'
+code is refused there, the remote's code gets in, its "Вопрос" and
+"Время!" buttons move the game as the console's own do, and its "Да" judges
+a phone's answer into the score log while the console's box is still open.
 
 In English (--lang en QM, QM the console's English .qm) the same game is
 played with the pages' and the server's words in English, and no page shows
@@ -53,6 +57,95 @@ def english_only(where, text):
         fail(f"{where} shows Russian in English: {text!r}")
 
 
+def start_host(host_exe, args):
+    """lan_host with args; returns the process, its port and its two codes."""
+    host = subprocess.Popen([host_exe] + args, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    seen = {}
+    while len(seen) < 3:
+        line = host.stdout.readline()
+        if not line:
+            fail("lan_host ended before it listened")
+        word, _, rest = line.partition(" ")
+        if word in ("PORT", "CODE", "HOST"):
+            seen[word] = rest.strip()
+    return host, int(seen["PORT"]), seen["CODE"], seen["HOST"]
+
+
+def remote(host_exe, lang_args, lang, browser, shots, work):
+    """The quiz master's remote against a console nobody else drives, whose
+    own verdict box stays open longer than the test."""
+    words = {"ru": ("Вопрос", "Время!", "Да"), "en": ("Question", "Time!", "Yes")}[lang]
+    stop = os.path.join(work, "stop-remote")
+    host, port, code, host_code = start_host(
+        host_exe, ["--game", "4", "--teams", ",".join(TEAMS), "--box-ms", "60000",
+                   "--stop-file", stop] + lang_args)
+    try:
+        d = browser("remote", "420,760")
+        phone = browser("remote-phone", "420,760")
+        try:
+            phone.get(f"http://127.0.0.1:{port}/")
+            WebDriverWait(phone, 15).until(
+                lambda p: p.find_elements(By.CSS_SELECTOR, "#teams input"))
+            phone.find_element(By.ID, "code").send_keys(code)
+            phone.find_element(By.CSS_SELECTOR, "#teams input[value='1']").click()
+            phone.find_element(By.ID, "enter").click()
+            WebDriverWait(phone, 15).until(lambda p: p.find_element(By.ID, "play").is_displayed())
+            wait = WebDriverWait(d, 15)
+            d.get(f"http://127.0.0.1:{port}/host")
+            wait.until(lambda d: d.find_element(By.ID, "enterForm").is_displayed())
+            d.find_element(By.ID, "code").send_keys(code)
+            d.find_element(By.ID, "enter").click()
+            wait.until(lambda d: d.find_element(By.ID, "enterError").text)
+            if d.find_element(By.ID, "desk").is_displayed():
+                fail("the remote let the players' code in")
+            d.find_element(By.ID, "code").clear()
+            d.find_element(By.ID, "code").send_keys(host_code)
+            d.find_element(By.ID, "enter").click()
+            wait.until(lambda d: d.find_element(By.ID, "desk").is_displayed())
+            if host_code in d.current_url:
+                fail("the remote's code is in its URL")
+            start = d.find_element(By.ID, "start")
+            if start.text != words[0] or not d.find_element(By.ID, "time").is_displayed():
+                fail("the remote's buttons: " + start.text)
+            start.click()
+            wait.until(lambda d: d.find_element(By.ID, "status").text == words[0])
+            d.find_element(By.ID, "time").click()
+            wait.until(lambda d: d.find_element(By.ID, "status").text == words[1])
+            wait.until(lambda d: re.fullmatch(r"\d+", d.find_element(By.ID, "clock").text))
+            # A team answers: the remote is asked for the verdict and gives it.
+            phone.find_element(By.ID, "buzz").click()
+            wait.until(lambda d: d.find_element(By.ID, "verdict").is_displayed())
+            if "Совы" not in d.find_element(By.ID, "answering").text + \
+                    d.find_element(By.ID, "verdictText").text:
+                fail("the remote does not say who answers")
+            if lang == "en":
+                english_only("the remote", d.title + d.find_element(By.TAG_NAME, "body").text)
+            if shots:
+                d.save_screenshot(os.path.join(shots, "remote-verdict.png"))
+            yes = d.find_element(By.ID, "yes")
+            if yes.text != words[2]:
+                fail("the remote's yes says " + yes.text)
+            yes.click()
+            wait.until(lambda d: not d.find_element(By.ID, "verdict").is_displayed())
+            WebDriverWait(phone, 15).until(
+                lambda p: p.find_element(By.ID, "result").get_attribute("data-result") == "first")
+            if shots:
+                d.save_screenshot(os.path.join(shots, "remote.png"))
+        finally:
+            d.quit()
+            phone.quit()
+        open(stop, "w").close()
+        report = host.communicate(timeout=10)[0]
+        lines = int(re.search(r"log_lines (\d+)", report).group(1))
+        if lines != 1:
+            fail(f"the remote's verdict left {lines} log lines")
+    finally:
+        if host.poll() is None:
+            host.kill()
+    print("remote: refused the players' code, started a question, called time, judged")
+
+
 def main():
     args = sys.argv[1:]
     host_exe = args.pop(0)
@@ -66,22 +159,11 @@ def main():
     unit = {"ru": "мс", "en": "ms"}[lang]
     work = tempfile.mkdtemp(prefix="buzz-browser-")
     stop = os.path.join(work, "stop")
-    host = subprocess.Popen(
-        [host_exe, "--auto", "--game", "4", "--teams", ",".join(TEAMS), "--box-ms", "2500",
-         "--verdict", "no", "--stop-file", stop] + lang_args,
-        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    host, port, code, _ = start_host(
+        host_exe, ["--auto", "--game", "4", "--teams", ",".join(TEAMS), "--box-ms", "2500",
+                   "--verdict", "no", "--stop-file", stop] + lang_args)
     drivers = []
     try:
-        port = code = None
-        while port is None or code is None:
-            line = host.stdout.readline()
-            if not line:
-                fail("lan_host ended before it listened")
-            if line.startswith("PORT "):
-                port = int(line.split()[1])
-            if line.startswith("CODE "):
-                code = line.split()[1]
-
         def browser(profile, size):
             opts = webdriver.ChromeOptions()
             opts.binary_location = CHROMIUM
@@ -165,7 +247,8 @@ def main():
         if not 0 <= lag < 100:
             fail(f"board lag {lag} ms")
         print(f"first and late seen; board order {order}; board lag max {lag:.1f} ms")
-        print("1 passed, 0 failed")
+        remote(host_exe, lang_args, lang, browser, shots, work)
+        print("2 passed, 0 failed")
     finally:
         for d in drivers:
             d.quit()

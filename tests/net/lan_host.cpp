@@ -1,8 +1,8 @@
 // A console without a window for the browser and load tests: the real
 // Console on the steady clock with Qt timers, the clock-synced phone source
 // and the LAN server on loopback, teams named from the command line, and a
-// quiz master who runs questions by himself. Verdict boxes stay "open" for a while (a
-// nested event loop, as the real box) and are answered as told.
+// quiz master who runs questions by himself. Verdict boxes stay "open" for a
+// while, the timers running, and are answered as told.
 //
 //   lan_host [--game N] [--teams A,B,...] [--box-ms MS] [--verdict yes|no]
 //            [--seconds S] [--stop-file PATH] [--auto] [--lang en --qm FILE]
@@ -10,7 +10,7 @@
 // --lang tells the pages their language; --qm installs the console's
 // translation of the server's own words, as the console would.
 //
-// Prints "PORT <n>" and "CODE <code>" once listening; after --seconds, or
+// Prints "PORT <n>", "CODE <code>" and "HOST <remote's code>" once listening; after --seconds, or
 // once the stop file exists, prints the figures of the run and ends.
 
 #include <QCoreApplication>
@@ -21,9 +21,10 @@
 #include <iostream>
 #include <memory>
 
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
+#include "game/QtGameTexts.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 #include "support/ConsoleInternals.h"
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
   settings.type = static_cast<buzz::GameType>(game);
   settings.portName = "CON";
   settings.logPath = "scores.log";
-  buzz::Console console(settings, {clock, random, sounds, beeper, nullptr, files, std::cerr});
+  const QtGameTexts texts;  // the verdict box's words, which the remote shows
+  buzz::Console console(settings,
+                        {clock, random, sounds, beeper, nullptr, files, std::cerr, &texts});
   std::uint64_t logLines = 0;
   console.onLineAppended([&](int, const buzz::TeamRecord&) { ++logLines; });
   for (int i = 0; i < teams.size() && i < buzz::ConsoleInternals::teams(console).teamCount(); ++i) {
@@ -72,18 +75,18 @@ int main(int argc, char** argv) {
     buzz::ConsoleInternals::teams(console).setTeamButton(i, i + 1, false);
     buzz::ConsoleInternals::teams(console).mutableRow(i).money = 1000;
   }
-  auto* phones = static_cast<buzznet::SyncedSource*>(
-      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
+  buzznet::LanAttachment lanAttached =
+      buzznet::attachLan(console, std::make_unique<buzznet::SyncedSource>(clock), std::cerr);
+  buzznet::LanServer& server = *lanAttached.server;
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
-  buzz::testing::HeldBoxes boxes(timers);
+  buzz::testing::HeldBoxes boxes(console);
   boxes.boxMs = value("--box-ms", "300").toInt();
   boxes.verdict = value("--verdict", "no") == "yes" ? buzz::Verdict::Yes : buzz::Verdict::No;
   engine = &buzz::ConsoleInternals::engine(console);
   console.start(timers, boxes);
 
-  buzznet::LanServer server(console.facts(), *phones, std::cerr);
   buzznet::LanSettings lan;
   lan.port = static_cast<quint16>(value("--port", "0").toInt());
   lan.address = QHostAddress::LocalHost;
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
     std::cerr << "lan_host: " << error.toStdString() << std::endl;
     return 1;
   }
-  std::cout << "PORT " << server.port() << "\nCODE " << server.joinCode().toStdString()
-            << std::endl;
+  std::cout << "PORT " << server.port() << "\nCODE " << server.joinCode().toStdString() << "\nHOST "
+            << server.hostCode().toStdString() << std::endl;
 
   // The quiz master: a question, time called 300 ms later, and a fresh
   // question once the last one has ended (or after 4 s of nobody pressing).

@@ -17,8 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ArrivalSource.h"
-#include "LanServer.h"
+#include "LanAttachment.h"
+#include "support/ArrivalSource.h"
 #include "support/EngineRig.h"
 
 using buzz::GameType;
@@ -234,7 +234,12 @@ class TstLanServer : public QObject {
   void teamThatLeftCannotBeResumed();
   void pressesRateLimited();
   void connectionsCapped();
+  void joinGuessingBlocked_data();
   void joinGuessingBlocked();
+  void remoteWorksTheConsoleButtons();
+  void remoteGivesTheVerdict();
+  void onlyTheFirstVerdictCounts_data();
+  void onlyTheFirstVerdictCounts();
   void foreignOriginRefused();
   void pingsMeasureRoundTrip();
   void boardFollowsTheGame();
@@ -249,14 +254,17 @@ class TstLanServer : public QObject {
  private:
   void startQuestion();
   QString join(Client& c, int row);
+  bool enterRemote(Client& c);
+  // A phone of row 1 pressed after time was called; the verdict box stays open.
+  void askVerdict(Client& phone);
   void restart(const buzznet::LanSettings& s);
   void phoneStillScores();
   void addLongNames();
   void renameTeam(int n);
 
   std::unique_ptr<Rig> rig;
-  buzznet::ArrivalSource* source = nullptr;
-  std::unique_ptr<buzznet::LanServer> server;
+  buzznet::LanAttachment lan;
+  buzznet::LanServer* server = nullptr;
   std::ostringstream out;
   quint16 port = 0;
 };
@@ -267,10 +275,12 @@ void TstLanServer::init() {
   rig->team(1, "Совы", 2);
   rig->team(2, "Ежи", 3);
   rig->ctx.teams.refreshTeamViews();  // the Teams fact the server reads
-  source = static_cast<buzznet::ArrivalSource*>(
-      rig->console.addSource(std::make_unique<buzznet::ArrivalSource>(rig->clock)));
   out.str("");
-  server = std::make_unique<buzznet::LanServer>(rig->console.facts(), *source, out);
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;  // the rig's clock moves only when told
+  lan = buzznet::attachLan(
+      rig->console, std::make_unique<buzznet::testing::ArrivalSource>(rig->clock), out, attach);
+  server = lan.server.get();
   buzznet::LanSettings s;
   s.port = 0;
   s.address = QHostAddress::LocalHost;
@@ -280,7 +290,7 @@ void TstLanServer::init() {
 }
 
 void TstLanServer::cleanup() {
-  server.reset();
+  lan.server.reset();
   rig.reset();
 }
 
@@ -297,6 +307,21 @@ QString TstLanServer::join(Client& c, int row) {
   return c.next("joined").value("token").toString();
 }
 
+bool TstLanServer::enterRemote(Client& c) {
+  if (!c.opened()) return false;
+  c.next("hello");
+  c.send({{"type", "host"}, {"code", server->hostCode()}});
+  return !c.next("hosting").isEmpty();
+}
+
+void TstLanServer::askVerdict(Client& phone) {
+  rig->page.holdBoxes = true;
+  startQuestion();
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
+  phone.next("got");
+  rig->run(10);
+}
+
 void TstLanServer::servesOnlyEmbeddedFiles_data() {
   QTest::addColumn<QByteArray>("request");
   QTest::addColumn<QByteArray>("status");
@@ -309,6 +334,12 @@ void TstLanServer::servesOnlyEmbeddedFiles_data() {
   QTest::newRow("script") << "GET /player.js" + end << QByteArray("200")
                           << QByteArray("performance.now");
   QTest::newRow("style") << "GET /style.css" + end << QByteArray("200") << QByteArray(".buzz");
+  QTest::newRow("remote page") << "GET /host" + end << QByteArray("200") << QByteArray("host.js");
+  QTest::newRow("remote script") << "GET /host.js" + end << QByteArray("200")
+                                 << QByteArray("'verdict'");
+  QTest::newRow("remote page, rebound host name")
+      << QByteArray("GET /host HTTP/1.1\r\nHost: evil.example:8080\r\n\r\n") << QByteArray("403")
+      << QByteArray();
   QTest::newRow("head") << "HEAD /" + end << QByteArray("200") << QByteArray();
   QTest::newRow("dot dot") << "GET /../CMakeLists.txt" + end << QByteArray("404") << QByteArray();
   QTest::newRow("encoded") << "GET /%2e%2e/etc/passwd" + end << QByteArray("404") << QByteArray();
@@ -407,8 +438,7 @@ void TstLanServer::pressWhileTheBoxIsOpenIsLate() {
   QVERIFY(!join(b, 1).isEmpty());
   startQuestion();
   rig->page.verdicts = {Verdict::No};
-  // The verdict box is open while the second press comes: the real box runs
-  // a nested event loop in which the poll goes on.
+  // The verdict box is open while the second press comes, and the poll goes on.
   rig->page.onBox = [&] {
     rig->clock.advance(120);
     b.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
@@ -459,6 +489,13 @@ void TstLanServer::refusalsKeepConnectionOpen_data() {
       << QJsonObject{{"type", "resume"}, {"token", "../x"}} << QString("bad-token");
   QTest::newRow("press first") << QJsonObject{{"type", "press"}, {"seq", 1}, {"pt", 1.0}}
                                << QString("not-joined");
+  // "HOST" and "JOIN" stand for the server's two codes.
+  QTest::newRow("remote's code on the player page")
+      << QJsonObject{{"type", "join"}, {"code", "HOST"}, {"row", 0}} << QString("bad-code");
+  QTest::newRow("players' code on the remote")
+      << QJsonObject{{"type", "host"}, {"code", "JOIN"}} << QString("bad-code");
+  QTest::newRow("wrong remote code")
+      << QJsonObject{{"type", "host"}, {"code", "00000000"}} << QString("bad-code");
 }
 
 void TstLanServer::refusalsKeepConnectionOpen() {
@@ -469,12 +506,15 @@ void TstLanServer::refusalsKeepConnectionOpen() {
   phone.next("hello");
   if (message.value("type") == "join" && !message.contains("code"))
     message.insert("code", server->joinCode());
+  if (message.value("code") == "HOST") message.insert("code", server->hostCode());
+  if (message.value("code") == "JOIN") message.insert("code", server->joinCode());
   phone.send(message);
   QCOMPARE(phone.next("error").value("code").toString(), code);
   // Still open: a right join goes through on the same connection.
   phone.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
   QCOMPARE(phone.next("joined").value("row").toInt(), 0);
   QCOMPARE(server->phoneCount(), 1);
+  QCOMPARE(server->remoteCount(), 0);
 }
 
 void TstLanServer::badFramesCloseOnlyThatConnection_data() {
@@ -500,6 +540,13 @@ void TstLanServer::badFramesCloseOnlyThatConnection_data() {
   QTest::newRow("join twice") << QByteArray(R"({"type":"join","code":"1","row":0})") << false
                               << true << 1008;
   QTest::newRow("board after join") << QByteArray(R"({"type":"board"})") << false << true << 1008;
+  // Only the remote works the console's buttons.
+  QTest::newRow("verdict from a phone")
+      << QByteArray(R"({"type":"verdict","n":1,"choice":"yes"})") << false << true << 1008;
+  QTest::newRow("start before the remote's code")
+      << QByteArray(R"({"type":"start"})") << false << false << 1008;
+  QTest::newRow("remote's code as number")
+      << QByteArray(R"({"type":"host","code":12345678})") << false << false << 1008;
 }
 
 void TstLanServer::badFramesCloseOnlyThatConnection() {
@@ -622,12 +669,23 @@ void TstLanServer::connectionsCapped() {
   QVERIFY(!join(again, 0).isEmpty());
 }
 
+void TstLanServer::joinGuessingBlocked_data() {
+  QTest::addColumn<QString>("guessed");
+  QTest::newRow("join code") << QStringLiteral("join");
+  QTest::newRow("remote's code") << QStringLiteral("host");
+}
+
 void TstLanServer::joinGuessingBlocked() {
+  QFETCH(QString, guessed);
   Client phone(port);
   QVERIFY(phone.opened());
   phone.next("hello");
   for (int i = 0; i < 5; ++i) {
-    phone.send({{"type", "join"}, {"code", QString::number(100000 + i)}, {"row", 0}});
+    const QString code = QString::number(10000000 + i);
+    if (guessed == "join")
+      phone.send({{"type", "join"}, {"code", code.right(6)}, {"row", 0}});
+    else
+      phone.send({{"type", "host"}, {"code", code}});
     QCOMPARE(phone.next("error").value("code").toString(), QStringLiteral("bad-code"));
   }
   // Even the right code is refused now, and from a new connection of the same address.
@@ -636,8 +694,146 @@ void TstLanServer::joinGuessingBlocked() {
   QVERIFY(phone.closed());
   Client other(port);
   QVERIFY(other.opened());
-  other.send({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}});
+  other.send({{"type", "host"}, {"code", server->hostCode()}});
   QCOMPARE(other.next("error").value("code").toString(), QStringLiteral("too-many-attempts"));
+  QVERIFY(!QString::fromStdString(out.str()).contains(server->hostCode()));
+}
+
+void TstLanServer::remoteWorksTheConsoleButtons() {
+  Client phone(port), remote(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("idle"));
+  QVERIFY(remote.opened());
+  remote.next("hello");
+  remote.send({{"type", "host"}, {"code", server->hostCode()}});
+  QVERIFY(!remote.next("hosting").isEmpty());
+  QJsonObject desk = remote.next("desk");
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("idle"));
+  QCOMPARE(desk.value("start").toString(), QStringLiteral("question"));  // "Вопрос"
+  QVERIFY(desk.value("callTime").toBool());                              // and "Время!"
+  QVERIFY(!desk.contains("verdict"));
+  QCOMPARE(server->remoteCount(), 1);
+  QCOMPARE(server->phoneCount(), 1);
+
+  remote.send({{"type", "start"}});
+  QCOMPARE(remote.next("desk").value("phase").toString(), QStringLiteral("question"));
+  QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("question"));
+  remote.send({{"type", "time"}});
+  desk = remote.next("desk");
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("time"));
+  QCOMPARE(phone.next("phase").value("phase").toString(), QStringLiteral("time"));
+  // The clock runs on the remote as on the console.
+  rig->run(3000);
+  const QString shown = QString::fromStdString(rig->page.clock());
+  QVERIFY(!shown.isEmpty());
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject d = remote.next("desk", 100);
+        return !d.isEmpty() && QString::number(d.value("clock").toInt()) == shown;
+      },
+      3000));
+  // The phone may answer now: the remote's "Время!" is the console's.
+  rig->page.verdicts = {Verdict::Yes};
+  phone.send({{"type", "press"}, {"seq", 1}, {"pt", 1.0}});
+  phone.next("got");
+  rig->run(10);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->row(1).score, 1);
+
+  const QString said = QString::fromStdString(out.str());
+  QVERIFY(said.contains(QStringLiteral("(пульт ведущего) подключён")));
+  QVERIFY(!said.contains(server->hostCode()));
+  QVERIFY(remote.next("error", 300).isEmpty());
+}
+
+// The remote's desk message that carries a verdict, or {} after the timeout.
+QJsonObject verdictDesk(Client& remote) {
+  for (QJsonObject d = remote.next("desk"); !d.isEmpty(); d = remote.next("desk")) {
+    if (d.contains("verdict")) return d;
+  }
+  return {};
+}
+
+void TstLanServer::remoteGivesTheVerdict() {
+  Client phone(port), remote(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QVERIFY(enterRemote(remote));
+  const std::size_t linesBefore = rig->log.lines.size();
+  askVerdict(phone);
+  QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Verdict));
+
+  const QJsonObject desk = verdictDesk(remote);
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("answering"));
+  QCOMPARE(desk.value("answering").toString(), QStringLiteral("Совы"));
+  QCOMPARE(desk.value("clock").toInt(), rig->console.facts().snapshot().clockValue);
+  const QJsonObject verdict = desk.value("verdict").toObject();
+  QVERIFY2(verdict.value("text").toString().contains(QStringLiteral("Совы")),
+           qPrintable(verdict.value("text").toString()));
+  QCOMPARE(verdict.value("caption").toString(),
+           QString::fromStdString(rig->page.requests.back().caption));
+  QCOMPARE(verdict.value("choices").toArray(),
+           (QJsonArray{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+
+  remote.send({{"type", "verdict"}, {"n", verdict.value("n")}, {"choice", "yes"}});
+  // The console's own box closes, the phone hears it answers, the log has the line.
+  QVERIFY(QTest::qWaitFor([&] { return rig->page.verdictsClosed == 1; }, 3000));
+  QVERIFY(!rig->page.open.has_value());
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+  QCOMPARE(rig->log.lines.size(), linesBefore + 1);
+  QVERIFY(QByteArray::fromStdString(rig->log.lines.back()).startsWith("1|"));
+  QCOMPARE(rig->row(1).score, 1);
+  // The remote sees the box gone.
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject d = remote.next("desk", 100);
+        return !d.isEmpty() && !d.contains("verdict");
+      },
+      3000));
+  QVERIFY(QString::fromStdString(out.str()).contains(QStringLiteral("ответ ведущего принят")));
+  QVERIFY(remote.next("late", 200).isEmpty());
+}
+
+void TstLanServer::onlyTheFirstVerdictCounts_data() {
+  QTest::addColumn<QString>("first");
+  QTest::newRow("two remotes at once") << QStringLiteral("remote");
+  QTest::newRow("the console's box first") << QStringLiteral("console");
+  QTest::newRow("an answer to an earlier verdict") << QStringLiteral("stale");
+}
+
+void TstLanServer::onlyTheFirstVerdictCounts() {
+  QFETCH(QString, first);
+  Client phone(port), a(port), b(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QVERIFY(enterRemote(a));
+  QVERIFY(enterRemote(b));
+  const std::size_t linesBefore = rig->log.lines.size();
+  askVerdict(phone);
+  const qint64 n = verdictDesk(a).value("verdict").toObject().value("n").toInteger();
+  QVERIFY(n > 0);
+  QVERIFY(!verdictDesk(b).isEmpty());
+  if (first == "remote") {
+    // Both before either hears of the other: the server takes them in turn.
+    a.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+    b.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+    const bool aLate = !a.next("late", 1500).isEmpty();
+    const bool bLate = !b.next("late", 1500).isEmpty();
+    QVERIFY2(aLate != bLate, "exactly one remote is told it was too late");
+  } else if (first == "console") {
+    QVERIFY(rig->console.giveVerdict(Verdict::Yes));
+    b.send({{"type", "verdict"}, {"n", n}, {"choice", "no"}});
+    QVERIFY(!b.next("late").value("text").toString().isEmpty());
+  } else {
+    b.send({{"type", "verdict"}, {"n", n - 1}, {"choice", "no"}});
+    QVERIFY(!b.next("late").isEmpty());
+    QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Verdict));  // still waits
+    a.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+  }
+  QVERIFY(QTest::qWaitFor([&] { return !rig->page.open.has_value(); }, 3000));
+  rig->run(50);
+  // One verdict: one line, one point.
+  QCOMPARE(rig->log.lines.size(), linesBefore + 1);
+  QCOMPARE(rig->row(1).score, 1);
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
 }
 
 void TstLanServer::foreignOriginRefused() {

@@ -3,8 +3,8 @@
 // A headless console for the line tests: the real Console (question engine,
 // team table, score log on disk) with the real Link over the Qt serial port as
 // its button source, driven by two 10 ms QTimers as the game page drives
-// them. Every modal box answers Cancel (or OK) after a short nested event loop
-// in which the timers keep firing, as a real box would. Records the gaps
+// them. Every box answers Cancel (or OK) after a short while in which the
+// timers keep firing, as a real box would. Records the gaps
 // between successive ticks, and how long the link's drains take.
 
 #include <QEventLoop>
@@ -32,30 +32,30 @@
 
 namespace buzz::reliability {
 
-// Runs a nested event loop for ms, like a modal box the quiz master looks at.
+// Runs the event loop for ms, the timers firing: a while of the quiz master's.
 inline void nestedLoop(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
-class CancelPage : public GameView, public GameDialogs {
+class CancelPage : public QObject, public GameView, public GameDialogs {
  public:
-  Verdict askVerdict(const std::string&, const std::string&) override {
+  void openVerdict(const fact::VerdictRequested&) override {
     ++verdicts;
-    nestedLoop(boxMs);
-    return Verdict::Cancel;
+    QTimer::singleShot(boxMs, this, [this] { console->giveVerdict(Verdict::Cancel); });
   }
-  void showWarning(const std::string&, const std::string&) override {
+  void closeVerdict() override {}
+  void openFalseStart(const std::string&, const std::string&) override {
     ++warnings;
-    nestedLoop(boxMs);
+    QTimer::singleShot(boxMs, this, [this] { console->dismissFalseStart(); });
   }
   void showError(const std::string& text, const std::string&) override {
     ++errors;
     lastError = text;
-    nestedLoop(boxMs);
   }
 
+  Console* console = nullptr;  // answers the boxes
   int boxMs = 30;
   int verdicts = 0, warnings = 0, errors = 0;
   std::string lastError;
@@ -111,7 +111,7 @@ class QtTimers : public TimerHost {
       ++ticks;
     }
     engine_->OnTimer(id);
-    // The longest handler, nested boxes included.
+    // The longest handler.
     maxHandler = std::max(
         maxHandler, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - now));
   }
@@ -164,6 +164,7 @@ struct ConsoleRig {
     counted =
         static_cast<CountingSource*>(console.addSource(std::make_unique<CountingSource>(link)));
     console.display().subscribe(page);
+    page.console = &console;
     timers.bind(engine);
   }
   static ConsoleSettings settings(const std::string& logPath, GameType type) {

@@ -106,6 +106,7 @@ int playGame(const std::string& dir, unsigned seed, long steps) {
       }
       engine.OnTimer(QuestionEngine::kRefreshTimer);
       engine.OnTimer(QuestionEngine::kPollTimer);
+      page.answerBoxes(console);
     }
   };
 

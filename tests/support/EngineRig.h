@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "engine/FactListener.h"
 #include "log/LogLine.h"
 #include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
@@ -44,6 +45,27 @@ struct RigLog {
   int failures = 0;
 };
 
+// The signal as the hall hears it: when the last one sounded (fake clock) and
+// for which window, and the window a wrong answer opens.
+struct SignalWatch : FactListener {
+  void onFact(const GameFact& f, const GameSnapshot&) override {
+    if (const auto* s = std::get_if<fact::Signal>(&f)) {
+      heard = true;
+      at = clock->now;
+      window = s->seconds;
+    } else if (const auto* v = std::get_if<fact::VerdictGiven>(&f)) {
+      if (v->verdict == Verdict::No) window = 20;
+    } else if (std::holds_alternative<fact::QuestionStarted>(f)) {
+      heard = false;
+      window = 60;
+    }
+  }
+  const FakeClock* clock = nullptr;
+  bool heard = false;
+  std::uint32_t at = 0;
+  int window = 60;
+};
+
 // A whole console around one engine: fresh per test.
 struct Rig {
   explicit Rig(GameType type) : Rig(type, "CON") {}
@@ -62,6 +84,8 @@ struct Rig {
     console.onLineAppended(
         [this](int index, const TeamRecord& r) { log.lines.push_back(LogLine::format(index, r)); });
     timers.clock = &clock;
+    heardSignal.clock = &clock;
+    console.facts().subscribe(heardSignal);
     presentation.table = &ctx.teams;
     engine.setPresentationHooks(&presentation);
     console.display().subscribe(page);
@@ -110,18 +134,26 @@ struct Rig {
     }
     engine.OnTimer(QuestionEngine::kRefreshTimer);
     engine.OnTimer(QuestionEngine::kPollTimer);
+    settle();
   }
   // A press handled by the next poll (no time passes).
   void pressNow(int button) {
     pressButton(button);
     engine.OnTimer(QuestionEngine::kPollTimer);
+    settle();
   }
+  // The quiz master answers the boxes that are open (FakePage::answerBoxes).
+  void settle() { page.answerBoxes(console); }
   // The quiz master's own clicks on the question-value box and the checkbox.
   void choose(int position) { console.chooseValue(position); }
   void tick(bool checked) { console.toggleDouble(checked); }
 
+  // The game as the hall's screens see it.
+  const GameSnapshot& hall() { return console.facts().snapshot(); }
+  Phase phase() { return hall().phase; }
+  // The hall sees a verdict or false-start box open.
+  bool boxOpen() { return phase() == Phase::FalseStart || phase() == Phase::Answering; }
   const TeamRecord& row(int i) const { return ctx.teams.row(i); }
-  EngineState& st() { return ctx.engine; }
   const std::vector<std::string>& sounds() const { return snd.played; }
 
   RigLog log;
@@ -132,6 +164,7 @@ struct Rig {
   ScriptedRandom random;
   FakeSounds snd;
   FakePresentation presentation;
+  SignalWatch heardSignal;
   MemoryFileSystem files;
   std::ostringstream out;
   Console console;

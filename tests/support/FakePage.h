@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/Console.h"
 #include "engine/GameDialogs.h"
 #include "engine/GameView.h"
 
@@ -18,8 +19,9 @@ struct Box {
 };
 
 // The game page as a test sees it: it keeps what the engine's display told
-// it and answers the modal boxes from a script, running `onBox` while a box
-// is "open" as the real page's nested event loop would.
+// it and answers the boxes from a script once the engine's call has returned
+// (answerBoxes), running `onBox` first while the box is still open, as the
+// quiz master takes a while to click.
 class FakePage : public GameView, public GameDialogs {
  public:
   void showText(PageLabel label, const std::string& text) override { labels[idx(label)] = text; }
@@ -49,21 +51,54 @@ class FakePage : public GameView, public GameDialogs {
 
   void setRowEnabled(int row, bool enabled) override { rowEnabled[row] = enabled; }
 
-  buzz::Verdict askVerdict(const std::string& text, const std::string& caption) override {
-    boxes.push_back({Box::Verdict, text, caption});
-    whileOpen();
-    if (verdicts.empty()) return buzz::Verdict::Cancel;  // closing the box
-    const buzz::Verdict v = verdicts.front();
-    verdicts.pop_front();
-    return v;
+  void openVerdict(const fact::VerdictRequested& request) override {
+    boxes.push_back({Box::Verdict, request.text, request.caption});
+    open = Box::Verdict;
+    requests.push_back(request);
   }
-  void showWarning(const std::string& text, const std::string& caption) override {
+  void closeVerdict() override {
+    ++verdictsClosed;
+    if (open == Box::Verdict) open.reset();
+  }
+  void openFalseStart(const std::string& text, const std::string& caption) override {
     boxes.push_back({Box::Warning, text, caption});
-    whileOpen();
+    open = Box::Warning;
   }
   void showError(const std::string& text, const std::string& caption) override {
+    // As the page: one error box at a time.
+    if (errorOpen) return;
     boxes.push_back({Box::Error, text, caption});
-    whileOpen();
+    errorOpen = true;
+  }
+
+  // The quiz master answers what is open: after onBox, the next scripted
+  // verdict (none left: "Отмена", as closing the box), OK on the other boxes.
+  // Inside onBox (its own steps) and while holdBoxes is set it does nothing.
+  void answerBoxes(Console& console) {
+    if (answering_ || holdBoxes) return;
+    answering_ = true;
+    while (open || errorOpen) {
+      if (onBox) {
+        // Boxes opened meanwhile do not run it again.
+        auto once = std::move(onBox);
+        onBox = nullptr;
+        once();
+      }
+      if (open == Box::Verdict) {
+        buzz::Verdict v = buzz::Verdict::Cancel;
+        if (!verdicts.empty()) {
+          v = verdicts.front();
+          verdicts.pop_front();
+        }
+        console.giveVerdict(v);
+      } else if (open == Box::Warning) {
+        open.reset();
+        console.dismissFalseStart();
+      } else {
+        errorOpen = false;
+      }
+    }
+    answering_ = false;
   }
 
   std::string status() const { return labels[0]; }
@@ -92,19 +127,19 @@ class FakePage : public GameView, public GameDialogs {
   bool rowEnabled[8] = {true, true, true, true, true, true, true, true};
   std::deque<buzz::Verdict> verdicts;
   std::vector<Box> boxes;
-  // Runs while a box is open: the nested event loop of the real page.
+  std::vector<fact::VerdictRequested> requests;  // of every verdict box
+  std::optional<Box::Kind> open;                 // the verdict or false-start box
+  bool errorOpen = false;
+  int verdictsClosed = 0;
+  // Boxes stay open until the test answers them itself.
+  bool holdBoxes = false;
+  // Runs once while a box is open, before it is answered.
   std::function<void()> onBox;
 
  private:
   static int idx(PageLabel l) { return l == PageLabel::Status ? 0 : 1; }
   static int idx(ClockDigit d) { return static_cast<int>(d); }
-  void whileOpen() {
-    if (!onBox) return;
-    // Boxes opened inside the nested loop do not run it again.
-    auto once = std::move(onBox);
-    onBox = nullptr;
-    once();
-  }
+  bool answering_ = false;
 };
 
 }  // namespace buzz::testing

@@ -2,18 +2,17 @@
 
 // The engine's timers and the quiz master's boxes on Qt, for consoles that
 // run without a window in the benchmarks and the LAN tests: precise QTimers,
-// and boxes held "open" in a nested event loop (as the real ones are) before
-// they are answered.
+// and boxes held "open" for a while, the timers running, before they are
+// answered through the console as the page's box would.
 
-#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
-#include <utility>
 
+#include "console/Console.h"
 #include "engine/GameDialogs.h"
 #include "engine/QuestionEngine.h"
 #include "platform/TimerHost.h"
@@ -38,13 +37,6 @@ class QtTimerHost : public QObject, public TimerHost {
     it->second->deleteLater();
     timers_.erase(it);
   }
-  // Qt does not fire a timer again while its own handler runs; a box opened
-  // from the poll restarts it so the poll goes on inside the box, as the game
-  // page does.
-  void freeFiring() {
-    QTimer* t = std::exchange(firing_, nullptr);
-    if (t != nullptr && t->isActive()) t->start();
-  }
   double longestPollGapMs = 0;
   std::uint64_t polls = 0;
 
@@ -59,46 +51,33 @@ class QtTimerHost : public QObject, public TimerHost {
       }
       lastPoll_ = now;
     }
-    QTimer* const outer = firing_;
-    firing_ = timers_[id];
     if (engine_ != nullptr) engine_->OnTimer(id);
-    firing_ = outer;
   }
   QuestionEngine*& engine_;
   std::map<int, QTimer*> timers_;
-  QTimer* firing_ = nullptr;
   Clock::time_point lastPoll_;
 };
 
-// The quiz master's boxes: held open boxMs in a nested loop, then answered.
-class HeldBoxes : public GameDialogs {
+// The quiz master's boxes: held open boxMs, then answered.
+class HeldBoxes : public QObject, public GameDialogs {
  public:
-  explicit HeldBoxes(QtTimerHost& timers) : timers_(timers) {}
-  Verdict askVerdict(const std::string&, const std::string&) override {
+  explicit HeldBoxes(Console& console) : console_(console) {}
+  void openVerdict(const fact::VerdictRequested&) override {
     ++verdicts;
-    hold();
-    return verdict;
+    QTimer::singleShot(boxMs, this, [this] { console_.giveVerdict(verdict); });
   }
-  void showWarning(const std::string&, const std::string&) override {
+  void closeVerdict() override {}
+  void openFalseStart(const std::string&, const std::string&) override {
     ++warnings;
-    hold();
+    QTimer::singleShot(boxMs, this, [this] { console_.dismissFalseStart(); });
   }
-  void showError(const std::string&, const std::string&) override {
-    ++errors;
-    hold();
-  }
+  void showError(const std::string&, const std::string&) override { ++errors; }
   int boxMs = 300;
   Verdict verdict = Verdict::No;
   int verdicts = 0, warnings = 0, errors = 0;
 
  private:
-  void hold() {
-    timers_.freeFiring();
-    QEventLoop loop;
-    QTimer::singleShot(boxMs, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  QtTimerHost& timers_;
+  Console& console_;
 };
 
 }  // namespace buzz::testing

@@ -5,11 +5,11 @@
 #include <QtTest>
 #include <memory>
 
-#include "ArrivalSource.h"
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "UiTestSupport.h"
 #include "lan/CLanPanel.h"
 #include "lan/QrCodeWidget.h"
+#include "support/ArrivalSource.h"
 
 class LanPanelTest : public QObject {
   Q_OBJECT
@@ -20,9 +20,11 @@ class LanPanelTest : public QObject {
 
 void LanPanelTest::showsAddressQrAndCodeWhileOn() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  auto* source = static_cast<buzznet::ArrivalSource*>(
-      rig.console->addSource(std::make_unique<buzznet::ArrivalSource>(rig.clock)));
-  buzznet::LanServer server(rig.console->facts(), *source, rig.out);
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;
+  buzznet::LanAttachment lan = buzznet::attachLan(
+      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanServer& server = *lan.server;
   buzznet::LanSettings settings;
   settings.port = 0;
   settings.address = QHostAddress::LocalHost;

@@ -21,8 +21,7 @@
 #include <functional>
 #include <optional>
 
-#include "ArrivalSource.h"
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "UiTestSupport.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
@@ -37,6 +36,7 @@
 #include "input/InputDeviceSource.h"
 #include "lan/CLanPanel.h"
 #include "log/ScoreLogError.h"
+#include "support/ArrivalSource.h"
 #include "support/FakeInputDevices.h"
 #include "teams/DeviceAssignColumn.h"
 #include "teams/NameValidator.h"
@@ -282,9 +282,11 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   QVERIFY(read.contains(QStringLiteral("Own Game")));
 
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  auto* source = static_cast<buzznet::ArrivalSource*>(
-      rig.console->addSource(std::make_unique<buzznet::ArrivalSource>(rig.clock)));
-  buzznet::LanServer server(rig.console->facts(), *source, rig.out);
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;
+  buzznet::LanAttachment lan = buzznet::attachLan(
+      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanServer& server = *lan.server;
   buzznet::LanSettings settings;
   settings.port = 0;
   settings.address = QHostAddress::LocalHost;

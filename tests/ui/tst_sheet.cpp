@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -63,6 +64,8 @@ class SheetTest : public QObject {
   void unreadableLogIsReportedAndTheConsoleStarts();
   void verdictBoxAnswers_data();
   void verdictBoxAnswers();
+  void verdictGivenElsewhereClosesTheBox();
+  void undoKeysAreOffWhileTheVerdictBoxIsOpen();
   void aboutBoxOpensFromF1AndTheContextMenu();
   void onlyTheQuizMasterChangesSpeedAndBlitz();
 };
@@ -437,37 +440,110 @@ void SheetTest::unreadableLogIsReportedAndTheConsoleStarts() {
 
 void SheetTest::verdictBoxAnswers_data() {
   QTest::addColumn<QString>("button");  // empty: Esc
-  QTest::addColumn<int>("verdict");
-  QTest::newRow("Да") << "Да" << int(buzz::Verdict::Yes);
-  QTest::newRow("Нет") << "Нет" << int(buzz::Verdict::No);
-  QTest::newRow("Отмена") << "Отмена" << int(buzz::Verdict::Cancel);
-  QTest::newRow("Esc") << QString() << int(buzz::Verdict::Cancel);
+  QTest::addColumn<QString>("logged");  // the line the verdict wrote, empty: none
+  QTest::newRow("Да") << "Да"
+                      << "0|Анна|1|200|10";
+  QTest::newRow("Нет") << "Нет"
+                       << "0|Анна|1|200|-10";
+  QTest::newRow("Отмена") << "Отмена" << QString();
+  QTest::newRow("Esc") << QString() << QString();
 }
 
 void SheetTest::verdictBoxAnswers() {
   QFETCH(QString, button);
-  QFETCH(int, verdict);
+  QFETCH(QString, logged);
   ConsoleRig rig(buzz::GameType::OwnGame);
+  rig.nameTeam(0, "Анна");
+  const QStringList before = rig.logLines();
   CSynthesis sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* start = child<QPushButton>(page, "start");
+  start->setFocus();
+  // A press while the question is read answers it. The key returns with the
+  // box open: nothing waits inside it.
+  QTest::keyClick(start, Qt::Key_1);
+  QTRY_VERIFY(page->verdictBox() != nullptr);
+  QMessageBox* box = page->verdictBox();
+  QTRY_COMPARE(QApplication::activeModalWidget(), box);
+  QCOMPARE(box->text(), QString("Отвечает Анна (кнопка 1). Ответ зачтен?"));
   QStringList buttons;
-  QTimer::singleShot(50, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    if (button.isEmpty()) {
-      QTest::keyClick(box, Qt::Key_Escape);
-      return;
-    }
-    for (QAbstractButton* b : box->buttons()) {
-      if (b->text() == button) b->click();
-    }
-  });
-  const buzz::Verdict v = sheet.gamePage()->askVerdict("Ответ зачтен?", "Вопрос ");
-  QCOMPARE(int(v), verdict);
+  for (QAbstractButton* b : box->buttons()) buttons << b->text();
   buttons.sort();
   QCOMPARE(buttons, (QStringList{"Да", "Нет", "Отмена"}));
+  // Every screen sees the same question asked.
+  const auto& asked = rig.console->facts().snapshot().verdict;
+  QVERIFY(asked.has_value());
+  QCOMPARE(asked->row, 0);
+  QCOMPARE(QString::fromStdString(asked->text), box->text());
+  QCOMPARE(child<CDisplayLabel>(page, "status")->text(), QString("отвечает"));
+
+  const QPointer<QMessageBox> open(box);
+  if (button.isEmpty()) {
+    QTest::keyClick(box, Qt::Key_Escape);
+  } else {
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
+    }
+  }
+  QCOMPARE(page->verdictBox(), nullptr);
+  QTRY_VERIFY(open.isNull());
+  QVERIFY(!rig.console->facts().snapshot().verdict.has_value());
+  QCOMPARE(child<CDisplayLabel>(page, "status")->text(), QString());
+  QStringList expected = before;
+  if (!logged.isEmpty()) expected << logged;
+  QCOMPARE(rig.logLines(), expected);
+}
+
+void SheetTest::verdictGivenElsewhereClosesTheBox() {
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  rig.nameTeam(0, "Анна");
+  CSynthesis sheet("Своя Игра", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  QVERIFY(!rig.console->giveVerdict(buzz::Verdict::Yes));  // nothing asked yet
+  QVERIFY(rig.console->keyboard()->mcrInjectPress(0));
+  QTRY_VERIFY(page->verdictBox() != nullptr);
+  const QPointer<QMessageBox> box(page->verdictBox());
+  // A second screen answers first; the page's box closes without answering.
+  QVERIFY(rig.console->giveVerdict(buzz::Verdict::Yes));
+  QVERIFY(!rig.console->giveVerdict(buzz::Verdict::No));
+  QCOMPARE(page->verdictBox(), nullptr);
+  QTRY_VERIFY(box.isNull());
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  QCOMPARE(rig.logLines().last(), QString("0|Анна|1|200|10"));
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("10"));
+}
+
+void SheetTest::undoKeysAreOffWhileTheVerdictBoxIsOpen() {
+  ConsoleRig rig(buzz::GameType::OwnGame);
+  rig.nameTeam(0, "Анна");
+  rig.ctx->teams.setTeamScore(0, 30, true);
+  CSynthesis sheet("Своя Игра", *rig.console);
+  sheet.show();
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* start = child<QPushButton>(page, "start");
+  QVERIFY(rig.console->keyboard()->mcrInjectPress(0));
+  QTRY_VERIFY(page->verdictBox() != nullptr);
+  QTRY_COMPARE(QApplication::activeModalWidget(), page->verdictBox());
+  const QStringList before = rig.logLines();
+  QTest::keyClick(page->verdictBox(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(page->verdictBox(), Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(rig.logLines(), before);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("30"));
+  QVERIFY(page->verdictBox() != nullptr);
+  QTest::keyClick(page->verdictBox(), Qt::Key_Escape);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  // Without the box the same key takes the score back.
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("0"));
 }
 
 void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {

@@ -120,6 +120,14 @@ void Console::reportingOnce(Command command) {
   reportValueBox();
 }
 
+bool Console::giveVerdict(Verdict verdict) {
+  return engine_->giveVerdict(verdict);
+}
+
+bool Console::dismissFalseStart() {
+  return engine_->dismissFalseStart();
+}
+
 void Console::chooseValue(int position) {
   reportingOnce([&] {
     display_.selectValue(position);

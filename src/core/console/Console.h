@@ -103,6 +103,8 @@ class Console : private TeamViews, private GameView {
   ButtonSources& sources() { return sources_; }
   ScoreLog& log() { return log_; }
   std::ostream& out() { return out_; }
+  // The clock every press is stamped against.
+  MillisClock& clock() { return clock_; }
   GameType gameType() const { return ctx_.gameType; }
   // What the pages show of the format running.
   const GameFormat& format() const { return ctx_.format(); }
@@ -173,6 +175,15 @@ class Console : private TeamViews, private GameView {
   void setPresentationMode(bool on) { ctx_.teams.setPresentationMode(on); }
   // Shows the table on every screen again. May throw ScoreLogError from a view.
   void refreshTeams();
+
+  // Finishes the pending verdict as the verdict box's button would, from
+  // whichever screen answers (the page's box, a remote). False, and nothing
+  // changes, when no verdict is pending (GameSnapshot::verdict): of two
+  // screens answering at once only the first counts. Never throws: a score
+  // log that cannot be written ends the question and is shown in the error box.
+  bool giveVerdict(Verdict verdict);
+  // The false-start box's OK: the question goes on. False when none is open.
+  bool dismissFalseStart();
 
   // The quiz master chose an item of the question-value box, or clicked the checkbox.
   void chooseValue(int position);

@@ -63,7 +63,6 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
                             const std::string& reaction) {
   TeamTable& teams = ctx_.teams;
   const bool wasRunning = st_.ClockRunning;
-  st_.JudgingActive = true;
   // The price stops where the team bought the question.
   st_.ClockRunning = false;
   display_.showText(PageLabel::Status, texts_.soldStatus());
@@ -73,10 +72,14 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
 
   const std::string caption =
       st_.BlitzActive ? texts_.blitzCaption(st_.BlitzQuestion) : texts_.questionCaption(reaction);
-  const Verdict verdict =
-      dialogs().askVerdict(texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), caption);
-  announceVerdict(i, verdict);
+  awaitVerdict(
+      texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), caption,
+      [this, i, price, e, wasRunning](Verdict v) { afterVerdict(i, price, e, wasRunning, v); });
+}
 
+void BrainzionEngine::afterVerdict(int i, std::int32_t price, std::uint32_t e, bool wasRunning,
+                                   Verdict verdict) {
+  TeamTable& teams = ctx_.teams;
   switch (verdict) {
     case Verdict::Yes: {
       // Money and score of one verdict are one change for "Отменить".
@@ -118,7 +121,6 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
       st_.ClockRunning = wasRunning;
       break;
   }
-  st_.JudgingActive = false;
   display_.showText(PageLabel::Status, "");
   display_.showText(PageLabel::AnsweringTeam, "");
   repaintClock();
@@ -167,7 +169,7 @@ void BrainzionEngine::doubleToggled() {
 }
 
 Phase BrainzionEngine::phase() const {
-  if (st_.JudgingActive) return Phase::Answering;
+  if (boxRow() >= 0) return Phase::Answering;
   return st_.ClockRunning ? Phase::Question : Phase::Idle;
 }
 

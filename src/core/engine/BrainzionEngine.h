@@ -28,6 +28,9 @@ class BrainzionEngine : public QuestionEngine {
   bool questionOpen() const override { return true; }
   Phase phase() const override;
   int blitzQuestion() const override { return st_.BlitzActive ? st_.BlitzQuestion : 0; }
+
+ private:
+  void afterVerdict(int i, std::int32_t price, std::uint32_t e, bool wasRunning, Verdict verdict);
 };
 
 }  // namespace buzz

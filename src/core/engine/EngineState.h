@@ -53,9 +53,6 @@ struct EngineState {
   std::int32_t ClockSpeed = 1;     // clock seconds per second, 1..4
   bool ClockRunning = false;       // "Брейнцион": the price falls
 
-  // A verdict or false-start box is open: presses only join the press order.
-  bool JudgingActive = false;
-
   // "Брейнцион" blitz.
   bool BlitzActive = false;
   std::int32_t BlitzHolder = -1;  // row index, -1 while nobody holds it

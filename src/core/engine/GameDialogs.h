@@ -2,22 +2,29 @@
 
 #include <string>
 
+#include "engine/GameFact.h"
+#include "engine/Verdict.h"
+
 namespace buzz {
 
-enum class Verdict { Yes, No, Cancel };
-
-// The modal boxes of the game, owned by the one page the quiz master works
-// on. Texts are UTF-8. Each box runs a nested event loop in which the 10 ms
-// timers keep firing, so the engine can be entered again while one is open;
-// closing a verdict box counts as Cancel.
+// The boxes of the game, owned by the one page the quiz master works on.
+// Texts are UTF-8. Every call opens or closes a box and returns at once: the
+// engine waits in a state of its own (judging, a false start), the timers
+// keep running, and the answer comes back through the console.
 class GameDialogs {
  public:
   virtual ~GameDialogs() = default;
-  // Yes / No / Cancel ("Ответ зачтен?").
-  virtual Verdict askVerdict(const std::string& text, const std::string& caption) = 0;
-  // The false-start box: a warning with OK.
-  virtual void showWarning(const std::string& text, const std::string& caption) = 0;
-  // The box restart's time-out and file errors: an error with OK.
+  // The verdict box: "Да" / "Нет" / "Отмена" (request.choices), Esc and the
+  // close box counting as "Отмена". The box answers with
+  // Console::giveVerdict; closeVerdict follows every verdict, given here or
+  // on another screen, and closes the box if it is still open.
+  virtual void openVerdict(const fact::VerdictRequested& request) = 0;
+  virtual void closeVerdict() = 0;
+  // The false-start box: a warning with OK, answered with
+  // Console::dismissFalseStart.
+  virtual void openFalseStart(const std::string& text, const std::string& caption) = 0;
+  // The box restart's time-out and file errors: an error with OK that
+  // answers nothing. While one is open a further one is not stacked on it.
   virtual void showError(const std::string& text, const std::string& caption) = 0;
 };
 

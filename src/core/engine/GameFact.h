@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "engine/GameDialogs.h"
 #include "engine/PressOrder.h"
+#include "engine/Verdict.h"
 #include "platform/Rgb.h"
 
 namespace buzz {
@@ -71,7 +71,19 @@ struct PressJudged {
 struct PressesChanged {
   PressOrder presses;
 };
-// The quiz master's answer for row.
+// The engine is judging row's answer and waits for the quiz master's
+// verdict, from whichever screen gives it first (Console::giveVerdict). text
+// and caption are exactly what the console's verdict box shows (UTF-8);
+// choices are the words of "Да", "Нет" and "Отмена" in the console's language,
+// "" for a choice not offered.
+struct VerdictRequested {
+  int row = -1;
+  std::string caption;
+  std::string text;
+  std::array<std::string, 3> choices;  // indexed by Verdict
+  friend bool operator==(const VerdictRequested&, const VerdictRequested&) = default;
+};
+// The quiz master's answer for row: the verdict asked for is over.
 struct VerdictGiven {
   int row = -1;
   Verdict verdict = Verdict::Cancel;
@@ -98,8 +110,9 @@ struct History {
 
 }  // namespace fact
 
-using GameFact = std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
-                              fact::PressJudged, fact::PressesChanged, fact::VerdictGiven,
-                              fact::Teams, fact::MayAnswer, fact::Stake, fact::History>;
+using GameFact =
+    std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
+                 fact::PressJudged, fact::PressesChanged, fact::VerdictRequested,
+                 fact::VerdictGiven, fact::Teams, fact::MayAnswer, fact::Stake, fact::History>;
 
 }  // namespace buzz

@@ -76,7 +76,8 @@ void GameFacts::apply(const GameFact& fact) {
                    snap_.reactionMs = f.reactionMs;
                  },
                  [this](const fact::PressesChanged& f) { snap_.presses = f.presses; },
-                 [](const fact::VerdictGiven&) {},
+                 [this](const fact::VerdictRequested& f) { snap_.verdict = f; },
+                 [this](const fact::VerdictGiven&) { snap_.verdict.reset(); },
                  [this](const fact::Teams& f) {
                    snap_.teams = f.rows;
                    snap_.teamCount = f.teamCount;

@@ -29,7 +29,9 @@ struct GameSnapshot {
   std::uint64_t question = 0;  // counts questions; a new one clears the press order
   PressOrder presses;
   std::optional<std::uint32_t> reactionMs;  // of the last judged press
-  std::string stake;                        // selected stake, cost or speed
+  // The verdict asked for and not yet given; none outside judging.
+  std::optional<fact::VerdictRequested> verdict;
+  std::string stake;  // selected stake, cost or speed
   bool doubled = false;
   bool canUndo = false;
   bool canRedo = false;

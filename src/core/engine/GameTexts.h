@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace buzz {
@@ -28,6 +29,9 @@ class GameTexts {
   virtual std::string playerVerdictQuestion(const std::string& name, int button) const;
   virtual std::string questionCaption(const std::string& reaction) const;
   virtual std::string blitzCaption(int question) const;
+
+  // The verdict box's buttons, indexed by Verdict: "Да", "Нет", "Отмена".
+  virtual std::array<std::string, 3> verdictChoices() const { return {"Да", "Нет", "Отмена"}; }
 
   // The false-start box.
   virtual std::string falseStartMessage(const std::string& name, int button) const;

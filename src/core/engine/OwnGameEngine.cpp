@@ -48,8 +48,6 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
     play("bummer.wav");
     return;
   }
-  if (s == OwnGameState::Judging) return;
-
   st_.OwnGameState = OwnGameState::Judging;
   showClock(-1, kBlack);
   // Red: pressed while the question was still being read.
@@ -62,16 +60,20 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
   playTeamSound(i);
   announcePress(i, PressKind::Answer);
 
+  // The cost as the box stood when the press came.
   const int p = display_.valueSelection();
   const int f = display_.doubleChecked() ? 2 : 1;
-  const int v = (p + 1) * f * 10;
-  // The box owns the question: presses made while it is open only join the order.
-  st_.JudgingActive = true;
-  const Verdict verdict =
-      dialogs().askVerdict(texts_.playerVerdictQuestion(nameOf(i), teams.row(i).button),
-                           texts_.questionCaption(reaction));
-  st_.JudgingActive = false;
-  announceVerdict(i, verdict);
+  const Cost cost{p, (p + 1) * f * 10};
+  awaitVerdict(texts_.playerVerdictQuestion(nameOf(i), teams.row(i).button),
+               texts_.questionCaption(reaction),
+               [this, i, d, s, e, cost](Verdict v) { afterVerdict(i, d, s, e, cost, v); });
+}
+
+void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost,
+                                 Verdict verdict) {
+  TeamTable& teams = ctx_.teams;
+  const int p = cost.position;
+  const int v = cost.value;
   switch (verdict) {
     case Verdict::Cancel:
       st_.ClockStart = clock_.nowMs() - e;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineState.h"
 #include "engine/QuestionEngine.h"
 
 namespace buzz {
@@ -27,6 +28,13 @@ class OwnGameEngine : public QuestionEngine {
   void doubleToggled() override;
   bool questionOpen() const override;
   Phase phase() const override;
+
+ private:
+  struct Cost {
+    int position;  // of the selected item
+    int value;     // points won or lost
+  };
+  void afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost, Verdict verdict);
 };
 
 }  // namespace buzz

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "console/AppContext.h"
 #include "engine/GameDisplay.h"
@@ -101,6 +102,7 @@ void QuestionEngine::prepareDisplays() {
 // Commands and timers
 
 void QuestionEngine::OnStart() {
+  if (boxWaits()) return;
   // Started afresh also while a question runs: its presses are history.
   presses_.clear();
   pressesClosed_ = false;
@@ -110,11 +112,13 @@ void QuestionEngine::OnStart() {
 }
 
 void QuestionEngine::OnRestart() {
+  if (boxWaits()) return;
   callTime();
   publishPhase();
 }
 
 void QuestionEngine::OnReset() {
+  if (boxWaits()) return;
   resetQuestion();
 
   TeamTable& teams = ctx_.teams;
@@ -198,7 +202,7 @@ void QuestionEngine::pollButtons() {
     const std::vector<std::size_t> starts = groupSimultaneous(batch);
     const std::vector<std::uint32_t> events = recordPresses(batch, starts);
     // A box of this question is open: presses are lost, not queued.
-    if (st_.JudgingActive) return;
+    if (boxWaits()) return;
 
     for (std::size_t g = 0; g < starts.size(); ++g) {
       const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : batch.size();
@@ -372,6 +376,8 @@ void QuestionEngine::judgePress(int i, std::int32_t price) {
     recoverFromLogError();
     throw;
   }
+  // A press turned away opened no box.
+  if (boxWaits()) return;
   boxRow_ = -1;
   publishPhase();
 }
@@ -388,9 +394,55 @@ void QuestionEngine::announcePress(int i, PressKind kind) {
   publishPhase();
 }
 
-void QuestionEngine::announceVerdict(int i, Verdict v) {
+void QuestionEngine::awaitVerdict(const std::string& text, const std::string& caption,
+                                  std::function<void(Verdict)> then) {
+  fact::VerdictRequested request;
+  request.row = boxRow_;
+  request.caption = caption;
+  request.text = text;
+  request.choices = texts_.verdictChoices();
+  afterVerdict_ = std::move(then);
+  facts_.publish(request);
+  // A screen may have answered on hearing of it.
+  if (afterVerdict_) dialogs().openVerdict(request);
+}
+
+void QuestionEngine::awaitFalseStart(const std::string& text, const std::string& caption,
+                                     std::function<void()> then) {
+  afterFalseStart_ = std::move(then);
+  dialogs().openFalseStart(text, caption);
+}
+
+bool QuestionEngine::giveVerdict(Verdict verdict) {
+  if (!afterVerdict_) return false;
+  const std::function<void(Verdict)> then = std::exchange(afterVerdict_, nullptr);
+  const int row = std::exchange(boxRow_, -1);
+  dialogs().closeVerdict();
+  facts_.publish(fact::VerdictGiven{row, verdict});
+  afterBox([&] { then(verdict); });
+  return true;
+}
+
+bool QuestionEngine::dismissFalseStart() {
+  if (!afterFalseStart_) return false;
+  const std::function<void()> then = std::exchange(afterFalseStart_, nullptr);
+  afterBox(then);
+  return true;
+}
+
+void QuestionEngine::afterBox(const std::function<void()>& rest) {
+  try {
+    try {
+      rest();
+    } catch (const ScoreLogError&) {
+      recoverFromLogError();
+      throw;
+    }
+  } catch (const ScoreLogError& e) {
+    reportLogError(e.path(), e.cause());
+  }
   boxRow_ = -1;
-  facts_.publish(fact::VerdictGiven{i, v});
+  publishPhase();
 }
 
 void QuestionEngine::publishPhase() {
@@ -418,17 +470,11 @@ void QuestionEngine::recoverFromLogError() {
   ctx_.teams.refreshTeamViews();
   boxRow_ = -1;
   OnReset();
-  st_.JudgingActive = false;
   clearAnswerDisplay();
 }
 
 void QuestionEngine::reportLogError(const std::string& path, const std::string& cause) {
-  // One box at a time: while it is open, presses keep arriving and may fail on
-  // the same file again.
-  if (errorBoxOpen_) return;
-  errorBoxOpen_ = true;
   dialogs().showError(texts_.fileWriteError(path, cause), "Error");
-  errorBoxOpen_ = false;
 }
 
 // ---------------------------------------------------------------------------

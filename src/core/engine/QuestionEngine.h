@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -56,17 +57,17 @@ struct EngineDeps {
 // hooks may be null until the registration page exists (a press during a
 // presentation then finds no focused row and only beeps).
 //
-// Everything runs on the one UI thread, but the modal boxes run nested event
-// loops in which the 10 ms timers keep firing, so any of these functions can
-// be entered again while a box opened by judgePress or OnReset is open. The
-// engine's own guards (JudgingActive, the Judging states, the stopped auction
-// clock) keep such a nested call from judging a second press.
+// Everything runs on the one UI thread, and no call waits for a person: a
+// press to be judged opens the verdict or false-start box and returns, the
+// engine stays in its judging state (presses only join the press order, the
+// timers keep running) until the console hands it the answer (giveVerdict,
+// dismissFalseStart), from the page's box or any other screen.
 //
 // Score-log failures: a ScoreLogError thrown by the team table while a verdict
 // or a presentation step is applied ends the question (OnReset), clears the
-// labels and JudgingActive, refreshes the views, and is shown once with
-// dialogs.showError(<file and cause>, "Error"). The poll lets none out; the
-// commands (OnStart, OnReset, ...) may, and the page shows them.
+// labels, refreshes the views, and is shown with
+// dialogs.showError(<file and cause>, "Error"). The poll and the verdict let
+// none out; the commands (OnStart, OnReset, ...) may, and the page shows them.
 class QuestionEngine {
  public:
   // Timer ids on the game page.
@@ -92,6 +93,9 @@ class QuestionEngine {
   void prepareDisplays();
 
   // --- Commands of the quiz master and timer events ---
+  // While a verdict or false-start box waits for its answer, OnStart,
+  // OnRestart and OnReset do nothing: the box owns the question, as it did
+  // when it was modal to the whole console.
   void OnStart();
   void OnRestart();
   // Ends the question, resets the engine and restarts the box. Prints
@@ -116,6 +120,14 @@ class QuestionEngine {
   std::uint16_t applyLockout(std::uint16_t mask, std::uint32_t time);
   // b: bit index 0..11 of the pressed button (button b + 1).
   void presentPressedButton(int b);
+  // The quiz master's answer to the verdict box: finishes the question's
+  // judging as the box's button would. False, and nothing changes, when no
+  // verdict is pending. Never throws (score-log failures are shown).
+  bool giveVerdict(Verdict verdict);
+  // The false-start box's OK. False when none is open.
+  bool dismissFalseStart();
+  // A verdict or false-start box waits for its answer.
+  bool boxWaits() const { return afterVerdict_ || afterFalseStart_; }
   // The question ends without a correct answer (never in "Брейнцион").
   void endUnanswered();
 
@@ -126,8 +138,9 @@ class QuestionEngine {
   // eligible rows with probability 1/n from a single draw; -1 when none.
   int pickWinner(std::uint16_t mask);
   // Handles the winning press of row i; price is ClockValue when the poll found
-  // the press. Returns once the box is closed and every consequence applied.
-  // May throw ScoreLogError after cleaning up (pollButtons catches and shows it).
+  // the press. Returns once the box is open (or the press is turned away); the
+  // verdict's consequences follow in giveVerdict. May throw ScoreLogError
+  // after cleaning up (pollButtons catches and shows it).
   void judgePress(int i, std::int32_t price);
 
   // --- Game clock, display and sounds ---
@@ -183,7 +196,13 @@ class QuestionEngine {
   void publishPhase();
   // The press of row i is about to be judged as kind: the hall sees it first.
   void announcePress(int i, PressKind kind);
-  void announceVerdict(int i, Verdict v);
+  // Opens the verdict box for the row announced: then runs with the verdict
+  // once it is given, after the box has closed and the hall was told.
+  void awaitVerdict(const std::string& text, const std::string& caption,
+                    std::function<void(Verdict)> then);
+  // Opens the false-start box for the row announced: then runs once it is closed.
+  void awaitFalseStart(const std::string& text, const std::string& caption,
+                       std::function<void()> then);
   std::string reactionText(std::uint32_t e) const;
   // Answering-team and status labels emptied, the clock repainted.
   void clearAnswerDisplay();
@@ -214,6 +233,8 @@ class QuestionEngine {
 
  private:
   void reportLogError(const std::string& path, const std::string& cause);
+  // Runs what follows a box; a score-log failure ends the question and is shown.
+  void afterBox(const std::function<void()>& rest);
   // Records the presses of the batch that belong to a question, one event
   // number per group of simultaneous events (starts: where each group begins
   // in batch); the number each event got (0: none recorded).
@@ -227,7 +248,9 @@ class QuestionEngine {
   int boxRow_ = -1;
   std::optional<std::uint32_t> reactionMs_;  // of the press being judged
   bool boxFalseStart_ = false;
-  bool errorBoxOpen_ = false;
+  // What follows the open box; empty while none waits.
+  std::function<void(Verdict)> afterVerdict_;
+  std::function<void()> afterFalseStart_;
   fact::PhaseChanged lastPhase_{};
   std::uint8_t lastMayAnswer_ = 0;
   bool mayAnswerSent_ = false;

@@ -95,16 +95,12 @@ template <typename Rules>
 void RingEngine<Rules>::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
                               const std::string& reaction) {
   const State s = state();
-  st_.JudgingActive = true;
   if constexpr (Rules::kRandomDelay) {
     // The last team that may answer cannot start falsely: its press is an answer.
     if (d == 1 && (s == State::Announced || s == State::Delay)) state() = State::Signal60;
   }
   const State now = state();
-  if (now == State::Idle || now == State::Judging) {
-    st_.JudgingActive = false;
-    return;
-  }
+  if (now == State::Idle) return;
   bool beforeSignal = now == State::Announced;
   if constexpr (Rules::kRandomDelay) beforeSignal = beforeSignal || now == State::Delay;
   if (beforeSignal) {
@@ -129,8 +125,12 @@ void RingEngine<Rules>::falseStart(int i, int d, State s) {
 
   state() = State::Judging;
   announcePress(i, PressKind::FalseStart);
-  dialogs().showWarning(texts_.falseStartMessage(nameOf(i), teams.row(i).button),
-                        texts_.falseStartCaption());
+  awaitFalseStart(texts_.falseStartMessage(nameOf(i), teams.row(i).button),
+                  texts_.falseStartCaption(), [this, d, s] { afterFalseStart(d, s); });
+}
+
+template <typename Rules>
+void RingEngine<Rules>::afterFalseStart(int d, State s) {
   if constexpr (Rules::kRandomDelay) {
     showClock(-1, kRed);
     // The question goes on in the phase the false start interrupted.
@@ -148,7 +148,6 @@ void RingEngine<Rules>::falseStart(int i, int d, State s) {
     }
   }
   clearAnswerDisplay();
-  st_.JudgingActive = false;
 }
 
 template <typename Rules>
@@ -164,10 +163,14 @@ void RingEngine<Rules>::answer(int i, int d, State s, std::uint32_t e,
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
   playTeamSound(i);
   announcePress(i, PressKind::Answer);
-  const Verdict verdict = dialogs().askVerdict(
-      texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), texts_.questionCaption(reaction));
-  announceVerdict(i, verdict);
+  awaitVerdict(texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button),
+               texts_.questionCaption(reaction),
+               [this, i, d, s, e](Verdict v) { afterVerdict(i, d, s, e, v); });
+}
 
+template <typename Rules>
+void RingEngine<Rules>::afterVerdict(int i, int d, State s, std::uint32_t e, Verdict verdict) {
+  TeamTable& teams = ctx_.teams;
   switch (verdict) {
     case Verdict::Cancel:
       st_.ClockStart = clock_.nowMs() - e;
@@ -196,7 +199,6 @@ void RingEngine<Rules>::answer(int i, int d, State s, std::uint32_t e,
       break;
   }
   clearAnswerDisplay();
-  st_.JudgingActive = false;
 }
 
 template <typename Rules>

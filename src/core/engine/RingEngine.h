@@ -59,7 +59,9 @@ class RingEngine : public QuestionEngine {
   State& state() { return Rules::state(st_); }
   State state() const { return Rules::state(st_); }
   void falseStart(int i, int d, State s);
+  void afterFalseStart(int d, State s);
   void answer(int i, int d, State s, std::uint32_t e, const std::string& reaction);
+  void afterVerdict(int i, int d, State s, std::uint32_t e, Verdict verdict);
 };
 
 extern template class RingEngine<BrainRingRules>;

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "BuildInfo.h"
-#include "LanServer.h"
+#include "LanAttachment.h"
 #ifndef Q_OS_WIN
 #include "QtPortOpener.h"
 #endif
@@ -269,11 +269,10 @@ int CbuzzpanelApp::run(const QStringList& args) {
   });
 
   // Phones press through their own source, ordered by their clock-synced
-  // times of touch; it stays idle until the LAN server is on. The server's
-  // clock and the console's are the same steady clock, as it requires.
-  auto* phones = static_cast<buzznet::SyncedSource*>(
-      console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
-  buzznet::LanServer lan(console.facts(), *phones, std::cout);
+  // times of touch; it stays idle until the LAN server is on.
+  buzznet::LanAttachment attached =
+      buzznet::attachLan(console, std::make_unique<buzznet::SyncedSource>(clock), std::cout);
+  buzznet::LanServer& lan = *attached.server;
   buzznet::LanSettings lanSettings;
   lanSettings.port = opt.lanPort;
   // The pages speak the console's language (consoleMain refused an unknown one).

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "HallFrame.h"
 #include "engine/GameFacts.h"
 #include "engine/PressOrderText.h"
 #include "game/QtGameTexts.h"
@@ -136,27 +137,9 @@ void AudienceBoard::onScreenAdded(QScreen* screen) {
   setGeometry(screen->geometry());
 }
 
+// The phase line of every screen of the hall: the LAN board's and the phones' too.
 QString AudienceBoard::stateText() const {
-  const auto name = [this](int row) {
-    return row >= 0 && row < static_cast<int>(snap_.teams.size())
-               ? utf(snap_.teams[static_cast<std::size_t>(row)].name)
-               : QString();
-  };
-  const QString blitz =
-      snap_.blitzQuestion > 0 ? tr("Блиц: вопрос %1").arg(snap_.blitzQuestion) : QString();
-  switch (snap_.phase) {
-    case buzz::Phase::Idle:
-      return blitz;
-    case buzz::Phase::Question:
-      return blitz.isEmpty() ? tr("Вопрос") : blitz;
-    case buzz::Phase::TimeCalled:
-      return tr("Время!");
-    case buzz::Phase::FalseStart:
-      return tr("Фальстарт: ") + name(snap_.phaseRow);
-    case buzz::Phase::Answering:
-      return tr("Отвечает: ") + name(snap_.phaseRow);
-  }
-  return {};
+  return buzznet::HallFrame::statusText(snap_);
 }
 
 QColor AudienceBoard::clockColour(const buzz::GameSnapshot& s) {

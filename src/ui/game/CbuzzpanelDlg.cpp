@@ -93,6 +93,10 @@ CbuzzpanelDlg::~CbuzzpanelDlg() {
   }
   console_.display().unsubscribe(*this);
   console_.facts().unsubscribe(*this);
+  // A box still open answers nothing once the page is going.
+  for (QMessageBox* box : {verdictBox_.data(), falseStartBox_.data(), errorBox_.data()}) {
+    if (box != nullptr) box->disconnect(this);
+  }
 }
 
 void CbuzzpanelDlg::buildUndoAndPressOrder() {
@@ -237,8 +241,13 @@ void CbuzzpanelDlg::runGuarded(Command command) {
   try {
     command();
   } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(this, e);
+    showLogError(e);
   }
+}
+
+void CbuzzpanelDlg::showLogError(const buzz::ScoreLogError& e) {
+  // Presses keep coming while it is open and may fail on the same file again.
+  if (errorBox_ == nullptr) errorBox_ = openScoreLogError(this, e);
 }
 
 void CbuzzpanelDlg::setPresentationHooks(buzz::PresentationHooks* hooks) {
@@ -395,24 +404,11 @@ void CbuzzpanelDlg::OnPicture() {
 }
 
 void CbuzzpanelDlg::onTimerFired(int id) {
-  QTimer* const outer = firing_;
-  firing_ = timers_[static_cast<std::size_t>(id)];
   try {
     console_.fireTimer(id);
   } catch (const buzz::ScoreLogError& e) {
-    freeFiringTimer();
-    showScoreLogError(this, e);
+    showLogError(e);
   }
-  firing_ = outer;
-}
-
-void CbuzzpanelDlg::freeFiringTimer() {
-  // Qt does not fire a timer again while its own handler runs, but the engine
-  // needs the poll inside the verdict box that the poll itself opened. A
-  // restart gives the timer a fresh registration that the box's loop fires.
-  // Only when a box opens: restarting on every tick cost a fifth more idle CPU.
-  QTimer* t = std::exchange(firing_, nullptr);
-  if (t != nullptr && t->isActive() && !t->isSingleShot()) t->start();
 }
 
 // --- buzz::TimerHost ---
@@ -511,37 +507,68 @@ void CbuzzpanelDlg::setRowEnabled(int row, bool enabled) {
   if (brainzion()) r.money->setEnabled(enabled);
 }
 
-void CbuzzpanelDlg::runBox(QMessageBox& box) {
-  freeFiringTimer();
-  box.exec();
+void CbuzzpanelDlg::openBox(QMessageBox* box) {
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // As exec() would: no other window of the console takes input meanwhile;
+  // the page's timers keep running.
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
 }
 
-buzz::Verdict CbuzzpanelDlg::askVerdict(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::NoButton, this);
-  QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(tr("Нет"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(tr("Отмена"), QMessageBox::RejectRole);
-  yes->setObjectName("yes");
-  no->setObjectName("no");
-  cancel->setObjectName("cancel");
-  box.setDefaultButton(yes);
+void CbuzzpanelDlg::openVerdict(const buzz::fact::VerdictRequested& request) {
+  closeVerdict();
+  auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(request.caption),
+                              QString::fromStdString(request.text), QMessageBox::NoButton, this);
+  box->setObjectName("verdict");
+  static constexpr std::array<const char*, 3> kNames = {"yes", "no", "cancel"};
+  static constexpr std::array<QMessageBox::ButtonRole, 3> kRoles = {
+      QMessageBox::YesRole, QMessageBox::NoRole, QMessageBox::RejectRole};
+  std::array<QPushButton*, 3> buttons{};
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    if (request.choices[k].empty()) continue;
+    buttons[k] = box->addButton(QString::fromStdString(request.choices[k]), kRoles[k]);
+    buttons[k]->setObjectName(kNames[k]);
+  }
+  if (buttons[0] != nullptr) box->setDefaultButton(buttons[0]);
   // Esc and the close box count as Cancel.
-  box.setEscapeButton(cancel);
-  runBox(box);
-  if (box.clickedButton() == yes) return buzz::Verdict::Yes;
-  if (box.clickedButton() == no) return buzz::Verdict::No;
-  return buzz::Verdict::Cancel;
+  if (buttons[2] != nullptr) box->setEscapeButton(buttons[2]);
+  connect(box, &QDialog::finished, this, [this, box, buttons] {
+    // Closed by a verdict given elsewhere: that one counted.
+    if (verdictBox_ != box) return;
+    verdictBox_ = nullptr;
+    buzz::Verdict v = buzz::Verdict::Cancel;
+    if (box->clickedButton() == buttons[0]) v = buzz::Verdict::Yes;
+    if (box->clickedButton() == buttons[1]) v = buzz::Verdict::No;
+    console_.giveVerdict(v);
+  });
+  verdictBox_ = box;
+  openBox(box);
 }
 
-void CbuzzpanelDlg::showWarning(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Ok, this);
-  runBox(box);
+void CbuzzpanelDlg::closeVerdict() {
+  QMessageBox* box = verdictBox_;
+  verdictBox_ = nullptr;
+  if (box != nullptr) box->done(QDialog::Rejected);
+}
+
+void CbuzzpanelDlg::openFalseStart(const std::string& text, const std::string& caption) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption),
+                              QString::fromStdString(text), QMessageBox::Ok, this);
+  box->setObjectName("falseStart");
+  connect(box, &QDialog::finished, this, [this, box] {
+    if (falseStartBox_ != box) return;
+    falseStartBox_ = nullptr;
+    console_.dismissFalseStart();
+  });
+  falseStartBox_ = box;
+  openBox(box);
 }
 
 void CbuzzpanelDlg::showError(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Ok, this);
-  runBox(box);
+  // One at a time: presses keep arriving while it is open and may fail again.
+  if (errorBox_ != nullptr) return;
+  auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption),
+                              QString::fromStdString(text), QMessageBox::Ok, this);
+  errorBox_ = box;
+  openBox(box);
 }

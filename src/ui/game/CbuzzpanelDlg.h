@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -15,7 +17,6 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QTimer;
 class CDisplayLabel;
@@ -25,6 +26,7 @@ struct AppContext;
 class Console;
 class PresentationHooks;
 class QuestionEngine;
+class ScoreLogError;
 class TeamTable;
 }  // namespace buzz
 
@@ -96,10 +98,14 @@ class CbuzzpanelDlg : public QWidget,
   void focusRestartButton() override;
   void setRowEnabled(int row, bool enabled) override;
 
-  // buzz::GameDialogs
-  buzz::Verdict askVerdict(const std::string& text, const std::string& caption) override;
-  void showWarning(const std::string& text, const std::string& caption) override;
+  // buzz::GameDialogs: each box is shown modal and returns at once; its
+  // answer goes to the console when it closes.
+  void openVerdict(const buzz::fact::VerdictRequested& request) override;
+  void closeVerdict() override;
+  void openFalseStart(const std::string& text, const std::string& caption) override;
   void showError(const std::string& text, const std::string& caption) override;
+  // The verdict box while it is open, else null.
+  QMessageBox* verdictBox() const { return verdictBox_; }
 
   // buzz::TimerHost
   void setTimer(int id, int milliseconds) override;
@@ -157,9 +163,9 @@ class CbuzzpanelDlg : public QWidget,
   void buildTemplate107();
   void OnPicture();
   void onTimerFired(int id);
-  // Before a modal loop: lets the timer whose handler opens it fire inside it.
-  void freeFiringTimer();
-  void runBox(QMessageBox& box);
+  // Shows box modal without waiting; it deletes itself once closed.
+  void openBox(QMessageBox* box);
+  void showLogError(const buzz::ScoreLogError& e);
   // "Отменить", "Вернуть" and the press order, in the free space under "Сбросить".
   void buildUndoAndPressOrder();
   void showPressOrder(const buzz::GameSnapshot& now);
@@ -171,7 +177,9 @@ class CbuzzpanelDlg : public QWidget,
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   PressOrderView* pressOrder_ = nullptr;
-  QTimer* firing_ = nullptr;  // the timer whose handler runs now, until freed
+  QPointer<QMessageBox> verdictBox_;
+  QPointer<QMessageBox> falseStartBox_;
+  QPointer<QMessageBox> errorBox_;
   bool initStarted_ = false;
   bool applyingDisplay_ = false;  // the engine's display is being shown, not chosen
 };

@@ -48,6 +48,10 @@ std::string QtGameTexts::blitzCaption(int question) const {
   return utf8(tr("БЛИЦ: Вопрос %1").arg(question));
 }
 
+std::array<std::string, 3> QtGameTexts::verdictChoices() const {
+  return {utf8(tr("Да")), utf8(tr("Нет")), utf8(tr("Отмена"))};
+}
+
 std::string QtGameTexts::falseStartMessage(const std::string& name, int button) const {
   return utf8(
       tr("Команда \"%1\" (кнопка %2) допустила фальстарт.").arg(q(name), QString::number(button)));

@@ -19,6 +19,7 @@ class QtGameTexts : public buzz::GameTexts {
   std::string playerVerdictQuestion(const std::string& name, int button) const override;
   std::string questionCaption(const std::string& reaction) const override;
   std::string blitzCaption(int question) const override;
+  std::array<std::string, 3> verdictChoices() const override;
   std::string falseStartMessage(const std::string& name, int button) const override;
   std::string falseStartCaption() const override;
   std::string fileWriteError(const std::string& path, const std::string& cause) const override;

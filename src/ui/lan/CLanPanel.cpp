@@ -41,6 +41,9 @@ CLanPanel::CLanPanel(buzznet::LanServer& server, const buzznet::LanSettings& set
   board_ = new QLabel(this);
   board_->setObjectName("lanBoard");
   board_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  remote_ = new QLabel(this);
+  remote_->setObjectName("lanRemote");
+  remote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   counts_ = new QLabel(this);
   counts_->setObjectName("lanCounts");
   status_ = new QPlainTextEdit(this);
@@ -75,6 +78,7 @@ CLanPanel::CLanPanel(buzznet::LanServer& server, const buzznet::LanSettings& set
   layout->addWidget(qr_, 0, Qt::AlignHCenter);
   layout->addLayout(codeRow);
   layout->addWidget(board_);
+  layout->addWidget(remote_);
   layout->addWidget(counts_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
@@ -137,6 +141,7 @@ void CLanPanel::refresh() {
     qr_->setText(QString());
     code_->setText(QStringLiteral("—"));
     board_->clear();
+    remote_->clear();
     counts_->clear();
     toggle_->setText(tr("Включить сервер"));
     return;
@@ -154,6 +159,8 @@ void CLanPanel::refresh() {
   const QString& code = server_.joinCode();
   code_->setText(code.left(3) + QChar(' ') + code.mid(3));
   board_->setText(tr("Табло для зала: %1board").arg(url));
+  // The players see this panel too: the remote's code is for the quiz master's eyes.
+  remote_->setText(tr("Пульт ведущего: %1host, код пульта %2").arg(url, server_.hostCode()));
   counts_->setText(
       tr("Телефонов: %1, табло: %2").arg(server_.phoneCount()).arg(server_.boardCount()));
   toggle_->setText(tr("Выключить сервер"));

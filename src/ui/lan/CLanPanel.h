@@ -40,6 +40,7 @@ class CLanPanel : public QDialog {
   QrCodeWidget* qr_ = nullptr;
   QLabel* code_ = nullptr;
   QLabel* board_ = nullptr;
+  QLabel* remote_ = nullptr;
   QLabel* counts_ = nullptr;
   QPlainTextEdit* status_ = nullptr;
   QPushButton* toggle_ = nullptr;

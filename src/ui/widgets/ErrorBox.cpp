@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 
 #include "log/ScoreLogError.h"
 
-void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
+namespace {
+
+QMessageBox* makeScoreLogErrorBox(QWidget* parent, const buzz::ScoreLogError& e) {
   const QString path = QString::fromStdString(e.path());
   // The absolute path tells the quiz master which folder to look at; the log
   // name is relative to the working directory.
@@ -17,7 +20,24 @@ void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
   if (where != path) text += QCoreApplication::translate("ErrorBox", "Путь: %1\n").arg(where);
   text +=
       QCoreApplication::translate("ErrorBox", "Причина: %1").arg(QString::fromStdString(e.cause()));
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
-  box.setObjectName(QStringLiteral("scoreLogError"));
-  box.exec();
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
+                              parent);
+  box->setObjectName(QStringLiteral("scoreLogError"));
+  return box;
+}
+
+}  // namespace
+
+void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
+  const std::unique_ptr<QMessageBox> box(makeScoreLogErrorBox(parent, e));
+  box->exec();
+}
+
+QMessageBox* openScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
+  QMessageBox* box = makeScoreLogErrorBox(parent, e);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // As exec() would: no other window of the console takes input meanwhile.
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
+  return box;
 }

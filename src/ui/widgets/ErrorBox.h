@@ -1,5 +1,6 @@
 #pragma once
 
+class QMessageBox;
 class QWidget;
 namespace buzz {
 class ScoreLogError;
@@ -9,3 +10,6 @@ class ScoreLogError;
 // the text names the file (as given and as an absolute path) and the cause.
 // Returns when the quiz master has closed it; timers keep firing meanwhile.
 void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e);
+// The same box, shown modal without waiting for it: returns the open box,
+// which deletes itself once closed.
+QMessageBox* openScoreLogError(QWidget* parent, const buzz::ScoreLogError& e);

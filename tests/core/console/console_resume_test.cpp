@@ -41,9 +41,14 @@ TEST_P(Resume, StartPutsTheBoxBackThroughTheEngine) {
   EXPECT_EQ(rig.page.selection, c.shown.position);
   EXPECT_EQ(rig.page.checked, c.shown.doubled);
   EXPECT_EQ(rig.page.items, c.items);
-  EXPECT_EQ(rig.st().ClockSpeed, c.clockSpeed);
-  EXPECT_EQ(rig.st().BlitzActive, c.blitz);
-  EXPECT_EQ(rig.st().BlitzQuestion, c.blitz ? 1 : 0);
+  // The hall reads the blitz's first question.
+  EXPECT_EQ(rig.hall().blitzQuestion, c.blitz ? 1 : 0);
+  if (c.type == GameType::Brainzion) {
+    // The price falls at the resumed speed.
+    rig.engine.OnStart();
+    rig.run(1000);
+    EXPECT_EQ(rig.page.clock(), std::to_string(60 - c.clockSpeed));
+  }
 }
 
 const std::vector<std::string> kSpeeds{"x1", "x2", "x3", "x4"};
@@ -91,14 +96,17 @@ TEST(ResumedGame, TheNextVerdictUsesTheResumedCost) {
 TEST(ResumedGame, ResumedBlitzRunsItsFirstQuestion) {
   Rig rig(resuming(GameType::Brainzion, ValueBoxChoice{2, true}));
   rig.team(0, "Ivan", 1);
+  rig.team(1, "Petr", 2);
   rig.engine.OnStart();
   rig.run(1000);
   rig.page.verdicts = {V::Yes};
   rig.pressNow(1);
   ASSERT_EQ(rig.page.boxes.size(), 1u);
   EXPECT_EQ(rig.page.boxes[0].caption, "БЛИЦ: Вопрос 1");
-  EXPECT_EQ(rig.st().BlitzHolder, 0);
-  EXPECT_EQ(rig.st().BlitzQuestion, 2);
+  // Ivan holds the blitz: the second question is his alone.
+  rig.run(10);
+  EXPECT_EQ(rig.hall().blitzQuestion, 2);
+  EXPECT_EQ(rig.hall().mayAnswer, 0b01);
 }
 
 // Everything the listener was told, in order.
@@ -166,7 +174,7 @@ TEST(ValueBoxReports, BrainzionResetAfterBlitzIsReported) {
     rig.pressNow(1);
     rig.run(500);  // past the lock-out
   }
-  EXPECT_FALSE(rig.st().BlitzActive);
+  EXPECT_EQ(rig.hall().blitzQuestion, 0);
   ASSERT_FALSE(reports.seen.empty());
   EXPECT_EQ(reports.seen.front(), (ValueBoxChoice{2, true}));
   EXPECT_EQ(reports.seen.back(), (ValueBoxChoice{0, false}));

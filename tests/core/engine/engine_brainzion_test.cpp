@@ -41,10 +41,11 @@ TEST_P(AuctionClock, PriceFallsThenGreenYellowRedThenCloses) {
     SCOPED_TRACE(p.atMs);
     EXPECT_EQ(rig.page.clock(), p.clock);
     EXPECT_EQ(rig.page.clockColour(), p.colour);
-    EXPECT_EQ(rig.st().ClockRunning, p.running);
+    // The hall reads "Вопрос" while the price falls.
+    EXPECT_EQ(rig.phase() == Phase::Question, p.running);
   }
   EXPECT_EQ(rig.page.focus, "restart");
-  EXPECT_EQ(rig.st().ClockValue, 60);
+  EXPECT_EQ(rig.hall().clockValue, 60);
   // An unsold question charges nobody and plays nothing.
   EXPECT_TRUE(rig.log.lines.empty());
   EXPECT_TRUE(rig.sounds().empty());
@@ -106,7 +107,8 @@ TEST(Auction, SpeedChangeWhileFallingMakesThePriceJump) {
   EXPECT_EQ(rig.page.clock(), "40");
   // No selection leaves the speed alone.
   rig.choose(-1);
-  EXPECT_EQ(rig.st().ClockSpeed, 2);
+  rig.run(1000);
+  EXPECT_EQ(rig.page.clock(), "38");
 }
 
 TEST(Auction, RestartButtonRunsTheClockAtX2FromSixty) {
@@ -132,7 +134,7 @@ TEST_F(Purchase, YesChargesThePriceThenScoresAndLogsMoneyFirst) {
   rig.page.onBox = [&] {
     EXPECT_EQ(rig.page.status(), "продано");
     EXPECT_EQ(rig.page.team(), "Alpha");
-    EXPECT_TRUE(rig.st().JudgingActive);
+    EXPECT_TRUE(rig.boxOpen());
     // The price stands while the box is open, and the other team's press is lost.
     rig.pressButton(2);
     rig.run(2000);
@@ -146,8 +148,8 @@ TEST_F(Purchase, YesChargesThePriceThenScoresAndLogsMoneyFirst) {
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"hammer.wav"});
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"0|Alpha|1|163|0", "0|Alpha|1|163|1"}));
   EXPECT_EQ(rig.row(1).money, 200);
-  EXPECT_FALSE(rig.st().JudgingActive);
-  EXPECT_FALSE(rig.st().ClockRunning);
+  EXPECT_FALSE(rig.boxOpen());
+  EXPECT_EQ(rig.phase(), Phase::Idle);
   EXPECT_EQ(rig.page.clock(), "60");
   EXPECT_EQ(rig.page.status(), "");
   EXPECT_EQ(rig.page.team(), "");
@@ -160,7 +162,7 @@ TEST_F(Purchase, CancelResumesFromTheSamePriceWithoutCharging) {
   rig.page.onBox = [&] { rig.run(3000); };
   rig.pressNow(1);
   EXPECT_TRUE(rig.log.lines.empty());
-  EXPECT_TRUE(rig.st().ClockRunning);
+  EXPECT_EQ(rig.phase(), Phase::Question);
   rig.run(10);
   EXPECT_EQ(rig.page.clock(), "37");
   rig.run(1000);
@@ -205,16 +207,16 @@ TEST_P(WrongAnswer, ChargesAndRestartsTheSameQuestionOneStepFaster) {
   if (c.started) {
     rig.engine.OnStart();
     rig.run(23000 / static_cast<std::uint32_t>(c.speedPosition + 1));
-    price = rig.st().ClockValue;
+    price = std::stoi(rig.page.clock());
   }
   rig.page.verdicts = {V::No};
   rig.pressNow(1);
   EXPECT_EQ(rig.row(0).money, 200 - price);
   EXPECT_EQ(rig.row(0).score, 0);
   EXPECT_EQ(rig.log.lines.size(), 1u);
-  EXPECT_EQ(rig.st().ClockSpeed, c.speedAfter);
   EXPECT_EQ(rig.page.selection, c.speedAfter - 1);
-  EXPECT_EQ(rig.st().ClockRunning, c.runningAfter);
+  EXPECT_EQ(rig.hall().stake, "x" + std::to_string(c.speedAfter));
+  EXPECT_EQ(rig.phase() == Phase::Question, c.runningAfter);
   EXPECT_EQ(rig.page.clock(), "60");
   rig.run(1000);
   EXPECT_EQ(rig.page.clock(), c.runningAfter ? std::to_string(60 - c.speedAfter) : "60");
@@ -258,19 +260,20 @@ class Blitz : public ::testing::Test {
 };
 
 TEST_F(Blitz, HolderPaysOnceAndScoresOnlyAfterTheThirdQuestion) {
-  EXPECT_EQ(rig.st().ClockSpeed, 3);
   EXPECT_EQ(rig.page.selection, 2);
+  EXPECT_EQ(rig.hall().stake, "x3");
   question(1, V::Yes);  // 3 s at x3: price 51
   EXPECT_EQ(rig.page.boxes.back().caption, "БЛИЦ: Вопрос 1");
   EXPECT_EQ(rig.row(0).money, 149);
-  EXPECT_EQ(rig.st().BlitzHolder, 0);
-  EXPECT_EQ(rig.st().BlitzQuestion, 2);
+  // The hall reads the second blitz question, Alpha's alone.
+  EXPECT_EQ(rig.hall().blitzQuestion, 2);
+  EXPECT_EQ(rig.hall().mayAnswer, 0b01);
   EXPECT_TRUE(rig.page.checked);  // the reset keeps blitz on at x3
-  EXPECT_EQ(rig.st().ClockSpeed, 3);
 
   // Only the holder may press now, whatever the others can pay.
   rig.engine.OnStart();
   rig.run(1000);
+  EXPECT_EQ(rig.page.clock(), "57");
   EXPECT_FALSE(rig.page.rowEnabled[1]);
   rig.pressNow(2);
   EXPECT_EQ(rig.page.boxes.size(), 1u);
@@ -285,44 +288,51 @@ TEST_F(Blitz, HolderPaysOnceAndScoresOnlyAfterTheThirdQuestion) {
   EXPECT_EQ(rig.page.boxes.back().caption, "БЛИЦ: Вопрос 3");
   EXPECT_EQ(rig.row(0).money, 149);
   EXPECT_EQ(rig.row(0).score, 1);
-  EXPECT_FALSE(rig.st().BlitzActive);
+  EXPECT_EQ(rig.hall().blitzQuestion, 0);
   EXPECT_FALSE(rig.page.checked);
-  EXPECT_EQ(rig.st().ClockSpeed, 1);
   EXPECT_EQ(rig.page.selection, 0);
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"0|Alpha|1|149|0", "0|Alpha|1|149|1"}));
+  // The next question is an ordinary one at x1, open to both.
+  rig.engine.OnStart();
+  rig.run(1000);
+  EXPECT_EQ(rig.page.clock(), "59");
+  EXPECT_EQ(rig.hall().mayAnswer, 0b11);
 }
 
 TEST_F(Blitz, HoldersWrongAnswerIsFreeAndReleasesTheSameQuestionToNewBuyers) {
   question(1, V::Yes);
   question(1, V::No);
   EXPECT_EQ(rig.row(0).money, 149);
-  EXPECT_EQ(rig.st().BlitzHolder, -1);
-  EXPECT_EQ(rig.st().BlitzQuestion, 2);
+  // The second question again, open to whoever can pay.
+  EXPECT_EQ(rig.hall().blitzQuestion, 2);
+  EXPECT_EQ(rig.hall().mayAnswer, 0b11);
   rig.engine.OnReset();
   question(2, V::Yes, 6000);  // 6 s at x3: price 42
   EXPECT_EQ(rig.page.boxes.back().caption, "БЛИЦ: Вопрос 2");
   EXPECT_EQ(rig.row(1).money, 158);
-  EXPECT_EQ(rig.st().BlitzHolder, 1);
-  EXPECT_EQ(rig.st().BlitzQuestion, 3);
+  EXPECT_EQ(rig.hall().blitzQuestion, 3);
+  EXPECT_EQ(rig.hall().mayAnswer, 0b10);
 }
 
 TEST_F(Blitz, AnAuctionThatClosesReleasesTheHolder) {
   question(1, V::Yes);
   rig.engine.OnStart();
   rig.run(23000);
-  EXPECT_FALSE(rig.st().ClockRunning);
-  EXPECT_EQ(rig.st().BlitzHolder, -1);
+  EXPECT_EQ(rig.phase(), Phase::Idle);
+  EXPECT_EQ(rig.hall().mayAnswer, 0b11);
   EXPECT_TRUE(rig.page.rowEnabled[1]);
 }
 
 TEST_F(Blitz, ClearingTheCheckboxEndsBlitzAtX1) {
   question(1, V::Yes);
   rig.tick(false);
-  EXPECT_FALSE(rig.st().BlitzActive);
-  EXPECT_EQ(rig.st().BlitzHolder, -1);
-  EXPECT_EQ(rig.st().BlitzQuestion, 0);
-  EXPECT_EQ(rig.st().ClockSpeed, 1);
+  rig.run(10);
+  EXPECT_EQ(rig.hall().blitzQuestion, 0);
+  EXPECT_EQ(rig.hall().mayAnswer, 0b11);
   EXPECT_EQ(rig.page.selection, 0);
+  rig.engine.OnStart();
+  rig.run(1000);
+  EXPECT_EQ(rig.page.clock(), "59");
 }
 
 }  // namespace

@@ -11,6 +11,14 @@ namespace {
 
 using V = buzz::Verdict;
 
+// Where the question stands, as the hall's phase and the page's pause timer
+// show it: "window" (the five seconds), "judging", "pause", "idle".
+std::string standing(Rig& rig) {
+  if (rig.phase() == Phase::TimeCalled) return "window";
+  if (rig.phase() == Phase::Answering) return "judging";
+  return rig.timers.due.count(QuestionEngine::kPauseTimer) != 0 ? "pause" : "idle";
+}
+
 class OwnGame : public ::testing::Test {
  protected:
   OwnGame() : rig(GameType::OwnGame) {
@@ -26,14 +34,14 @@ class OwnGame : public ::testing::Test {
 
 TEST_F(OwnGame, TimeOutMovesToTheNextCostAndPausesThreeSeconds) {
   rig.engine.OnStart();
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Window5);
+  EXPECT_EQ(standing(rig), "window");
   EXPECT_EQ(rig.page.clock(), "5");
   rig.run(1000);
   EXPECT_EQ(rig.page.clock(), "4");
   rig.run(3990);
   EXPECT_EQ(rig.page.clock(), "1");
   rig.run(10);
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Pause);
+  EXPECT_EQ(standing(rig), "pause");
   EXPECT_EQ(rig.page.clock(), "");
   EXPECT_EQ(rig.page.selection, 1);
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"beep.wav"});
@@ -45,9 +53,9 @@ TEST_F(OwnGame, TimeOutMovesToTheNextCostAndPausesThreeSeconds) {
   EXPECT_EQ(rig.sounds().back(), "bummer.wav");
   EXPECT_EQ(rig.page.status(), "");
   rig.run(2990);
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Pause);
+  EXPECT_EQ(standing(rig), "pause");
   rig.run(10);
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Idle);
+  EXPECT_EQ(standing(rig), "idle");
   EXPECT_TRUE(rig.timers.due.empty());
 
   // While the question is read a press is an answer, shown in red.
@@ -64,7 +72,7 @@ TEST_F(OwnGame, TimeOutMovesToTheNextCostAndPausesThreeSeconds) {
   EXPECT_EQ(rig.page.boxes[0].text, "Отвечает Иван (кнопка 1). Ответ зачтен?");
   EXPECT_EQ(rig.page.boxes[0].caption, "Вопрос");
   EXPECT_EQ(rig.sounds().back(), "click0.wav");
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Idle);
+  EXPECT_EQ(standing(rig), "idle");
 }
 
 TEST_F(OwnGame, FiveTimeOutsCycleTheCostsAndStartANewTopic) {
@@ -81,7 +89,7 @@ TEST_F(OwnGame, FiveTimeOutsCycleTheCostsAndStartANewTopic) {
 
 TEST_F(OwnGame, QuizMastersButtonCallsTimeOnlyFromIdle) {
   rig.pressNow(12);
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Window5);
+  EXPECT_EQ(standing(rig), "window");
   EXPECT_EQ(rig.beeper.beeps, std::vector<BeepKind>{BeepKind::Ok});
   rig.run(2000);
   rig.pressNow(12);
@@ -107,7 +115,7 @@ struct OwnVerdictCase {
   V verdict;
   int scoreDelta;
   int selectionAfter;
-  OwnGameState stateAfter;
+  const char* stateAfter;  // standing()
   const char* clockAfter;
   bool newTopic;
 };
@@ -126,8 +134,7 @@ TEST_P(OwnGameVerdict, AnswerAfterTimeWasCalled) {
   rig.page.verdicts = {c.verdict};
   rig.page.onBox = [&] {
     EXPECT_EQ(rig.page.colours[0], kGreen);
-    EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Judging);
-    // No JudgingActive here: the Judging state alone turns nested presses away.
+    EXPECT_EQ(standing(rig), "judging");
     rig.pressButton(2);
     rig.pressButton(12);
     rig.run(2000);
@@ -139,7 +146,7 @@ TEST_P(OwnGameVerdict, AnswerAfterTimeWasCalled) {
   EXPECT_EQ(rig.page.boxes[0].caption, "Вопрос (300 ms)");
   EXPECT_EQ(rig.row(0).score, 100 + c.scoreDelta);
   EXPECT_EQ(rig.page.selection, c.selectionAfter);
-  EXPECT_EQ(rig.st().OwnGameState, c.stateAfter);
+  EXPECT_EQ(standing(rig), c.stateAfter);
   EXPECT_EQ(rig.page.clock(), c.clockAfter);
   EXPECT_EQ(std::count(rig.sounds().begin(), rig.sounds().end(), "newtopic.wav"),
             c.newTopic ? 1 : 0);
@@ -157,23 +164,21 @@ TEST_P(OwnGameVerdict, AnswerAfterTimeWasCalled) {
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, OwnGameVerdict,
     ::testing::Values(
-        OwnVerdictCase{"x2_Yes_60", true, 2, 2, V::Yes, 60, 3, OwnGameState::Idle, "", false},
-        OwnVerdictCase{"x2_Yes_100", true, 4, 2, V::Yes, 100, 0, OwnGameState::Idle, "", true},
-        OwnVerdictCase{"x1_Yes_10", false, 0, 2, V::Yes, 10, 1, OwnGameState::Idle, "", false},
-        OwnVerdictCase{"x1_No_othersLeft", false, 1, 2, V::No, -20, 1, OwnGameState::Window5, "5",
-                       false},
+        OwnVerdictCase{"x2_Yes_60", true, 2, 2, V::Yes, 60, 3, "idle", "", false},
+        OwnVerdictCase{"x2_Yes_100", true, 4, 2, V::Yes, 100, 0, "idle", "", true},
+        OwnVerdictCase{"x1_Yes_10", false, 0, 2, V::Yes, 10, 1, "idle", "", false},
+        OwnVerdictCase{"x1_No_othersLeft", false, 1, 2, V::No, -20, 1, "window", "5", false},
         // The last participant is wrong: the question ends as at a time-out.
-        OwnVerdictCase{"x1_No_lastOne", false, 1, 1, V::No, -20, 2, OwnGameState::Pause, "", false},
-        OwnVerdictCase{"x1_No_lastOneLastCost", false, 4, 1, V::No, -50, 0, OwnGameState::Pause, "",
-                       true},
-        OwnVerdictCase{"x2_Cancel", true, 1, 2, V::Cancel, 0, 1, OwnGameState::Window5, "", false}),
+        OwnVerdictCase{"x1_No_lastOne", false, 1, 1, V::No, -20, 2, "pause", "", false},
+        OwnVerdictCase{"x1_No_lastOneLastCost", false, 4, 1, V::No, -50, 0, "pause", "", true},
+        OwnVerdictCase{"x2_Cancel", true, 1, 2, V::Cancel, 0, 1, "window", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OwnGame, WrongAnswerWhileReadingKeepsReadingForTheOthers) {
   rig.page.verdicts = {V::No};
   rig.pressNow(1);
   EXPECT_EQ(rig.row(0).score, -10);  // scores may go negative
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Idle);
+  EXPECT_EQ(standing(rig), "idle");
   EXPECT_FALSE(rig.row(0).canAnswer);
   EXPECT_EQ(rig.page.clock(), "");
   EXPECT_EQ(rig.log.lines, std::vector<std::string>{"0|\xC8\xE2\xE0\xED|1|200|-10"});
@@ -188,7 +193,7 @@ TEST_F(OwnGame, CancelResumesTheWindow) {
   rig.run(10);
   EXPECT_EQ(rig.page.clock(), "3");
   rig.run(2990);
-  EXPECT_EQ(rig.st().OwnGameState, OwnGameState::Pause);
+  EXPECT_EQ(standing(rig), "pause");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(FairTie, ProductionSourceIsNotTheSameEveryRun) {
 TEST(QuizMaster, ButtonTwelveIsNothingOfItsOwnInTheAuction) {
   Rig rig(GameType::Brainzion);
   rig.pressNow(12);
-  EXPECT_FALSE(rig.st().ClockRunning);
+  EXPECT_EQ(rig.phase(), Phase::Idle);
   EXPECT_TRUE(rig.beeper.beeps.empty());
 }
 
@@ -275,7 +275,7 @@ TEST(Reset, ASilentBoxIsReportedAndTheGameGoesOn) {
   rig.team(0, "A", 1);
   rig.team(1, "B", 2);
   rig.link.restartOk = false;
-  // The error box has no guard of its own: a press while it is open is judged.
+  // The error box holds nothing up: a press while it is open is judged.
   rig.page.onBox = [&] {
     rig.engine.OnStart();
     rig.run(500);
@@ -283,6 +283,7 @@ TEST(Reset, ASilentBoxIsReportedAndTheGameGoesOn) {
     rig.pressNow(1);
   };
   rig.engine.OnReset();
+  rig.settle();
   ASSERT_EQ(rig.page.boxes.size(), 2u);
   EXPECT_EQ(rig.page.boxes[0].kind, Box::Error);
   EXPECT_EQ(rig.page.boxes[0].text, "Error: mcrRestart() timed out");
@@ -302,12 +303,6 @@ struct LogFailCase {
 
 class LogFailure : public ::testing::TestWithParam<LogFailCase> {};
 
-bool judging(Rig& rig) {
-  return rig.st().BrainRingState == BrainRingState::Judging ||
-         rig.st().MultiBrainState == MultiBrainState::Judging ||
-         rig.st().OwnGameState == OwnGameState::Judging;
-}
-
 TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   const LogFailCase& c = GetParam();
   Rig rig(c.type);
@@ -322,8 +317,8 @@ TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   rig.page.onBox = [&] {
     // Set up for the error box that follows the verdict.
     rig.page.onBox = [&] {
-      cleanInsideErrorBox = !rig.st().JudgingActive && !judging(rig) && rig.page.status().empty() &&
-                            rig.page.team().empty();
+      cleanInsideErrorBox = rig.phase() == Phase::Idle && !rig.hall().verdict && !rig.page.open &&
+                            rig.page.status().empty() && rig.page.team().empty();
       rig.run(100);
     };
   };
@@ -336,9 +331,8 @@ TEST_P(LogFailure, VerdictThatCannotBeLoggedEndsTheQuestionAndIsReportedOnce) {
   EXPECT_NE(rig.page.boxes[1].text.find("Permission denied"), std::string::npos);
   EXPECT_EQ(rig.log.failures, 1);
   EXPECT_TRUE(cleanInsideErrorBox);
-  EXPECT_FALSE(rig.st().JudgingActive);
-  EXPECT_FALSE(judging(rig));
-  EXPECT_FALSE(rig.st().ClockRunning);
+  EXPECT_EQ(rig.phase(), Phase::Idle);
+  EXPECT_FALSE(rig.hall().verdict);
 
   // The next question is played and logged as usual.
   rig.log.failFrom = -1;
@@ -402,7 +396,7 @@ TEST(ClockDisplay, ShowsTwoHalvesFromTenAndOneCentredDigitBelow) {
   EXPECT_TRUE(rig.page.singleVisible);
   rig.engine.showClock(-1, kBlack);
   EXPECT_EQ(rig.page.clock(), "");
-  EXPECT_EQ(rig.st().ClockValue, -1);
+  EXPECT_EQ(rig.hall().clockValue, -1);
   EXPECT_TRUE(rig.page.singleVisible);  // a blank clock leaves the visibility alone
 }
 

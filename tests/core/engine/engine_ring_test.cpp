@@ -15,46 +15,25 @@ bool isBrainRing(GameType t) {
   return t == GameType::BrainRing;
 }
 
-// State of either format by name, so one table serves both.
+// Where the question stands, named as the quiz masters know the states, from
+// what the page and the hall see: the hall's phase, the page's delay timer,
+// and the one-second signal heard (a window follows it; a wrong answer opens
+// a 20 second one). One table serves both formats.
 std::string stateName(Rig& rig) {
-  if (isBrainRing(rig.ctx.gameType)) {
-    switch (rig.st().BrainRingState) {
-      case BrainRingState::Idle:
-        return "Idle";
-      case BrainRingState::Announced:
-        return "Announced";
-      case BrainRingState::Delay:
-        return "Delay";
-      case BrainRingState::Signal60:
-        return "Signal60";
-      case BrainRingState::Signal20:
-        return "Signal20";
-      case BrainRingState::Window60:
-        return "Window60";
-      case BrainRingState::Window20:
-        return "Window20";
-      case BrainRingState::Judging:
-        return "Judging";
-    }
-  } else {
-    switch (rig.st().MultiBrainState) {
-      case MultiBrainState::Idle:
-        return "Idle";
-      case MultiBrainState::Announced:
-        return "Announced";
-      case MultiBrainState::Signal60:
-        return "Signal60";
-      case MultiBrainState::Signal20:
-        return "Signal20";
-      case MultiBrainState::Window60:
-        return "Window60";
-      case MultiBrainState::Window20:
-        return "Window20";
-      case MultiBrainState::Judging:
-        return "Judging";
-    }
+  switch (rig.phase()) {
+    case Phase::Idle:
+      return "Idle";
+    case Phase::Question:
+      return rig.timers.due.count(QuestionEngine::kDelayTimer) != 0 ? "Delay" : "Announced";
+    case Phase::FalseStart:
+    case Phase::Answering:
+      return "Judging";
+    case Phase::TimeCalled:
+      break;
   }
-  return "?";
+  const SignalWatch& s = rig.heardSignal;
+  if (s.heard && rig.clock.now - s.at <= 1000) return "Signal" + std::to_string(s.window);
+  return "Window" + std::to_string(s.window);
 }
 
 // Names n teams on buttons 1..n. Brain-Ring has two active rows; widen it for
@@ -170,7 +149,7 @@ TEST_P(RingFlow, PressesWhileTheVerdictBoxIsOpenAreLostNotQueued) {
     rig.run(3000);
     clockDuringBox = rig.page.clock();
     EXPECT_EQ(stateName(rig), "Judging");
-    EXPECT_TRUE(rig.st().JudgingActive);
+    EXPECT_TRUE(rig.boxOpen());
   };
   rig.pressNow(1);
   EXPECT_EQ(clockDuringBox, "");
@@ -248,7 +227,7 @@ TEST_P(RingVerdict, AnswerInWindow60) {
   EXPECT_EQ(rig.page.selection, c.selectionAfter);
   EXPECT_EQ(rig.sounds().back(), c.lastSound);
   EXPECT_EQ(rig.row(0).canAnswer, c.verdict != V::No || std::string(c.stateAfter) == "Idle");
-  EXPECT_FALSE(rig.st().JudgingActive);
+  EXPECT_FALSE(rig.boxOpen());
   EXPECT_EQ(rig.page.status(), "");
   EXPECT_EQ(rig.page.team(), "");
   if (c.scoreAfter != 0) {
@@ -392,7 +371,7 @@ TEST(BrainRing, FalseStartGreysTheTeamAndTheLastTeamsPressIsAnAnswer) {
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"window.wav"});
   EXPECT_EQ(stateName(rig), "Announced");
   EXPECT_FALSE(rig.row(0).canAnswer);
-  EXPECT_FALSE(rig.st().JudgingActive);
+  EXPECT_FALSE(rig.boxOpen());
   EXPECT_EQ(rig.page.status(), "");
   rig.run(10);
   EXPECT_EQ(rig.page.clock(), "60");
@@ -416,10 +395,17 @@ TEST(BrainRing, FalseStartBoxOpenPastTheDelayLeavesDelayWithoutASignal) {
   rig.engine.OnRestart();
   rig.page.onBox = [&] { rig.run(1000); };
   rig.pressNow(1);
-  EXPECT_EQ(stateName(rig), "Delay");
+  // Still the delay, whose timer is spent: the hall reads "Вопрос", no signal
+  // comes, and the quiz master's button (which calls time only on an
+  // announced question) does nothing.
+  EXPECT_EQ(rig.phase(), Phase::Question);
   EXPECT_TRUE(rig.timers.due.empty());
-  rig.run(2000);
-  EXPECT_EQ(stateName(rig), "Delay");
+  rig.run(400);
+  rig.pressNow(12);
+  rig.run(1600);
+  EXPECT_EQ(rig.phase(), Phase::Question);
+  EXPECT_FALSE(rig.heardSignal.heard);
+  EXPECT_TRUE(rig.timers.due.empty());
   EXPECT_EQ(std::count(rig.sounds().begin(), rig.sounds().end(), "1sec.wav"), 0);
   rig.engine.OnRestart();
   rig.run(700);

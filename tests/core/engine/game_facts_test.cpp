@@ -97,6 +97,7 @@ TEST_F(RingQuestion, ATieAndLatePressesAreKeptInOrderWithTheirGaps) {
   };
   rig.press(buttonMask(1) | buttonMask(2));
   rig.engine.OnTimer(QuestionEngine::kPollTimer);
+  rig.settle();
 
   const PressOrder& order = rig.engine.presses();
   ASSERT_EQ(order.presses().size(), 2u);  // the late one is Alpha's, locked out
@@ -117,6 +118,7 @@ TEST_F(RingQuestion, ATieAndLatePressesAreKeptInOrderWithTheirGaps) {
   rig.run(500);
   rig.link.pending.push_back({0x0000, buttonMask(2), rig.boxTime()});
   rig.engine.OnTimer(QuestionEngine::kPollTimer);
+  rig.settle();
   const PressOrder& now = rig.console.facts().snapshot().presses;
   ASSERT_GE(now.presses().size(), 4u);
   EXPECT_EQ(PressOrder::formatGap(*now.gapTicks(3) - *now.gapTicks(2)), "+437.2 мс");

@@ -405,6 +405,7 @@ TEST_P(PhoneLockout, TheFourHundredMillisecondsAreCountedBetweenTouches) {
     if (rig.clock.now % 10 == 0) {
       rig.engine.OnTimer(QuestionEngine::kRefreshTimer);
       rig.engine.OnTimer(QuestionEngine::kPollTimer);
+      rig.settle();
     }
     rig.clock.advance(1);
   }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "HostDesk.h"
+
+namespace buzz {
+class Console;
+}
+
+namespace buzznet {
+
+// The remote's desk on the real console: its start and "Время!" buttons and
+// its verdict. The console must outlive it.
+class ConsoleDesk : public HostDesk {
+ public:
+  explicit ConsoleDesk(buzz::Console& console) : console_(console) {}
+
+  StartWord startWord() const override;
+  bool hasCallTime() const override;
+  std::string startQuestion() override;
+  std::string callTime() override;
+  bool giveVerdict(buzz::Verdict verdict) override;
+
+ private:
+  buzz::Console& console_;
+};
+
+}  // namespace buzznet

@@ -14,14 +14,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "ArrivalSource.h"
-#include "LanServer.h"
+#include "LanAttachment.h"
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
 #include "board/AudienceBoard.h"
 #include "game/CbuzzpanelDlg.h"
 #include "link/KeyboardSource.h"
 #include "pages_test_support.h"
+#include "support/ArrivalSource.h"
 #include "teams/CTeams.h"
 
 namespace {
@@ -77,9 +77,11 @@ void TeamNamesTest::replayedNameIsWholeOnTheBoardAndAPhone() {
   rig.restart();
 
   // A phone: the teams it may join, and the team it joined.
-  auto* source = static_cast<buzznet::ArrivalSource*>(
-      rig.console->addSource(std::make_unique<buzznet::ArrivalSource>(rig.clock)));
-  buzznet::LanServer server(rig.console->facts(), *source, rig.out);
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;
+  buzznet::LanAttachment lan = buzznet::attachLan(
+      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanServer& server = *lan.server;
   buzznet::LanSettings settings;
   settings.port = 0;
   settings.address = QHostAddress::LocalHost;

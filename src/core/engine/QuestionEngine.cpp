@@ -18,7 +18,6 @@
 #include "platform/SoundPlayer.h"
 #include "platform/TimerHost.h"
 #include "teams/PresentationHooks.h"
-#include "text/Cp1251.h"
 
 namespace buzz {
 namespace {
@@ -553,7 +552,7 @@ void QuestionEngine::play(const char* file) {
 }
 
 std::string QuestionEngine::nameOf(int i) const {
-  return cp1251ToUtf8(ctx_.teams.row(i).name);
+  return ctx_.teams.row(i).name;
 }
 
 }  // namespace buzz

@@ -22,8 +22,8 @@ std::string standing(Rig& rig) {
 class OwnGame : public ::testing::Test {
  protected:
   OwnGame() : rig(GameType::OwnGame) {
-    // Windows-1251 "Иван": names reach the page as UTF-8.
-    rig.team(0, "\xC8\xE2\xE0\xED", 1);
+    // "Иван": the log line below keeps it in Windows-1251.
+    rig.team(0, "Иван", 1);
     rig.team(1, "Petr", 2);
   }
   long count(const std::string& sound) const {

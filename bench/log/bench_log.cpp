@@ -49,14 +49,9 @@ double best(const std::vector<double>& v) {
   return *std::min_element(v.begin(), v.end());
 }
 
-const char* const kNames[] = {"\xD1\xEE\xE2\xE0",
-                              "\xCA\xEE\xF8\xEA\xE8",
-                              "Team Seven",
-                              "\xC7\xED\xE0\xF2\xEE\xEA\xE8 \xE8\xE7 \xD2\xE2\xE5\xF0\xE8",
-                              "\xC1\xE5\xE3\xE5\xEC\xEE\xF2",
-                              "A",
-                              "Omega-3",
-                              "\xD4\xE8\xE7\xF2\xE5\xF5"};
+// Team names as the table holds them (UTF-8); the log gets them in Windows-1251.
+const char* const kNames[] = {"Сова",    "Кошки", "Team Seven", "Знатоки из Твери",
+                              "Бегемот", "A",     "Omega-3",    "Физтех"};
 
 // A long game as the console logs it: eight named teams holding their
 // buttons; each line one team's score or money changing, now and then a
@@ -64,7 +59,7 @@ const char* const kNames[] = {"\xD1\xEE\xE2\xE0",
 std::string makeGameLog(long lines) {
   std::mt19937 rng(12345);
   std::vector<buzz::TeamRecord> rows(8);
-  for (int i = 0; i < 8; ++i) rows[static_cast<std::size_t>(i)] = {kNames[i], i + 1, 200, 0, true};
+  for (int i = 0; i < 8; ++i) rows[static_cast<std::size_t>(i)] = {kNames[i], i + 1, 200, 0};
   std::string text;
   text.reserve(static_cast<std::size_t>(lines) * 24);
   for (long n = 0; n < lines; ++n) {
@@ -190,7 +185,7 @@ int main(int argc, char** argv) {
   const std::string ourLog = (dir / "ours.log").string();
   buzz::FileSystem& files = buzz::platformFileSystem();
   buzz::ScoreLog log(ourLog, files);
-  buzz::TeamRecord row{"\xD1\xEE\xE2\xE0", 5, 200, 3, true};
+  buzz::TeamRecord row{"Сова", 5, 200, 3};
   const std::string line = buzz::LogLine::format(2, row) + "\r\n";
   std::vector<double> bareCost, ourCost;
   const long perRound = std::max(1L, appends / 3);

@@ -174,9 +174,9 @@ void LogPageTest::currentScoreSnapshot() {
   rig.writeFile(before);
   auto& t = rig.ctx.teams;
   t.setTeamName(0, "Сова", false);
-  t.mutableRow(0) = {"Сова", 3, 150, 2, true};
-  t.mutableRow(2) = {"B", 0, 200, 0, true};
-  t.mutableRow(7) = {"C", 1, 200, -1, true};
+  t.mutableRow(0) = {"Сова", 3, 150, 2};
+  t.mutableRow(2) = {"B", 0, 200, 0};
+  t.mutableRow(7) = {"C", 1, 200, -1};
   QVERIFY(rig.page->OnSetActive());
 
   QTest::mouseClick(rig.button("currentScore"), Qt::LeftButton);

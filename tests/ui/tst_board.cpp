@@ -131,7 +131,7 @@ void BoardTest::boardOpenedMidQuestionShowsItAtOnce() {
   // Знатоки answer wrongly: greyed for the rest of the question.
   answerNextBox("Нет", nullptr);
   press(rig, 2);
-  QTRY_VERIFY(!rig.ctx->teams.row(1).canAnswer);
+  QTRY_VERIFY((rig.console->facts().snapshot().mayAnswer & 0x02) == 0);
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   // The page's next 10 ms refresh greys them; on a busy machine it may not have run yet.
   QTRY_COMPARE(rig.console->facts().snapshot().mayAnswer & 0x7u, 0x5u);

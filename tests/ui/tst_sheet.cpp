@@ -316,7 +316,7 @@ void SheetTest::timersKeepFiringWhileAVerdictBoxIsOpen() {
     rig.console->keyboard()->mcrInjectPress(1);
     drainedInside = QTest::qWaitFor([&] { return !rig.console->keyboard()->hasEvents(); }, 2000);
     // Refresh timer: the row enable rule keeps running.
-    rig.ctx->teams.mutableRow(1).canAnswer = false;
+    buzz::ConsoleInternals::engine(*rig.console).barFromQuestion(1);
     greyedInside = QTest::qWaitFor([&] { return !borisName->isEnabled(); }, 2000);
   });
   auto* start = child<QPushButton>(page, "start");

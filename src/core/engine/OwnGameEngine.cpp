@@ -87,7 +87,7 @@ void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, 
       break;
     case Verdict::No:
       teams.setTeamScore(i, teams.row(i).score - v, true);
-      teams.mutableRow(i).canAnswer = false;
+      barFromQuestion(i);
       st_.ClockStart = clock_.nowMs();
       if (d == 1) {
         endUnanswered();

@@ -120,8 +120,7 @@ void QuestionEngine::OnReset() {
   if (boxWaits()) return;
   resetQuestion();
 
-  TeamTable& teams = ctx_.teams;
-  for (int i = 0; i < teams.teamCount(); ++i) teams.mutableRow(i).canAnswer = true;
+  barredRows_ = 0;
   clockTick();
   enableTeamRows();
   repaintClock();
@@ -328,15 +327,19 @@ void QuestionEngine::endUnanswered() {
 // ---------------------------------------------------------------------------
 // Arbitration and judging
 
+void QuestionEngine::barFromQuestion(int i) {
+  if (i >= 0 && i < TeamTable::kRows)
+    barredRows_ = static_cast<std::uint8_t>(barredRows_ | (1u << i));
+}
+
 std::uint8_t QuestionEngine::canAnswerRows() const {
   std::uint8_t rows = 0;
   const TeamTable& teams = ctx_.teams;
   for (int i = 0; i < teams.teamCount() && i < TeamTable::kRows; ++i) {
     const TeamRecord& r = teams.row(i);
-    if (r.named() && r.button != 0 && r.canAnswer)
-      rows = static_cast<std::uint8_t>(rows | (1u << i));
+    if (r.named() && r.button != 0) rows = static_cast<std::uint8_t>(rows | (1u << i));
   }
-  return rows;
+  return static_cast<std::uint8_t>(rows & ~barredRows_);
 }
 
 int QuestionEngine::pickWinner(std::uint16_t mask) {

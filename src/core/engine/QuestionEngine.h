@@ -132,6 +132,9 @@ class QuestionEngine {
   void endUnanswered();
 
   // --- Arbitration and judging ---
+  // Row i (0..7) answered wrongly or started falsely: it may not answer again
+  // until the question ends (OnReset). Rows outside 0..7 are ignored.
+  void barFromQuestion(int i);
   // May row i (0..7) press now? No side effects.
   bool mayAnswer(int i) const { return i >= 0 && i < 8 && ((mayAnswerRows() >> i) & 1u) != 0; }
   // One eligible row among those whose button is in mask, each of the n
@@ -210,7 +213,8 @@ class QuestionEngine {
   void play(const char* file);
   std::string nameOf(int i) const;
   int countMayAnswer() const;
-  // mayAnswerRows for the formats in which a row's canAnswer decides.
+  // mayAnswerRows for the formats in which every named row with a button may
+  // answer until barred from the question.
   std::uint8_t canAnswerRows() const;
   TimerHost& timers() { return *timers_; }
   GameDialogs& dialogs() { return *dialogs_; }
@@ -252,6 +256,7 @@ class QuestionEngine {
   std::function<void(Verdict)> afterVerdict_;
   std::function<void()> afterFalseStart_;
   fact::PhaseChanged lastPhase_{};
+  std::uint8_t barredRows_ = 0;  // bit i: row i is barred from this question
   std::uint8_t lastMayAnswer_ = 0;
   bool mayAnswerSent_ = false;
   std::int32_t lastClockValue_ = -2;

@@ -120,7 +120,7 @@ void RingEngine<Rules>::falseStart(int i, int d, State s) {
   if constexpr (Rules::kRandomDelay) display_.bringStatusToTop();
   display_.setTextColour(PageLabel::AnsweringTeam, kBlack);
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
-  teams.mutableRow(i).canAnswer = false;
+  barFromQuestion(i);
   play("window.wav");
 
   state() = State::Judging;
@@ -186,7 +186,7 @@ void RingEngine<Rules>::afterVerdict(int i, int d, State s, std::uint32_t e, Ver
     }
     case Verdict::No:
       showClock(20, kBlack);
-      teams.mutableRow(i).canAnswer = false;
+      barFromQuestion(i);
       st_.ClockStart = clock_.nowMs();
       if (d == 1) {
         endUnanswered();

@@ -12,11 +12,10 @@ class ReplayReporter;
 class TeamTable;
 
 // The rows the score log that reader yields rebuilds from given: the active
-// rows (0..teamCount-1) are cleared (name, button, money, score; canAnswer is
-// kept), then every good line is applied in file order. Rows at or above
-// teamCount keep what given holds until a line for them comes. Applying a
-// line takes its positive button from every other active row and sets the
-// row's four fields. teamCount is clamped to 0..8.
+// rows (0..teamCount-1) are cleared, then every good line is applied in file order. Rows at or
+// above teamCount keep what given holds until a line for them comes. Applying a line takes its
+// positive button from every other active row and sets the row's four fields. teamCount is clamped
+// to 0..8.
 //
 // Skipped, and told to reporter if one is given: lines that fail
 // LogLine::parse, lines whose index is outside 0..7, lines longer than the

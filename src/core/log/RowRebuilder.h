@@ -16,7 +16,7 @@ namespace buzz {
 // itself, and the undo history that writes lines the replay will read).
 //
 // Starts from given with the active rows (0..teamCount-1) cleared (name,
-// button, money, score; canAnswer kept). Applying a line takes its positive
+// button, money, score). Applying a line takes its positive
 // button from every other active row, then sets the row's four fields, as
 // the live operations leave them. teamCount is clamped to 0..8; a line whose
 // index is outside 0..7 must not be applied (the caller checks). A line's
@@ -33,7 +33,7 @@ class RowRebuilder {
     std::string& bytes = fileName_[at(line.index)];
     if (bytes != line.name) {
       bytes.assign(line.name);
-      rows_[at(line.index)].name = cp1251ToUtf8(bytes);
+      cp1251ToUtf8(bytes, rows_[at(line.index)].name);
     }
   }
   // The same from a row's record (the line the live table writes for it).

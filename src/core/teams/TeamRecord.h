@@ -12,7 +12,6 @@ struct TeamRecord {
   std::int32_t button = 0;  // box button 1..12, 0 for none
   std::int32_t money = 0;   // capital, read only in "Брейнцион"
   std::int32_t score = 0;
-  bool canAnswer = true;  // may still answer the current question
 
   bool named() const { return !name.empty(); }
 };

@@ -78,14 +78,7 @@ void TeamTable::resetScores(std::int32_t money) {
 }
 
 void TeamTable::storeRows(const TeamRows& rows) {
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    TeamRecord& r = rows_[i];
-    // A replay knows nothing of the question running now.
-    r.name = rows[i].name;
-    r.button = rows[i].button;
-    r.money = rows[i].money;
-    r.score = rows[i].score;
-  }
+  rows_ = rows;
 }
 
 void TeamTable::refreshTeamViews() {

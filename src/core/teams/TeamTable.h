@@ -55,11 +55,11 @@ class TeamTable {
   // index is 0..7; callers never pass anything else.
   const TeamRecord& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
   const TeamRows& rows() const { return rows_; }
-  // Direct access for the engine's canAnswer writes only.
+  // Direct access for tests' set-up; the game changes rows through the
+  // operations below.
   TeamRecord& mutableRow(int index) { return rows_[static_cast<std::size_t>(index)]; }
 
-  // Takes name, button, money and score of all eight rows from rows (a
-  // replay's result); canAnswer stays as the table has it. Nothing is logged,
+  // Takes all eight rows from rows (a replay's result). Nothing is logged,
   // nothing beeps, the views are not refreshed.
   void storeRows(const TeamRows& rows);
 

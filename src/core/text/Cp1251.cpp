@@ -50,9 +50,14 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 std::string cp1251ToUtf8(std::string_view in) {
   std::string out;
+  cp1251ToUtf8(in, out);
+  return out;
+}
+
+void cp1251ToUtf8(std::string_view in, std::string& out) {
+  out.clear();
   out.reserve(in.size() * 2);
   for (char c : in) appendUtf8(out, decodeByte(static_cast<unsigned char>(c)));
-  return out;
 }
 
 bool cp1251Represents(char32_t cp) {

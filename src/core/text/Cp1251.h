@@ -13,6 +13,9 @@ namespace buzz {
 // Every byte decodes; the one unassigned byte 0x98 becomes U+0098, as Windows
 // does, so decoding never loses anything.
 std::string cp1251ToUtf8(std::string_view cp1251);
+// The same into out, replacing what it held and keeping its storage (the
+// replay decodes a name per line).
+void cp1251ToUtf8(std::string_view cp1251, std::string& out);
 
 // nullopt when the text is not valid UTF-8 or holds a character that
 // Windows-1251 cannot store.

@@ -179,7 +179,7 @@ TEST_F(OwnGame, WrongAnswerWhileReadingKeepsReadingForTheOthers) {
   rig.pressNow(1);
   EXPECT_EQ(rig.row(0).score, -10);  // scores may go negative
   EXPECT_EQ(standing(rig), "idle");
-  EXPECT_FALSE(rig.row(0).canAnswer);
+  EXPECT_FALSE(rig.engine.mayAnswer(0));
   EXPECT_EQ(rig.page.clock(), "");
   EXPECT_EQ(rig.log.lines, std::vector<std::string>{"0|\xC8\xE2\xE0\xED|1|200|-10"});
 }

@@ -90,7 +90,7 @@ class Batch : public ::testing::Test {
 };
 
 TEST_F(Batch, OnePressIsJudgedPerPollAndTheRestOfTheBatchIsLost) {
-  rig.ctx.teams.mutableRow(2).canAnswer = false;
+  rig.engine.barFromQuestion(2);
   // One report after another, a tenth of a millisecond apart, the last one now.
   const auto report = [&](int button, std::uint32_t earlier) {
     rig.link.pending.push_back({MCR_EV_KEY, buttonMask(button), rig.boxTime() - earlier});
@@ -127,7 +127,7 @@ TEST_P(Tie, OneDrawAmongTheEligibleTeamsOfTheEvent) {
   rig.team(1, "B", 2);
   rig.team(2, "C", 3);
   rig.team(5, "F", 6);
-  rig.ctx.teams.mutableRow(1).canAnswer = false;
+  rig.engine.barFromQuestion(1);
   rig.random.script = {GetParam().draw};
   const std::uint16_t mask = buttonMask(1) | buttonMask(2) | buttonMask(3) | buttonMask(6);
   EXPECT_EQ(rig.engine.pickWinner(mask), GetParam().winner);
@@ -256,7 +256,7 @@ TEST_F(Presentation, WithoutAFocusedRowOnlyBeeps) {
 TEST(Reset, RestartsTheBoxAndReportsTheHeldMask) {
   Rig rig(GameType::MultiBrain);
   rig.team(0, "A", 1);
-  rig.ctx.teams.mutableRow(0).canAnswer = false;
+  rig.engine.barFromQuestion(0);
   rig.link.heldMask = 0x0a05;
   rig.press(buttonMask(1));
   const int drains = rig.link.drains;
@@ -264,7 +264,7 @@ TEST(Reset, RestartsTheBoxAndReportsTheHeldMask) {
   EXPECT_EQ(rig.out.str(), "Start fail mask = 0xa05\n");
   EXPECT_EQ(rig.link.drains, drains + 1);
   EXPECT_TRUE(rig.link.pending.empty());
-  EXPECT_TRUE(rig.row(0).canAnswer);
+  EXPECT_TRUE(rig.engine.mayAnswer(0));
   EXPECT_TRUE(rig.page.rowEnabled[0]);
   EXPECT_EQ(rig.page.focus, "start");
   EXPECT_TRUE(rig.page.boxes.empty());

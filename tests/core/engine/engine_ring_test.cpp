@@ -125,7 +125,7 @@ TEST_P(RingFlow, QuizMastersButtonAndATeamInOneEventStartsThenJudgesTheTeam) {
   // Judged in the new state: a false start.
   ASSERT_EQ(rig.page.boxes.size(), 1u);
   EXPECT_EQ(rig.page.boxes[0].caption, "Фальстарт");
-  EXPECT_FALSE(rig.row(0).canAnswer);
+  EXPECT_FALSE(rig.engine.mayAnswer(0));
 }
 
 TEST_P(RingFlow, PressesInIdleAreIgnored) {
@@ -134,7 +134,7 @@ TEST_P(RingFlow, PressesInIdleAreIgnored) {
   rig.pressNow(1);
   rig.run(100);
   EXPECT_TRUE(rig.page.boxes.empty());
-  EXPECT_TRUE(rig.row(0).canAnswer);
+  EXPECT_TRUE(rig.engine.mayAnswer(0));
 }
 
 TEST_P(RingFlow, PressesWhileTheVerdictBoxIsOpenAreLostNotQueued) {
@@ -226,7 +226,7 @@ TEST_P(RingVerdict, AnswerInWindow60) {
   EXPECT_EQ(rig.row(0).score, c.scoreAfter);
   EXPECT_EQ(rig.page.selection, c.selectionAfter);
   EXPECT_EQ(rig.sounds().back(), c.lastSound);
-  EXPECT_EQ(rig.row(0).canAnswer, c.verdict != V::No || std::string(c.stateAfter) == "Idle");
+  EXPECT_EQ(rig.engine.mayAnswer(0), c.verdict != V::No || std::string(c.stateAfter) == "Idle");
   EXPECT_FALSE(rig.boxOpen());
   EXPECT_EQ(rig.page.status(), "");
   EXPECT_EQ(rig.page.team(), "");
@@ -347,7 +347,7 @@ TEST(BrainRing, ThreeTeamsWrongThenWrongGivesTheLastTwentySecondsWithoutSignal) 
   rig.run(10);
   EXPECT_EQ(stateName(rig), "Idle");
   EXPECT_EQ(rig.sounds().back(), "balloon.wav");
-  EXPECT_TRUE(rig.row(0).canAnswer);  // the reset frees everybody for the next question
+  EXPECT_TRUE(rig.engine.mayAnswer(0));  // the reset frees everybody for the next question
 }
 
 TEST(BrainRing, FalseStartGreysTheTeamAndTheLastTeamsPressIsAnAnswer) {
@@ -370,7 +370,7 @@ TEST(BrainRing, FalseStartGreysTheTeamAndTheLastTeamsPressIsAnAnswer) {
   EXPECT_EQ(rig.page.boxes[0].caption, "Фальстарт");
   EXPECT_EQ(rig.sounds(), std::vector<std::string>{"window.wav"});
   EXPECT_EQ(stateName(rig), "Announced");
-  EXPECT_FALSE(rig.row(0).canAnswer);
+  EXPECT_FALSE(rig.engine.mayAnswer(0));
   EXPECT_FALSE(rig.boxOpen());
   EXPECT_EQ(rig.page.status(), "");
   rig.run(10);

@@ -273,16 +273,15 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-TEST_F(Replay, ClearsActiveRowsKeepsCanAnswerAndInactiveRowsRefreshesOnceAtEnd) {
+TEST_F(Replay, ClearsActiveRowsKeepsInactiveRowsRefreshesOnceAtEnd) {
   table_.setTeamCount(2);
   for (int i = 0; i < TeamTable::kRows; ++i) {
-    table_.mutableRow(i) = TeamRecord{"old", i + 1, 100, 9, false};
+    table_.mutableRow(i) = TeamRecord{"old", i + 1, 100, 9};
   }
   replay("1|B|7|150|2\r\n");
   EXPECT_EQ(dumpRows(table_),
             "1|B|7|150|2;2|old|3|100|9;3|old|4|100|9;4|old|5|100|9;5|old|6|100|9;6|old|7|100|9;"
             "7|old|8|100|9");
-  for (int i = 0; i < TeamTable::kRows; ++i) EXPECT_FALSE(table_.row(i).canAnswer) << i;
   EXPECT_EQ(views_.refreshes, 1);
   EXPECT_EQ(views_.rowsSeen, dumpRows(table_));
 }
@@ -298,13 +297,12 @@ class ReplayRows : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(ReplayRows, RebuildsActiveRowsFromGivenOnes) {
   TeamRows given;
-  for (auto& r : given) r = TeamRecord{"old", 0, 100, 9, false};
+  for (auto& r : given) r = TeamRecord{"old", 0, 100, 9};
   given[7].button = 2;
   const std::string log = "1|B|2|150|2\r\n";
   LogLineReader reader(std::make_unique<MemoryFile>(log), "memory");
   const TeamRows rows = replayRows(reader, given, GetParam().teamCount);
   EXPECT_EQ(dumpRows(rows), GetParam().rows);
-  for (const auto& r : rows) EXPECT_FALSE(r.canAnswer);
 }
 
 const std::string kOld = "|old|0|100|9;";
@@ -325,7 +323,7 @@ TEST_F(Replay, MissingLogIsCreatedAndClearsRows) {
 }
 
 TEST_F(Replay, UnreadableLogThrowsAndLeavesTableAlone) {
-  table_.mutableRow(0) = TeamRecord{"A", 1, 200, 3, true};
+  table_.mutableRow(0) = TeamRecord{"A", 1, 200, 3};
   fs::create_directory(path_);
   EXPECT_THROW(replayLog(table_, fs_, path_), ScoreLogError);
   EXPECT_EQ(dumpRows(table_), "0|A|1|200|3");
@@ -341,7 +339,7 @@ TEST_F(Replay, UnreadableLogThrowsAndLeavesTableAlone) {
 // The rows are rebuilt aside: a read that fails after many lines were applied
 // leaves the table as it was, and no view is refreshed.
 TEST_F(Replay, ReadFailingPartWayLeavesTableAlone) {
-  table_.mutableRow(0) = TeamRecord{"A", 1, 200, 3, true};
+  table_.mutableRow(0) = TeamRecord{"A", 1, 200, 3};
   std::string text;
   while (text.size() <= LogLineReader::kChunkBytes) text += "0|Z|2|100|9\r\n1|Y|3|100|8\r\n";
   writeFile(path_, text);
@@ -376,7 +374,7 @@ TEST_F(Replay, NameLongerThanOneReadIsKeptWhole) {
 TEST_F(Replay, AppendsAfterDamagedTailReplayAsWritten) {
   writeFile(path_, std::string("0|A|1|200|0\r\n1|B|2|20", 21) + std::string(64, '\0'));
   ScoreLog log(path_, fs_);
-  TeamRecord c{"Сова", 2, 200, 3, true};
+  TeamRecord c{"Сова", 2, 200, 3};
   log.appendLogLine(2, c);
   RecordingReporter reporter;
   replayLog(table_, fs_, path_, &reporter);
@@ -395,7 +393,7 @@ TEST_F(Replay, ButtonsEndWhereThePlainRuleLeavesThem) {
     for (int n = 0; n < 3000; ++n) {
       const int index = static_cast<int>(rng() % 8);
       TeamRecord r{"T" + std::to_string(rng() % 100), static_cast<int>(rng() % 16) - 1,
-                   static_cast<int>(rng() % 300), static_cast<int>(rng() % 40), true};
+                   static_cast<int>(rng() % 300), static_cast<int>(rng() % 40)};
       if (rng() % 50 == 0) r.button = 1000 + static_cast<int>(rng() % 2);  // no such box button
       text += LogLine::format(index, r) + "\r\n";
       for (int j = 0; j < teams; ++j) {

@@ -115,16 +115,12 @@ TEST_F(Table, ResetLogsNamedActiveRowsThenRefreshesOnce) {
   name(1, "B", 2);
   name(4, "E");
   name(7, "H");
-  for (int i = 0; i < TeamTable::kRows; ++i) {
-    table.mutableRow(i).score = 5;
-    table.mutableRow(i).canAnswer = false;
-  }
+  for (int i = 0; i < TeamTable::kRows; ++i) table.mutableRow(i).score = 5;
   table.resetScores(250);
   EXPECT_EQ(take(), (Events{"log 1|B|2|250|0", "log 4|E|0|250|0", "log 7|H|0|250|0", "refresh"}));
   for (int i = 0; i < TeamTable::kRows; ++i) {
     EXPECT_EQ(table.row(i).money, 250);
     EXPECT_EQ(table.row(i).score, 0);
-    EXPECT_FALSE(table.row(i).canAnswer);
   }
   EXPECT_EQ(table.row(1).button, 2);
 
@@ -171,23 +167,19 @@ TEST_F(Table, LogFailureStopsTheRestOfTheOperation) {
   EXPECT_EQ(take(), Events{"log 7|H|0|200|0"});
 }
 
-// A replay's rows replace the four fields of every row, active or not; the
-// question running now keeps who may answer, and nothing is logged, beeped
-// or refreshed.
-TEST_F(Table, StoreRowsTakesFieldsKeepsCanAnswerAndSaysNothing) {
+// A replay's rows replace every row, active or not, and nothing is logged,
+// beeped or refreshed.
+TEST_F(Table, StoreRowsTakesEveryRowAndSaysNothing) {
   table.setTeamCount(2);
-  table.mutableRow(1).canAnswer = false;
-  table.mutableRow(6).canAnswer = false;
   TeamRows rows;
   for (int i = 0; i < TeamTable::kRows; ++i) {
-    rows[static_cast<std::size_t>(i)] = TeamRecord{"R" + std::to_string(i), i, 10 * i, -i, true};
+    rows[static_cast<std::size_t>(i)] = TeamRecord{"R" + std::to_string(i), i, 10 * i, -i};
   }
   table.storeRows(rows);
   EXPECT_TRUE(take().empty());
   for (int i = 0; i < TeamTable::kRows; ++i) {
     EXPECT_EQ(LogLine::format(i, table.row(i)),
               LogLine::format(i, rows[static_cast<std::size_t>(i)]));
-    EXPECT_EQ(table.row(i).canAnswer, i != 1 && i != 6) << i;
   }
 }
 

@@ -224,7 +224,7 @@ class LineFaultsTest : public QObject {
     rig.engine.OnStart();
     rig.engine.OnRestart();
     rig.run(2000);  // the random delay, the signal, the window begins
-    QCOMPARE(rig.ctx.engine.BrainRingState, buzz::BrainRingState::Window60);
+    QCOMPARE(rig.console.facts().snapshot().phase, buzz::Phase::TimeCalled);
 
     simSay("unplug\n");
     QVERIFY(simAwait(QStringLiteral("unplugged")));
@@ -252,7 +252,7 @@ class LineFaultsTest : public QObject {
     QVERIFY2(rig.out.str().find("Start fail mask") != std::string::npos, rig.out.str().c_str());
     // The link retries once a second; more than that only on a loaded machine.
     QVERIFY2(resetAfter < 1500, qPrintable(QString::number(resetAfter)));
-    QCOMPARE(rig.ctx.engine.BrainRingState, buzz::BrainRingState::Idle);
+    QCOMPARE(rig.console.facts().snapshot().phase, buzz::Phase::Idle);
   }
 };
 

@@ -188,8 +188,7 @@ void ClosingTest::escapeOnTheGamePageClosesNothingInAQuestion() {
   CbuzzpanelDlg* page = s.sheet->gamePage();
   auto* start = page->findChild<QPushButton*>("start");
   QTest::mouseClick(start, Qt::LeftButton);  // "Время!": the five seconds run
-  QTRY_COMPARE(buzz::ConsoleInternals::engine(page->console()).state().OwnGameState,
-               buzz::OwnGameState::Window5);
+  QTRY_COMPARE(page->console().facts().snapshot().phase, buzz::Phase::TimeCalled);
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Escape);
   QVERIFY(noBoxFor(200));

@@ -17,6 +17,7 @@
 #include "app/CbuzzpanelApp.h"
 #include "app/LastGame.h"
 #include "console/Console.h"
+#include "engine/BrainzionEngine.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "support/ConsoleInternals.h"
@@ -225,7 +226,8 @@ void ResumeTest::restartComesBackToTheSameBox() {
   QString text;
   int index = -1;
   bool checked = false;
-  buzz::EngineState st;
+  bool blitz = false;
+  std::int32_t speed = 0;
   QCOMPARE(r.run({}, enter,
                  [&](CSynthesis& sheet) {
                    CbuzzpanelDlg* page = sheet.gamePage();
@@ -233,15 +235,19 @@ void ResumeTest::restartComesBackToTheSameBox() {
                    text = box->currentText();
                    index = box->currentIndex();
                    checked = page->findChild<QCheckBox*>("x2")->isChecked();
-                   st = buzz::ConsoleInternals::engine(page->console()).state();
+                   const buzz::QuestionEngine& engine =
+                       buzz::ConsoleInternals::engine(page->console());
+                   speed = engine.state().clockSpeed;
+                   if (auto* b = dynamic_cast<const buzz::BrainzionEngine*>(&engine))
+                     blitz = b->blitzActive();
                  }),
            0);
   QCOMPARE(index, position);
   QCOMPARE(text, shown);
   QCOMPARE(checked, ticked);
   if (type == buzz::GameType::Brainzion) {
-    QCOMPARE(st.BlitzActive, ticked);
-    QCOMPARE(st.ClockSpeed, position + 1);
+    QCOMPARE(blitz, ticked);
+    QCOMPARE(speed, position + 1);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
 #include "console/Console.h"
+#include "engine/BrainzionEngine.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
@@ -586,24 +587,26 @@ void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
-  const buzz::EngineState& st = buzz::ConsoleInternals::engine(page->console()).state();
+  const auto& engine =
+      dynamic_cast<const buzz::BrainzionEngine&>(buzz::ConsoleInternals::engine(page->console()));
+  const buzz::EngineState& st = engine.state();
   auto* speed = child<QComboBox>(page, "valueBox");
   auto* blitz = child<QCheckBox>(page, "x2");
 
   // The engine's own writes must not come back to it as the quiz master's.
   page->selectValue(3);
   page->setDoubleChecked(true);
-  QCOMPARE(st.ClockSpeed, 1);
-  QVERIFY(!st.BlitzActive);
+  QCOMPARE(st.clockSpeed, 1);
+  QVERIFY(!engine.blitzActive());
   page->setDoubleChecked(false);
 
   speed->setFocus();
   QTest::keyClick(speed, Qt::Key_Up);  // "x3", chosen by hand
   QCOMPARE(speed->currentIndex(), 2);
-  QCOMPARE(st.ClockSpeed, 3);
+  QCOMPARE(st.clockSpeed, 3);
   QTest::mouseClick(blitz, Qt::LeftButton, {}, QPoint(blitz->width() - 6, blitz->height() / 2));
   QVERIFY(blitz->isChecked());
-  QVERIFY(st.BlitzActive);
+  QVERIFY(engine.blitzActive());
 }
 
 QTEST_MAIN(SheetTest)

@@ -13,28 +13,28 @@ constexpr int kMaxSpeed = 4;  // x1..x4
 }  // namespace
 
 void BrainzionEngine::startQuestion() {
-  st_.ClockStart = clock_.nowMs();
-  st_.ClockRunning = true;
+  st_.clockStartMs = clock_.nowMs();
+  priceFalling_ = true;
 }
 
 void BrainzionEngine::callTime() {
-  st_.ClockStart = clock_.nowMs();
-  st_.ClockRunning = true;
-  st_.ClockSpeed = 2;
+  st_.clockStartMs = clock_.nowMs();
+  priceFalling_ = true;
+  st_.clockSpeed = 2;
 }
 
 void BrainzionEngine::resetQuestion() {
   display_.showText(PageLabel::Status, "");
   display_.showText(PageLabel::AnsweringTeam, "");
-  st_.ClockRunning = false;
+  priceFalling_ = false;
   showClock(60, kBlack);
   // Blitz survives the reset: its questions run at x3 until it ends.
-  if (st_.BlitzActive) {
-    st_.ClockSpeed = 3;
+  if (blitzActive_) {
+    st_.clockSpeed = 3;
     display_.selectValue(2);
     display_.setDoubleChecked(true);
   } else {
-    st_.ClockSpeed = 1;
+    st_.clockSpeed = 1;
     display_.selectValue(0);
     display_.setDoubleChecked(false);
   }
@@ -43,35 +43,35 @@ void BrainzionEngine::resetQuestion() {
 std::uint8_t BrainzionEngine::mayAnswerRows() const {
   std::uint8_t rows = 0;
   const TeamTable& teams = ctx_.teams;
-  const bool held = st_.BlitzActive && st_.BlitzHolder != -1;
+  const bool held = blitzActive_ && blitzHolder_ != -1;
   for (int i = 0; i < teams.teamCount() && i < TeamTable::kRows; ++i) {
     const TeamRecord& r = teams.row(i);
     if (!r.named() || r.button == 0) continue;
     // While a blitz is held only its holder may press; otherwise only a team
     // that can pay the price shown may buy the question.
-    const bool may = held ? i == st_.BlitzHolder : r.money >= st_.ClockValue;
+    const bool may = held ? i == blitzHolder_ : r.money >= st_.clockValue;
     if (may) rows = static_cast<std::uint8_t>(rows | (1u << i));
   }
   return rows;
 }
 
 std::int64_t BrainzionEngine::reactionShown(std::uint32_t e) const {
-  return st_.ClockRunning ? static_cast<std::int64_t>(e) : -1;
+  return priceFalling_ ? static_cast<std::int64_t>(e) : -1;
 }
 
 void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t e,
                             const std::string& reaction) {
   TeamTable& teams = ctx_.teams;
-  const bool wasRunning = st_.ClockRunning;
+  const bool wasRunning = priceFalling_;
   // The price stops where the team bought the question.
-  st_.ClockRunning = false;
+  priceFalling_ = false;
   display_.showText(PageLabel::Status, texts_.soldStatus());
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
   play("hammer.wav");
   announcePress(i, PressKind::Purchase);
 
   const std::string caption =
-      st_.BlitzActive ? texts_.blitzCaption(st_.BlitzQuestion) : texts_.questionCaption(reaction);
+      blitzActive_ ? texts_.blitzCaption(blitzQuestion_) : texts_.questionCaption(reaction);
   awaitVerdict(
       texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), caption,
       [this, i, price, e, wasRunning](Verdict v) { afterVerdict(i, price, e, wasRunning, v); });
@@ -84,41 +84,41 @@ void BrainzionEngine::afterVerdict(int i, std::int32_t price, std::uint32_t e, b
     case Verdict::Yes: {
       // Money and score of one verdict are one change for "Отменить".
       const TeamTable::Change change(teams);
-      if (!st_.BlitzActive) {
+      if (!blitzActive_) {
         teams.setTeamMoney(i, teams.row(i).money - price, true);
         teams.setTeamScore(i, teams.row(i).score + 1, true);
       } else {
         // The holder paid for the first blitz question only and scores on the third.
-        if (i != st_.BlitzHolder) teams.setTeamMoney(i, teams.row(i).money - price, true);
-        if (st_.BlitzQuestion == 3) {
+        if (i != blitzHolder_) teams.setTeamMoney(i, teams.row(i).money - price, true);
+        if (blitzQuestion_ == 3) {
           teams.setTeamScore(i, teams.row(i).score + 1, true);
-          st_.BlitzActive = false;
+          blitzActive_ = false;
         }
-        st_.BlitzHolder = i;
-        ++st_.BlitzQuestion;
+        blitzHolder_ = i;
+        ++blitzQuestion_;
       }
     }
       OnReset();
       break;
     case Verdict::No:
-      if (!(st_.BlitzActive && i == st_.BlitzHolder)) {
+      if (!(blitzActive_ && i == blitzHolder_)) {
         teams.setTeamMoney(i, teams.row(i).money - price, true);
       }
-      if (st_.BlitzActive) st_.BlitzHolder = -1;
+      if (blitzActive_) blitzHolder_ = -1;
       // The same question goes up for auction again from 60, one step faster.
       showClock(60, kBlack);
-      st_.ClockStart = clock_.nowMs();
+      st_.clockStartMs = clock_.nowMs();
       if (wasRunning) {
-        st_.ClockRunning = true;
-        if (st_.ClockSpeed < kMaxSpeed) {
-          ++st_.ClockSpeed;
-          display_.selectValue(st_.ClockSpeed - 1);
+        priceFalling_ = true;
+        if (st_.clockSpeed < kMaxSpeed) {
+          ++st_.clockSpeed;
+          display_.selectValue(st_.clockSpeed - 1);
         }
       }
       break;
     case Verdict::Cancel:
-      st_.ClockStart = clock_.nowMs() - e;
-      st_.ClockRunning = wasRunning;
+      st_.clockStartMs = clock_.nowMs() - e;
+      priceFalling_ = wasRunning;
       break;
   }
   display_.showText(PageLabel::Status, "");
@@ -127,15 +127,15 @@ void BrainzionEngine::afterVerdict(int i, std::int32_t price, std::uint32_t e, b
 }
 
 void BrainzionEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
-  if (!st_.ClockRunning) return;
+  if (!priceFalling_) return;
   // Green, yellow and red last m clock seconds each: 3, or 1 in blitz.
-  const std::uint32_t m = st_.BlitzActive ? 1 : 3;
-  const auto k = static_cast<std::uint32_t>(st_.ClockSpeed);
+  const std::uint32_t m = blitzActive_ ? 1 : 3;
+  const auto k = static_cast<std::uint32_t>(st_.clockSpeed);
   std::int32_t value;
   if (s >= 60 + 3 * k * m) {
-    st_.ClockRunning = false;
+    priceFalling_ = false;
     display_.focusRestartButton();
-    if (st_.BlitzActive) st_.BlitzHolder = -1;
+    if (blitzActive_) blitzHolder_ = -1;
     value = 60;
   } else if (s >= 60) {
     value = 1;
@@ -143,7 +143,7 @@ void BrainzionEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
     value = 60 - static_cast<std::int32_t>(s);
   }
   Rgb colour = kBlack;
-  if (st_.ClockRunning && s >= 60) {
+  if (priceFalling_ && s >= 60) {
     colour = s >= 60 + 2 * k * m ? kRed : (s < 60 + k * m ? kGreen : kYellow);
   }
   showClock(value, colour);
@@ -151,26 +151,26 @@ void BrainzionEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
 
 void BrainzionEngine::valueChanged() {
   const int p = display_.valueSelection();
-  if (p >= 0) st_.ClockSpeed = p + 1;
+  if (p >= 0) st_.clockSpeed = p + 1;
 }
 
 void BrainzionEngine::doubleToggled() {
-  st_.BlitzHolder = -1;
+  blitzHolder_ = -1;
   if (display_.doubleChecked()) {
-    st_.BlitzActive = true;
-    st_.BlitzQuestion = 1;
-    st_.ClockSpeed = 3;
+    blitzActive_ = true;
+    blitzQuestion_ = 1;
+    st_.clockSpeed = 3;
   } else {
-    st_.BlitzActive = false;
-    st_.BlitzQuestion = 0;
-    st_.ClockSpeed = 1;
+    blitzActive_ = false;
+    blitzQuestion_ = 0;
+    st_.clockSpeed = 1;
   }
-  display_.selectValue(st_.ClockSpeed - 1);
+  display_.selectValue(st_.clockSpeed - 1);
 }
 
 Phase BrainzionEngine::phase() const {
   if (boxRow() >= 0) return Phase::Answering;
-  return st_.ClockRunning ? Phase::Question : Phase::Idle;
+  return priceFalling_ ? Phase::Question : Phase::Idle;
 }
 
 }  // namespace buzz

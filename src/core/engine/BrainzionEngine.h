@@ -27,10 +27,19 @@ class BrainzionEngine : public QuestionEngine {
   void doubleToggled() override;
   bool questionOpen() const override { return true; }
   Phase phase() const override;
-  int blitzQuestion() const override { return st_.BlitzActive ? st_.BlitzQuestion : 0; }
+  int blitzQuestion() const override { return blitzActive_ ? blitzQuestion_ : 0; }
+
+ public:
+  // "блиц" is on: three questions to one team.
+  bool blitzActive() const { return blitzActive_; }
 
  private:
   void afterVerdict(int i, std::int32_t price, std::uint32_t e, bool wasRunning, Verdict verdict);
+
+  bool priceFalling_ = false;  // the clock runs the price down
+  bool blitzActive_ = false;
+  std::int32_t blitzHolder_ = -1;  // row index, -1 while nobody holds it
+  std::int32_t blitzQuestion_ = 0;
 };
 
 }  // namespace buzz

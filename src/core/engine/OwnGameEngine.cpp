@@ -16,39 +16,39 @@ constexpr std::uint32_t kPauseMs = 3000;
 }  // namespace
 
 void OwnGameEngine::startQuestion() {
-  st_.ClockStart = clock_.nowMs();
+  st_.clockStartMs = clock_.nowMs();
   display_.showText(PageLabel::AnsweringTeam, "");
   display_.showText(PageLabel::Status, "");
   showClock(5, kBlack);
-  st_.OwnGameState = OwnGameState::Window5;
+  state_ = OwnGameState::Window5;
 }
 
 void OwnGameEngine::resetQuestion() {
   display_.showText(PageLabel::Status, "");
   display_.showText(PageLabel::AnsweringTeam, "");
   showClock(-1, kBlack);
-  st_.OwnGameState = OwnGameState::Idle;
+  state_ = OwnGameState::Idle;
 }
 
 void OwnGameEngine::quizMasterButton() {
-  if (st_.OwnGameState != OwnGameState::Idle) return;
+  if (state_ != OwnGameState::Idle) return;
   beeper_.beep(BeepKind::Ok);
   OnStart();
 }
 
 std::int64_t OwnGameEngine::reactionShown(std::uint32_t e) const {
-  return st_.OwnGameState == OwnGameState::Window5 ? static_cast<std::int64_t>(e) : -1;
+  return state_ == OwnGameState::Window5 ? static_cast<std::int64_t>(e) : -1;
 }
 
 void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
                           const std::string& reaction) {
   TeamTable& teams = ctx_.teams;
-  const OwnGameState s = st_.OwnGameState;
+  const OwnGameState s = state_;
   if (s == OwnGameState::Pause) {
     play("bummer.wav");
     return;
   }
-  st_.OwnGameState = OwnGameState::Judging;
+  state_ = OwnGameState::Judging;
   showClock(-1, kBlack);
   // Red: pressed while the question was still being read.
   const Rgb c = s == OwnGameState::Window5 ? kGreen : kRed;
@@ -76,8 +76,8 @@ void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, 
   const int v = cost.value;
   switch (verdict) {
     case Verdict::Cancel:
-      st_.ClockStart = clock_.nowMs() - e;
-      st_.OwnGameState = s;
+      st_.clockStartMs = clock_.nowMs() - e;
+      state_ = s;
       break;
     case Verdict::Yes:
       teams.setTeamScore(i, teams.row(i).score + v, true);
@@ -88,11 +88,11 @@ void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, 
     case Verdict::No:
       teams.setTeamScore(i, teams.row(i).score - v, true);
       barFromQuestion(i);
-      st_.ClockStart = clock_.nowMs();
+      st_.clockStartMs = clock_.nowMs();
       if (d == 1) {
         endUnanswered();
       } else {
-        st_.OwnGameState = s;
+        state_ = s;
         // The others get a fresh five seconds.
         if (s == OwnGameState::Window5) showClock(5, kBlack);
       }
@@ -102,7 +102,7 @@ void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, 
 }
 
 void OwnGameEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
-  if (st_.OwnGameState != OwnGameState::Window5) return;
+  if (state_ != OwnGameState::Window5) return;
   if (s >= 5) {
     endUnanswered();
   } else {
@@ -116,14 +116,13 @@ void OwnGameEngine::unanswered() {
   display_.selectValue((p + 1) % kCostCount);
   play("beep.wav");
   OnReset();
-  st_.OwnGameState = OwnGameState::Pause;
+  state_ = OwnGameState::Pause;
   timers().setTimer(kPauseTimer, static_cast<int>(kPauseMs));
   if (display_.valueSelection() == 0) play("newtopic.wav");
 }
 
 void OwnGameEngine::timerFired(int id) {
-  if (id == kPauseTimer && st_.OwnGameState == OwnGameState::Pause)
-    st_.OwnGameState = OwnGameState::Idle;
+  if (id == kPauseTimer && state_ == OwnGameState::Pause) state_ = OwnGameState::Idle;
 }
 
 void OwnGameEngine::doubleToggled() {
@@ -135,11 +134,11 @@ void OwnGameEngine::doubleToggled() {
 }
 
 bool OwnGameEngine::questionOpen() const {
-  return st_.OwnGameState != OwnGameState::Pause;
+  return state_ != OwnGameState::Pause;
 }
 
 Phase OwnGameEngine::phase() const {
-  switch (st_.OwnGameState) {
+  switch (state_) {
     case OwnGameState::Window5:
       return Phase::TimeCalled;
     case OwnGameState::Judging:

@@ -1,9 +1,18 @@
 #pragma once
 
-#include "engine/EngineState.h"
+#include <cstdint>
+
 #include "engine/QuestionEngine.h"
 
 namespace buzz {
+
+// The question states of "Своя Игра", numbered as the quiz masters know them.
+enum class OwnGameState : std::int32_t {
+  Idle = 0,  // question being read; a press is already an answer
+  Window5 = 1,
+  Judging = 2,
+  Pause = 3,
+};
 
 // "Своя Игра": single players; a press while the question is read already
 // answers it, "Время!" opens a five-second window, and the cost of the
@@ -35,6 +44,8 @@ class OwnGameEngine : public QuestionEngine {
     int value;     // points won or lost
   };
   void afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost, Verdict verdict);
+
+  OwnGameState state_ = OwnGameState::Idle;
 };
 
 }  // namespace buzz

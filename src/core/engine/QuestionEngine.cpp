@@ -83,10 +83,6 @@ GameType QuestionEngine::type() const {
   return ctx_.gameType;
 }
 
-std::vector<std::string> QuestionEngine::valueBoxItems(GameType type) {
-  return FormatCatalog::builtIn(type).valueItems;
-}
-
 void QuestionEngine::prepareDisplays() {
   showClock(-1, kBlack);
   display_.setCharHeight(PageLabel::Status, statusHeight());
@@ -126,8 +122,8 @@ void QuestionEngine::OnReset() {
   repaintClock();
 
   // A stamp alone cannot say "never pressed" on a wrapping clock; the flags do.
-  st_.LockoutStamps.fill(0u - kLockoutTicks);
-  st_.LockoutFree.fill(true);
+  st_.lockoutStamps.fill(0u - kLockoutTicks);
+  st_.lockoutFree.fill(true);
   // The press order stays for the hall to read until the next question.
   pressesClosed_ = true;
   publishPhase();
@@ -221,7 +217,7 @@ void QuestionEngine::pollButtons() {
       // One press per poll; the rest of the batch came too late.
       const int winner = pickWinner(mask);
       if (event != 0) presses_.markJudged(winner, event);
-      judgePress(winner, st_.ClockValue);
+      judgePress(winner, st_.clockValue);
       return;
     }
   } catch (const ScoreLogError& e) {
@@ -278,11 +274,11 @@ std::uint16_t QuestionEngine::applyLockout(std::uint16_t mask, std::uint32_t tim
     if ((mask & bit) == 0) continue;
     const auto idx = static_cast<std::size_t>(b);
     // The box clock wraps at 2^32: compare the distance, never the stamps.
-    if (!st_.LockoutFree[idx] && time - st_.LockoutStamps[idx] < kLockoutTicks) {
+    if (!st_.lockoutFree[idx] && time - st_.lockoutStamps[idx] < kLockoutTicks) {
       mask = static_cast<std::uint16_t>(mask & ~bit);
     } else {
-      st_.LockoutStamps[idx] = time;
-      st_.LockoutFree[idx] = false;
+      st_.lockoutStamps[idx] = time;
+      st_.lockoutFree[idx] = false;
     }
   }
   return mask;
@@ -368,7 +364,7 @@ std::string QuestionEngine::reactionText(std::uint32_t e) const {
 
 void QuestionEngine::judgePress(int i, std::int32_t price) {
   const int d = countMayAnswer();
-  const std::uint32_t e = st_.ClockElapsed;
+  const std::uint32_t e = st_.clockElapsedMs;
   const std::string reaction = reactionText(e);
   reactionMs_.reset();
   if (!reaction.empty()) reactionMs_ = static_cast<std::uint32_t>(reactionShown(e));
@@ -484,15 +480,15 @@ void QuestionEngine::reportLogError(const std::string& path, const std::string& 
 
 void QuestionEngine::clockTick() {
   const std::uint32_t now = clock_.nowMs();
-  const std::uint32_t t = now - st_.ClockStart;
-  st_.ClockElapsed = t;
-  const std::uint32_t s = static_cast<std::uint32_t>(st_.ClockSpeed) * t / 1000u;
+  const std::uint32_t t = now - st_.clockStartMs;
+  st_.clockElapsedMs = t;
+  const std::uint32_t s = static_cast<std::uint32_t>(st_.clockSpeed) * t / 1000u;
   clockStep(t, s);
   publishPhase();
 }
 
 void QuestionEngine::showClock(std::int32_t value, Rgb colour) {
-  st_.ClockValue = value;
+  st_.clockValue = value;
   if (!st_.clockColour || *st_.clockColour != colour) {
     display_.setDigitColour(ClockDigit::Tens, colour);
     display_.setDigitColour(ClockDigit::Ones, colour);

@@ -86,8 +86,6 @@ class QuestionEngine {
   void bind(TimerHost& timers, GameDialogs& dialogs);
   void setPresentationHooks(PresentationHooks* hooks) { presentation_ = hooks; }
 
-  // Items of the question-value box for a format, in order: speeds, stakes or costs.
-  static std::vector<std::string> valueBoxItems(GameType type);
   // Status and answering-team labels and the blank clock as a fresh page shows
   // them (character heights, red, empty).
   void prepareDisplays();
@@ -140,7 +138,7 @@ class QuestionEngine {
   // One eligible row among those whose button is in mask, each of the n
   // eligible rows with probability 1/n from a single draw; -1 when none.
   int pickWinner(std::uint16_t mask);
-  // Handles the winning press of row i; price is ClockValue when the poll found
+  // Handles the winning press of row i; price is the clock value when the poll found
   // the press. Returns once the box is open (or the press is turned away); the
   // verdict's consequences follow in giveVerdict. May throw ScoreLogError
   // after cleaning up (pollButtons catches and shows it).
@@ -148,7 +146,7 @@ class QuestionEngine {
 
   // --- Game clock, display and sounds ---
   void clockTick();
-  // value -1 blanks the clock; records value in ClockValue.
+  // value -1 blanks the clock; records value in the state's clockValue.
   void showClock(std::int32_t value, Rgb colour);
   void repaintClock();
   void playTeamSound(int i);
@@ -174,12 +172,12 @@ class QuestionEngine {
   // Bit i set: active row i may press now (it has a name, a button, and the
   // format lets it). One call for all rows: the refresh asks every 10 ms.
   virtual std::uint8_t mayAnswerRows() const = 0;
-  // judgePress after the shared start: d teams may answer, e is ClockElapsed.
+  // judgePress after the shared start: d teams may answer, e is the clock's elapsed ms.
   virtual void judge(int i, std::int32_t price, int d, std::uint32_t e,
                      const std::string& reaction) = 0;
   // The reaction time the verdict box shows for e, or -1 for none.
   virtual std::int64_t reactionShown(std::uint32_t e) const = 0;
-  // The clock step: t ms since ClockStart, s whole clock seconds.
+  // The clock step: t ms since the clock started, s whole clock seconds.
   virtual void clockStep(std::uint32_t t, std::uint32_t s) = 0;
   // endUnanswered of the format.
   virtual void unanswered() = 0;

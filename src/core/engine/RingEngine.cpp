@@ -33,7 +33,7 @@ void RingEngine<Rules>::enterPhase(State s) {
   if (s != State::Signal60 && s != State::Signal20) return;
   const int seconds = s == State::Signal60 ? 60 : 20;
   showClock(seconds, kBlack);
-  st_.ClockStart = clock_.nowMs();
+  st_.clockStartMs = clock_.nowMs();
   play("1sec.wav");
   state() = s;
   facts_.publish(fact::Signal{seconds});
@@ -144,7 +144,7 @@ void RingEngine<Rules>::afterFalseStart(int d, State s) {
       // Announced afresh for the one team left; the presses so far stay with
       // the question.
       startQuestion();
-      st_.ClockStart = clock_.nowMs();
+      st_.clockStartMs = clock_.nowMs();
     }
   }
   clearAnswerDisplay();
@@ -173,7 +173,7 @@ void RingEngine<Rules>::afterVerdict(int i, int d, State s, std::uint32_t e, Ver
   TeamTable& teams = ctx_.teams;
   switch (verdict) {
     case Verdict::Cancel:
-      st_.ClockStart = clock_.nowMs() - e;
+      st_.clockStartMs = clock_.nowMs() - e;
       state() = s;
       break;
     case Verdict::Yes: {
@@ -187,7 +187,7 @@ void RingEngine<Rules>::afterVerdict(int i, int d, State s, std::uint32_t e, Ver
     case Verdict::No:
       showClock(20, kBlack);
       barFromQuestion(i);
-      st_.ClockStart = clock_.nowMs();
+      st_.clockStartMs = clock_.nowMs();
       if (d == 1) {
         endUnanswered();
       } else if (d == 2) {
@@ -211,8 +211,8 @@ void RingEngine<Rules>::clockStep(std::uint32_t t, std::uint32_t s) {
     case State::Signal60:
     case State::Signal20:
       if (t > kSignalMs) {
-        st_.ClockSpeed = 1;
-        st_.ClockStart = clock_.nowMs();
+        st_.clockSpeed = 1;
+        st_.clockStartMs = clock_.nowMs();
         if (st == State::Signal60) {
           st = State::Window60;
           showClock(60, kBlack);

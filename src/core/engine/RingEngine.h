@@ -1,16 +1,37 @@
 #pragma once
 
-#include "engine/EngineState.h"
+#include <cstdint>
+
 #include "engine/QuestionEngine.h"
 
 namespace buzz {
+
+// Question states, numbered as the score sheets and the quiz masters know them.
+enum class BrainRingState : std::int32_t {
+  Idle = 0,
+  Announced = 1,
+  Delay = 2,
+  Signal60 = 3,
+  Signal20 = 4,
+  Window60 = 5,
+  Window20 = 6,
+  Judging = 7,
+};
+
+enum class MultiBrainState : std::int32_t {
+  Idle = 0,
+  Announced = 1,
+  Signal60 = 2,
+  Signal20 = 3,
+  Window20 = 4,
+  Window60 = 5,
+  Judging = 6,
+};
 
 // What tells "Брейн-Ринг" and "Мультибрейн" apart; everything else of the
 // Brain-Ring cycle they share.
 struct BrainRingRules {
   using State = BrainRingState;
-  static State& state(EngineState& s) { return s.BrainRingState; }
-  static State state(const EngineState& s) { return s.BrainRingState; }
   // "Время!" starts a random delay of 200..699 ms before the signal, and the
   // last team that may still answer cannot start falsely.
   static constexpr bool kRandomDelay = true;
@@ -19,8 +40,6 @@ struct BrainRingRules {
 
 struct MultiBrainRules {
   using State = MultiBrainState;
-  static State& state(EngineState& s) { return s.MultiBrainState; }
-  static State state(const EngineState& s) { return s.MultiBrainState; }
   static constexpr bool kRandomDelay = false;
   static constexpr int kStatusHeight = 72;
 };
@@ -56,12 +75,14 @@ class RingEngine : public QuestionEngine {
   int statusHeight() const override { return Rules::kStatusHeight; }
 
  private:
-  State& state() { return Rules::state(st_); }
-  State state() const { return Rules::state(st_); }
+  State& state() { return state_; }
+  State state() const { return state_; }
   void falseStart(int i, int d, State s);
   void afterFalseStart(int d, State s);
   void answer(int i, int d, State s, std::uint32_t e, const std::string& reaction);
   void afterVerdict(int i, int d, State s, std::uint32_t e, Verdict verdict);
+
+  State state_ = State::Idle;
 };
 
 extern template class RingEngine<BrainRingRules>;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/ArrivalSource.h"
 #include "text/Cp1251.h"
 #include "widgets/FontUtil.h"
 
@@ -33,6 +34,20 @@ void ConsoleRig::restart() {
 }
 
 ConsoleRig::~ConsoleRig() = default;
+
+buzznet::LanAttachment attachLan(ConsoleRig& rig) {
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;
+  return buzznet::attachLan(
+      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+}
+
+buzznet::LanSettings loopbackLan() {
+  buzznet::LanSettings settings;
+  settings.port = 0;
+  settings.address = QHostAddress::LocalHost;
+  return settings;
+}
 
 void ConsoleRig::nameTeam(int row, const std::string& utf8Name) {
   ctx->teams.setTeamName(row, utf8Name, true);

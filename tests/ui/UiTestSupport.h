@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LanAttachment.h"
 #include "console/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/StdRandomSource.h"
@@ -50,6 +51,13 @@ struct ConsoleRig {
   buzz::AppContext* ctx = nullptr;  // the console's
   buzz::ScoreLog* log = nullptr;    // the console's
 };
+
+// The LAN server on the rig's console as the program attaches it: phones
+// press on arrival, the server's time-outs run on a real clock. Not
+// listening yet; the rig must outlive it.
+buzznet::LanAttachment attachLan(ConsoleRig& rig);
+// Where a test's server listens: loopback, on a port the system picks.
+buzznet::LanSettings loopbackLan();
 
 // What a modal box showed and which button the test clicked.
 struct BoxSeen {

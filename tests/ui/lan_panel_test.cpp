@@ -20,14 +20,9 @@ class LanPanelTest : public QObject {
 
 void LanPanelTest::showsAddressQrAndCodeWhileOn() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  buzznet::LanAttachOptions attach;
-  attach.clock = buzznet::LanServer::steadyMicros;
-  buzznet::LanAttachment lan = buzznet::attachLan(
-      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanAttachment lan = attachLan(rig);
   buzznet::LanServer& server = *lan.server;
-  buzznet::LanSettings settings;
-  settings.port = 0;
-  settings.address = QHostAddress::LocalHost;
+  const buzznet::LanSettings settings = loopbackLan();
   CLanPanel panel(server, settings);
   auto* url = panel.findChild<QLabel*>("lanUrl");
   auto* code = panel.findChild<QLabel*>("lanCode");

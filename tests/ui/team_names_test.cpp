@@ -14,14 +14,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "LanAttachment.h"
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
 #include "board/AudienceBoard.h"
 #include "game/CbuzzpanelDlg.h"
 #include "link/KeyboardSource.h"
 #include "pages_test_support.h"
-#include "support/ArrivalSource.h"
 #include "teams/CTeams.h"
 
 namespace {
@@ -77,14 +75,9 @@ void TeamNamesTest::replayedNameIsWholeOnTheBoardAndAPhone() {
   rig.restart();
 
   // A phone: the teams it may join, and the team it joined.
-  buzznet::LanAttachOptions attach;
-  attach.clock = buzznet::LanServer::steadyMicros;
-  buzznet::LanAttachment lan = buzznet::attachLan(
-      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanAttachment lan = attachLan(rig);
   buzznet::LanServer& server = *lan.server;
-  buzznet::LanSettings settings;
-  settings.port = 0;
-  settings.address = QHostAddress::LocalHost;
+  const buzznet::LanSettings settings = loopbackLan();
   QVERIFY(server.start(settings));
   QList<QJsonObject> got;
   QWebSocket phone;

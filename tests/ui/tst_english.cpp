@@ -282,14 +282,9 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   QVERIFY(read.contains(QStringLiteral("Own Game")));
 
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  buzznet::LanAttachOptions attach;
-  attach.clock = buzznet::LanServer::steadyMicros;
-  buzznet::LanAttachment lan = buzznet::attachLan(
-      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanAttachment lan = attachLan(rig);
   buzznet::LanServer& server = *lan.server;
-  buzznet::LanSettings settings;
-  settings.port = 0;
-  settings.address = QHostAddress::LocalHost;
+  const buzznet::LanSettings settings = loopbackLan();
   CLanPanel panel(server, settings);
   read << textsOf(&panel);
   panel.turnOn();

@@ -11,9 +11,16 @@ RowRebuilder::RowRebuilder(const TeamRows& given, int teamCount) : rows_(given) 
     r.money = 0;
     r.score = 0;
   }
-  for (int i = 0; i < kTeamRows; ++i)
-    fileName_[at(i)] = utf8ToCp1251OrQuestionMarks(rows_[at(i)].name);
   holder_.fill(-1);
+}
+
+void RowRebuilder::convertNames() const {
+  for (int i = 0; inFileBytes_ != 0 && i < kTeamRows; ++i) {
+    if ((inFileBytes_ & (1u << i)) == 0) continue;
+    std::string& name = rows_[at(i)].name;
+    name = cp1251ToUtf8(name);
+    inFileBytes_ = static_cast<std::uint8_t>(inFileBytes_ & ~(1u << i));
+  }
 }
 
 void RowRebuilder::takeOddButton(int index, std::int32_t button) {

@@ -27,28 +27,28 @@ class RowRebuilder {
 
   // Inline: the replay of a long log runs it once per line.
   void apply(const LogLine::Fields& line) {
-    apply(line.index, line.button, line.money, line.score);
-    // A row's lines mostly repeat its name: compare the file's bytes before
-    // converting.
-    std::string& bytes = fileName_[at(line.index)];
-    if (bytes != line.name) {
-      bytes.assign(line.name);
-      cp1251ToUtf8(bytes, rows_[at(line.index)].name);
-    }
+    apply(line.index, line.button, line.money, line.score, &line.name);
   }
   // The same from a row's record (the line the live table writes for it).
   void apply(int index, const TeamRecord& row) {
-    apply(index, row.button, row.money, row.score);
+    apply(index, row.button, row.money, row.score, nullptr);
     rows_[at(index)].name = row.name;
-    fileName_[at(index)] = utf8ToCp1251OrQuestionMarks(row.name);
+    inFileBytes_ = static_cast<std::uint8_t>(inFileBytes_ & ~(1u << index));
   }
 
-  const TeamRows& rows() const { return rows_; }
-  TeamRows take() { return std::move(rows_); }
+  const TeamRows& rows() const {
+    convertNames();
+    return rows_;
+  }
+  TeamRows take() {
+    convertNames();
+    return std::move(rows_);
+  }
 
  private:
-  // All but the name.
-  void apply(int index, std::int32_t button, std::int32_t money, std::int32_t score) {
+  // fileName: the line's name as the file has it; null, the caller sets it.
+  void apply(int index, std::int32_t button, std::int32_t money, std::int32_t score,
+             const std::string_view* fileName) {
     if (isBoxButton(button)) {
       const int h = holder_[at(button)];
       if (h >= 0 && h != index) {
@@ -64,22 +64,37 @@ class RowRebuilder {
       if (isBoxButton(button)) holder_[at(button)] = static_cast<std::int8_t>(index);
     }
     r.button = button;
+    if (fileName != nullptr) {
+      // While a row's bit is set its name holds the file's bytes, which a
+      // row's lines mostly repeat: compare before copying. The names are
+      // converted only when the rows are asked for.
+      const auto bit = static_cast<std::uint8_t>(1u << index);
+      if ((inFileBytes_ & bit) == 0 || r.name != *fileName) {
+        r.name.assign(*fileName);
+        inFileBytes_ = static_cast<std::uint8_t>(inFileBytes_ | bit);
+      }
+    }
     r.money = money;
     r.score = score;
   }
+  // The names still in the file's bytes, in UTF-8.
+  void convertNames() const;
   // A button number no box has: rare, searched the long way.
   void takeOddButton(int index, std::int32_t button);
   static std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i); }
   static bool isBoxButton(std::int32_t b) { return b > 0 && b <= kButtonCount; }
 
-  TeamRows rows_;
-  // Each row's name as the file has it.
-  std::array<std::string, kTeamRows> fileName_;
+  // The rows; the name of a row whose bit is set in inFileBytes_ is still the
+  // file's Windows-1251.
+  mutable TeamRows rows_;
   // Positive buttons are unique among the active rows (they all start at 0
   // and every line keeps it so), so a small table names the holder of each
   // box button instead of a search of the rows per line.
   std::array<std::int8_t, kButtonCount + 1> holder_{};
   int teamCount_;
+  // Bit i: row i's name is still the file's bytes. Last, where the replay's
+  // hot fields keep their places.
+  mutable std::uint8_t inFileBytes_ = 0;
 };
 
 }  // namespace buzz

@@ -79,11 +79,13 @@ Played playFourChanges(UndoRig& rig) {
   Played p;
   TeamTable& t = rig.teams();
   p.states.push_back(rig.table());
-  t.setTeamName(0, "A", true);  // 1 line
+  // Names outside ASCII: the history reads them back from the log's
+  // Windows-1251 as the table holds them.
+  t.setTeamName(0, "Аист", true);  // 1 line
   p.states.push_back(rig.table());
   t.setTeamButton(0, 3, true);  // 1 line
   p.states.push_back(rig.table());
-  t.setTeamName(1, "B", true);
+  t.setTeamName(1, "Ёжики", true);
   t.setTeamButton(1, 3, true);  // takes 3 from A: two lines, one change
   p.states.push_back(rig.table());
   {

@@ -299,6 +299,12 @@ void LanServer::onHttpReadable(QTcpSocket* socket) {
     respond(socket, route.status, route.reason, "text/plain", route.body, route.head);
     return;
   }
+  if (resultsRoute_ != nullptr && ResultsRoute::serves(route.path)) {
+    const ResultsRoute::Answer a = resultsRoute_->answer(req);
+    if (a.status == 403) status(tr("%1: запрос итогов с чужой страницы отклонён").arg(peer));
+    respond(socket, a.status, a.reason, a.contentType, a.body, route.head);
+    return;
+  }
   EmbeddedFiles::File file;
   if (!EmbeddedFiles::find(route.path, file)) {
     respond(socket, 404, "Not Found", "text/plain", "not found\n", route.head);

@@ -19,6 +19,7 @@
 #include "PressResults.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
+#include "ResultsRoute.h"
 #include "engine/FactListener.h"
 
 class QTcpServer;
@@ -93,6 +94,8 @@ class LanServer : public QObject, private buzz::FactListener {
   std::uint64_t pressesTaken() const { return pressesTaken_; }
   std::uint64_t resultsSent() const { return resultsSent_; }
   std::uint64_t resultsQueued() const { return resultsQueued_; }
+  // Serves "/results.json" from route (not owned, outlives the server); null: 404.
+  void setResultsRoute(const ResultsRoute* route) { resultsRoute_ = route; }
 
  signals:
   void statusLine(const QString& line);
@@ -180,6 +183,7 @@ class LanServer : public QObject, private buzz::FactListener {
   std::uint64_t pressesTaken_ = 0;
   std::uint64_t resultsSent_ = 0;
   std::uint64_t resultsQueued_ = 0;
+  const ResultsRoute* resultsRoute_ = nullptr;
   RateLimiter statusLines_{20, 5};
   std::uint64_t statusSkipped_ = 0;
 };

@@ -1,0 +1,90 @@
+#include "HtmlPdf.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QUrl>
+#include <memory>
+
+#include "SvgSketch.h"
+
+namespace buzzpdf {
+
+namespace {
+
+// Qt needs an application for fonts; a command-line tool has none.
+std::unique_ptr<QGuiApplication> ensureApplication() {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
+  static int argc = 3;
+  static char name[] = "buzzpanel-pdf";
+  static char flag[] = "-platform";
+  static char platform[] = "offscreen";
+  static char* argv[] = {name, flag, platform, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace
+
+bool htmlToPdf(const std::string& html, const std::string& path, std::string* error) {
+  const auto app = ensureApplication();
+  QString page = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
+
+  // Each chart becomes a picture the layout can place.
+  QTextDocument doc;
+  static const QRegularExpression svg(
+      QStringLiteral("<svg\\b.*?</svg>"),
+      QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype from = 0;
+  int n = 0;
+  for (auto it = svg.globalMatch(page); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += page.mid(from, m.capturedStart() - from);
+    from = m.capturedEnd();
+    const SvgSketch sketch = SvgSketch::parse(m.captured());
+    if (sketch.width() <= 0 || sketch.height() <= 0) continue;
+    // Drawn at three times its size, so the print stays sharp.
+    const QImage image = sketch.render(3.0);
+    const QString name = QStringLiteral("chart%1.png").arg(++n);
+    doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    out += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
+               .arg(name)
+               .arg(sketch.width())
+               .arg(sketch.height());
+  }
+  out += page.mid(from);
+
+  const QString file = QString::fromStdString(path);
+  {
+    // QPdfWriter says nothing when it cannot write; ask first.
+    QFile probe(file);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      if (error != nullptr)
+        *error = "cannot write " + path + ": " + probe.errorString().toStdString();
+      return false;
+    }
+  }
+  QPdfWriter writer(file);
+  writer.setTitle(QStringLiteral("buzzpanel"));
+  writer.setCreator(QStringLiteral("buzzpanel"));
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+  writer.setResolution(144);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPointSizeF(10);
+  doc.setDefaultFont(font);
+  doc.setHtml(out);
+  doc.print(&writer);
+  if (QFile(file).size() == 0) {
+    if (error != nullptr) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace buzzpdf

@@ -1,0 +1,93 @@
+#include "record/ReportWords.h"
+
+namespace buzz {
+
+namespace {
+
+constexpr ReportWords kRussian{
+    "Итоги игры",
+    "Турнирная таблица",
+    "Команды",
+    "Счёт по ходу игры",
+    "Разброс времени реакции",
+    "Место",
+    "Команда",
+    "Очки",
+    "Верно",
+    "Неверно",
+    "Фальстарты",
+    "Первые нажатия",
+    "Медиана реакции",
+    "Лучшая реакция",
+    "вопросы",
+    "Игра",
+    "Всего",
+    "Вопрос",
+    "Строка",
+    "нажатие",
+    "вердикт",
+    "Источник",
+    "Время",
+    "Реакция",
+    "Фальстарт",
+    "Событие",
+    "Очки за вердикт",
+    "отменён",
+    "да",
+    "нет",
+    "отмена",
+    "пульт",
+    "клавиатура",
+    "телефон",
+    "мс",
+    "нет данных",
+    ',',
+};
+
+constexpr ReportWords kEnglish{
+    "Game results",
+    "Standings",
+    "Teams",
+    "Score over the game",
+    "Reaction-time spread",
+    "Place",
+    "Team",
+    "Points",
+    "Right",
+    "Wrong",
+    "False starts",
+    "First presses",
+    "Median reaction",
+    "Best reaction",
+    "questions",
+    "Game",
+    "Total",
+    "Question",
+    "Row",
+    "press",
+    "verdict",
+    "Source",
+    "Time",
+    "Reaction",
+    "False start",
+    "Event",
+    "Verdict points",
+    "undone",
+    "yes",
+    "no",
+    "cancel",
+    "box",
+    "keyboard",
+    "phone",
+    "ms",
+    "no data",
+    '.',
+};
+
+}  // namespace
+
+const ReportWords& reportWords(ReportLanguage language) {
+  return language == ReportLanguage::English ? kEnglish : kRussian;
+}
+
+}  // namespace buzz

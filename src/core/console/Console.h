@@ -108,6 +108,7 @@ class Console : private TeamViews, private GameView {
   // reset of the scores starts it afresh.
   GameRecord& record() { return record_; }
   std::ostream& out() { return out_; }
+  FileSystem& files() { return files_; }
   GameType gameType() const { return ctx_.gameType; }
   bool keyboardMode() const { return ctx_.keyboardMode; }
   // Keyboard emulation in keyboard mode, else null.

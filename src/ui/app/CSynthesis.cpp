@@ -19,6 +19,8 @@
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "log/Clogtab.h"
+#include "results/ResultsFeed.h"
+#include "results/ResultsWindow.h"
 #include "teams/CTeams.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
@@ -93,6 +95,24 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
     }
   });
   addAction(boardAction_);
+
+  results_ = new ResultsFeed(console, this);
+  auto* resultsAction = new QAction(tr("Итоги"), this);
+  resultsAction->setObjectName("resultsAction");
+  resultsAction->setShortcut(QKeySequence(Qt::Key_F3));
+  resultsAction->setShortcutContext(Qt::WindowShortcut);
+  connect(resultsAction, &QAction::triggered, this, &CSynthesis::showResults);
+  addAction(resultsAction);
+  boardResultsAction_ = new QAction(tr("Итоги на экране для зала"), this);
+  boardResultsAction_->setObjectName("boardResultsAction");
+  boardResultsAction_->setCheckable(true);
+  boardResultsAction_->setShortcut(QKeySequence(Qt::Key_F4));
+  boardResultsAction_->setShortcutContext(Qt::WindowShortcut);
+  connect(boardResultsAction_, &QAction::triggered, this, &CSynthesis::setBoardResults);
+  addAction(boardResultsAction_);
+  connect(results_, &ResultsFeed::changed, this, [this] {
+    if (board_ != nullptr) board_->setResults(results_->table());
+  });
 
   // The console replayed the log before any page existed; the first showing
   // fills every page.
@@ -227,6 +247,8 @@ void CSynthesis::openBoard(int screenIndex) {
       board_ = nullptr;
       boardAction_->setChecked(false);
     });
+    board_->setResults(results_->table());
+    board_->setShowingResults(boardResults_);
   }
   board_->showOn(AudienceBoard::screenFor(screenIndex, this), this);
   boardAction_->setChecked(true);
@@ -243,6 +265,28 @@ void CSynthesis::toggleBoard() {
   } else {
     openBoard();
   }
+}
+
+void CSynthesis::showResults() {
+  if (resultsWindow_ == nullptr) {
+    resultsWindow_ = new ResultsWindow(*results_, this);
+    resultsWindow_->setBoardShowsResults(boardResults_);
+    connect(resultsWindow_, &ResultsWindow::boardResultsToggled, this,
+            &CSynthesis::setBoardResults);
+    // F4 works where the quiz master looks at the results too.
+    resultsWindow_->addAction(boardResultsAction_);
+  }
+  resultsWindow_->show();
+  resultsWindow_->raise();
+  resultsWindow_->activateWindow();
+}
+
+void CSynthesis::setBoardResults(bool on) {
+  boardResults_ = on;
+  boardResultsAction_->setChecked(on);
+  if (resultsWindow_ != nullptr) resultsWindow_->setBoardShowsResults(on);
+  if (on && board_ == nullptr) openBoard();
+  if (board_ != nullptr) board_->setShowingResults(on);
 }
 
 void CSynthesis::showAbout() {

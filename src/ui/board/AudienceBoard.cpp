@@ -180,9 +180,73 @@ void AudienceBoard::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void AudienceBoard::setResults(const buzznet::ResultsTable& table) {
+  if (table == results_) return;
+  results_ = table;
+  if (showingResults_) update();
+}
+
+void AudienceBoard::setShowingResults(bool on) {
+  if (on == showingResults_) return;
+  showingResults_ = on;
+  update();
+}
+
 void AudienceBoard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kGround);
+  if (showingResults_) {
+    paintResults(p);
+  } else {
+    paintGame(p);
+  }
+  lastPaintNs_ = nowNs();
+}
+
+void AudienceBoard::paintResults(QPainter& p) {
+  const int w = width();
+  const int h = height();
+  const int pad = std::max(4, h / 60);
+  const QRect top(pad, pad, w - 2 * pad, h * 12 / 100);
+  drawFitted(p, top, tr("Итоги"), sized(top.height() * 8 / 10, true), Qt::AlignCenter, kInk);
+  const buzznet::ResultsTable& t = results_;
+  const int cols = static_cast<int>(t.columns.size());
+  if (cols == 0) return;
+  // Up to eight teams and the heading share the rest; the name takes what the
+  // numbers leave.
+  const QRect area(pad, top.bottom() + pad, w - 2 * pad, h - top.bottom() - 2 * pad);
+  const int lines = std::max<int>(static_cast<int>(t.rows.size()) + 1, 5);
+  const int rowH = area.height() / lines;
+  const int nameW = area.width() * 30 / 100;
+  const int numW = cols > 1 ? (area.width() - nameW) / (cols - 1) : 0;
+  const auto cellBox = [&](int row, int col) {
+    int x = area.x();
+    for (int c = 0; c < col; ++c) x += c == t.nameColumn ? nameW : numW;
+    return QRect(x + pad / 2, area.y() + row * rowH, (col == t.nameColumn ? nameW : numW) - pad,
+                 rowH);
+  };
+  const QColor headInk(200, 200, 200);
+  for (int c = 0; c < cols; ++c) {
+    const Qt::Alignment align =
+        (c == t.nameColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    drawFitted(p, cellBox(0, c), t.columns[c], sized(rowH * 4 / 10, false), align, headInk);
+  }
+  for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+    const QStringList& row = t.rows[r];
+    if (r % 2 == 0) {
+      p.fillRect(QRect(area.x(), area.y() + (r + 1) * rowH, area.width(), rowH),
+                 QColor(30, 30, 30));
+    }
+    for (int c = 0; c < cols && c < static_cast<int>(row.size()); ++c) {
+      const Qt::Alignment align =
+          (c == t.nameColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+      drawFitted(p, cellBox(r + 1, c), row[c], sized(rowH * 6 / 10, c <= t.nameColumn + 1), align,
+                 r == 0 ? kAnswering : kInk);
+    }
+  }
+}
+
+void AudienceBoard::paintGame(QPainter& p) {
   const int w = width();
   const int h = height();
   const int pad = std::max(4, h / 60);
@@ -255,5 +319,4 @@ void AudienceBoard::paintEvent(QPaintEvent*) {
                  Qt::AlignLeft | Qt::AlignVCenter, k == 0 ? kInk : QColor(200, 200, 200));
     }
   }
-  lastPaintNs_ = nowNs();
 }

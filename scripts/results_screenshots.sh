@@ -66,10 +66,10 @@ question() {
   echo "press $1" >&"${SIM[1]}"
   sleep 1.5  # the verdict box is answered "Да" and the question ends
 }
-question 1 0.42
-question 2 0.61
-question 1 0.35
-question 1 0.52
+question 1 1.42
+question 2 1.61
+question 1 1.35
+question 2 1.52
 key F3
 sleep 1
 DISPLAY="$display.0" import -window root "$root/doc/results-console-$lang.png"
@@ -78,6 +78,7 @@ key F4
 sleep 1
 DISPLAY="$display.1" import -window root "$root/doc/results-board-$lang.png"
 echo "wrote doc/results-console-$lang.png doc/results-board-$lang.png"
+[[ -n "${KEEP_RECORD:-}" ]] && cp "$work/game-record.jsonl" "$KEEP_RECORD"
 kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 echo quit >&"${SIM[1]}" || true

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 #include <memory>
 
@@ -58,6 +59,12 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
                .arg(sketch.height());
   }
   out += page.mid(from);
+  // Qt's layout sizes a table by its narrowest wrap unless told the page's width.
+  out.replace(QStringLiteral("<table>"), QStringLiteral("<table width=\"100%\">"));
+  // Its A4 column holds less than a browser's at the same size: a size smaller,
+  // so the per-team table keeps its words whole.
+  out.replace(QStringLiteral("</head>"),
+              QStringLiteral("<style>body, th, td { font-size: 8.5pt; }</style></head>"));
 
   const QString file = QString::fromStdString(path);
   {
@@ -78,6 +85,9 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSizeF(10);
   doc.setDefaultFont(font);
+  QTextOption wrap = doc.defaultTextOption();
+  wrap.setWrapMode(QTextOption::WordWrap);  // never inside a word
+  doc.setDefaultTextOption(wrap);
   doc.setHtml(out);
   doc.print(&writer);
   if (QFile(file).size() == 0) {

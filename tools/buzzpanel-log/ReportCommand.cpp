@@ -10,6 +10,9 @@
 #include "log/DurableFile.h"
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
+#ifdef BUZZPANEL_LOG_PDF
+#include "HtmlPdf.h"
+#endif
 #include "platform/FileSystem.h"
 #include "platform/PathParts.h"
 #include "record/RecordReader.h"
@@ -41,7 +44,7 @@ bool parseRange(std::string_view text, int& out) {
 }  // namespace
 
 int runReport(int argc, char** argv) {
-  enum class Kind { None, Csv, Html, Json } kind = Kind::None;
+  enum class Kind { None, Csv, Html, Json, Pdf } kind = Kind::None;
   std::vector<std::string> records;
   std::string output;
   buzz::ReportLanguage language = buzz::ReportLanguage::Russian;
@@ -56,6 +59,8 @@ int runReport(int argc, char** argv) {
     if (arg == "--csv" || arg == "--html" || arg == "--json") {
       if (!want(arg == "--csv" ? Kind::Csv : arg == "--html" ? Kind::Html : Kind::Json))
         return problem("give one of --csv, --html, --json", kExitUsage);
+    } else if (arg == "--pdf") {
+      if (!want(Kind::Pdf)) return problem("give one of --csv, --html, --json, --pdf", kExitUsage);
     } else if (arg == "-o" || arg == "--output") {
       if (i + 1 >= argc) return problem("-o wants a file name", kExitUsage);
       output = argv[++i];
@@ -103,6 +108,19 @@ int runReport(int argc, char** argv) {
     return problem("out of memory", kExitUsage);
   }
   const buzz::Results results = buzz::sumResults(games);
+  if (kind == Kind::Pdf) {
+    // The HTML page printed by Qt: only where the tool was built with it.
+#ifdef BUZZPANEL_LOG_PDF
+    if (output.empty() || output == "-") return problem("--pdf wants -o FILE", kExitUsage);
+    std::string why;
+    if (!buzzpdf::htmlToPdf(buzz::htmlReport(results, language), output, &why))
+      return problem(why, kExitUnwritable);
+    return 0;
+#else
+    return problem("--pdf needs a build with Qt (BUZZPANEL_GUI=ON); print the --html page instead",
+                   kExitUsage);
+#endif
+  }
   const std::string text = kind == Kind::Csv    ? buzz::csvReport(results, language)
                            : kind == Kind::Html ? buzz::htmlReport(results, language)
                                                 : buzz::jsonReport(results);

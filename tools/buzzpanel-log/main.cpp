@@ -29,7 +29,7 @@ constexpr int kExitUnreadable = 2;
 constexpr const char* kUsage =
     "usage: buzzpanel-log show  [FILE] [--teams N]\n"
     "       buzzpanel-log check [FILE] [--teams N]\n"
-    "       buzzpanel-log report [RECORD...] --csv|--html|--json [-o FILE] [--lang ru|en]\n"
+    "       buzzpanel-log report [RECORD...] --csv|--html|--json|--pdf [-o FILE] [--lang ru|en]\n"
     "                     [--range N]\n"
     "       buzzpanel-log --help | --version\n"
     "FILE defaults to scores.log; N (1-8, default 8) is the number of active rows.\n"

@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/CAboutDlg.h"
 #include "board/AudienceBoard.h"
@@ -275,6 +278,18 @@ void CSynthesis::showResults() {
             &CSynthesis::setBoardResults);
     // F4 works where the quiz master looks at the results too.
     resultsWindow_->addAction(boardResultsAction_);
+    // Beside the main window where the screen has room, else over its lower part.
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      const QRect own = frameGeometry();
+      QSize size = resultsWindow_->size().boundedTo(area.size());
+      QPoint at(own.right() + 8, own.top());
+      if (at.x() + size.width() > area.right())
+        at = QPoint(own.left(), own.bottom() - size.height() / 2);
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+      at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+      resultsWindow_->move(at);
+    }
   }
   resultsWindow_->show();
   resultsWindow_->raise();

@@ -48,7 +48,7 @@ ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
   layout->addWidget(empty_);
   layout->addWidget(table_, 1);
   layout->addLayout(buttons);
-  resize(960, 420);
+  resize(900, 360);
 
   connect(save_, &QPushButton::clicked, this, &ResultsWindow::askAndSave);
   connect(board_, &QPushButton::toggled, this, &ResultsWindow::boardResultsToggled);

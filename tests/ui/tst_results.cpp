@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "console/Console.h"
 #include "game/CbuzzpanelDlg.h"
 #include "link/KeyboardSource.h"
+#include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
 
 namespace {
@@ -168,6 +170,17 @@ void ResultsTest::resultsFollowTheGame() {
   QVERIFY(board != nullptr);
   QVERIFY(board->showingResults());
   QCOMPARE(boardRows(board), tableRows(table));
+  // /results.json on the LAN: the report's JSON and the same table for the board page.
+  const QJsonObject lan = QJsonDocument::fromJson(sheet.results().route().json()).object();
+  QCOMPARE(lan["standings"][0]["team"].toString(), QString("Эрудиты"));
+  QCOMPARE(lan["standings"][0]["right"].toInt(), 1);
+  QStringList lanRows;
+  for (const QJsonValue& row : lan["screen"]["rows"].toArray()) {
+    QStringList cells;
+    for (const QJsonValue& c : row.toArray()) cells << c.toString();
+    lanRows << cells.join('|');
+  }
+  QCOMPARE(lanRows, tableRows(table));
   QVERIFY(child<QPushButton>(window, "boardResults")->isChecked());
   // The board follows the next verdict too; a faster answer is the best,
   // the median of two the lower one.

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "record/GameRecord.h"
 #include "record/RecordReader.h"
 #include "record/Reports.h"
 #include "record/Results.h"
 #include "support/EngineRig.h"
+#include "support/FaultyFileSystem.h"
 #include "text/Cp1251.h"
 
 namespace buzz::testing {
@@ -154,6 +156,99 @@ TEST(GameRecord, ResultsCountWhatTheQuizMasterDecided) {
   EXPECT_EQ(cmd.reactions, (std::vector<std::int64_t>{14100, 18100}));
   EXPECT_TRUE(script.reactions.empty());
   EXPECT_EQ(r.standings.front().name, "Сова");
+}
+
+TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
+  MemoryFileSystem files;
+  {
+    Game g;
+    g.play();
+    files.files = g.rig.files.files;
+  }
+  std::string& bytes = files.files[kRecord];
+  const std::size_t whole = bytes.size();
+  bytes += R"({"ev":"verdict","q":3,"row":2,"te)";  // killed mid-write
+  EXPECT_TRUE(readGameRecord(files, kRecord).tornTail);
+
+  std::ostringstream out;
+  FakeClock clock;
+  GameRecord record(kRecord, files, clock, out, GameType::MultiBrain);
+  TeamLines rows;
+  rows[0] = {"Сова", 1, 0, 2};
+  record.open(rows, 3);
+  const RecordContents back = readGameRecord(files, kRecord);
+  EXPECT_FALSE(back.tornTail);
+  EXPECT_EQ(back.skipped, 0u);
+  EXPECT_EQ(bytes.compare(0, whole, bytes, 0, whole), 0);
+  ASSERT_TRUE(std::holds_alternative<rec::Team>(back.lines.back()));
+  ASSERT_TRUE(std::holds_alternative<rec::Session>(back.lines[back.lines.size() - 2]));
+  EXPECT_TRUE(out.str().empty());
+}
+
+TEST(GameRecord, AFailedWriteDropsItsLineWholeAndIsToldOnce) {
+  MemoryFileSystem memory;
+  buzztest::FaultyFileSystem files(memory);
+  std::ostringstream out;
+  FakeClock clock;
+  GameRecord record(kRecord, files, clock, out, GameType::BrainRing);
+  TeamLines rows;
+  rows[0] = {"Сова", 1, 0, 2};
+  record.open(rows, 2);
+  const GameSnapshot now;
+  const auto verdict = [&](V v) { record.onFact(fact::VerdictGiven{0, v}, now); };
+  verdict(V::Yes);
+  // The disk fills mid-line, then the sync fails: both lines are lost, not torn.
+  files.failNth(buzztest::FaultyFileSystem::Op::Append, 1, "No space left on device",
+                IoStatus::Kind::Other, 12);
+  verdict(V::No);
+  files.failNext(buzztest::FaultyFileSystem::Op::Append, "No space left on device");
+  verdict(V::No);
+  verdict(V::Cancel);
+  const RecordContents back = readGameRecord(memory, kRecord);
+  EXPECT_EQ(back.skipped, 0u);
+  ASSERT_EQ(back.lines.size(), 4u);
+  EXPECT_EQ(std::get<rec::VerdictLine>(back.lines[2]).verdict, V::Yes);
+  EXPECT_EQ(std::get<rec::VerdictLine>(back.lines[3]).verdict, V::Cancel);
+  EXPECT_EQ(record.failures(), 2u);
+  const std::string note = "Game record not written: game-record.jsonl: No space left on device\n";
+  EXPECT_EQ(out.str(), note) << "one run of failures, one note";
+}
+
+TEST(GameRecord, ResettingTheScoresStartsTheRecordAfresh) {
+  Game g;
+  g.play();
+  g.rig.ctx.teams.resetScores(200);
+  const RecordContents after = readGameRecord(g.rig.files, kRecord);
+  ASSERT_EQ(after.lines.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<rec::Session>(after.lines[0]));
+  for (std::size_t i = 1; i < 4; ++i) {
+    const auto* row = std::get_if<rec::Team>(&after.lines[i]);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->score, 0);
+  }
+  const Results r = computeResults(after.lines, "next");
+  EXPECT_EQ(r.games.front().questions, 0u);
+  EXPECT_TRUE(r.events.empty());
+}
+
+TEST(GameRecord, TwoHundredQuestionsStayWellUnderAMegabyte) {
+  Game g;
+  for (int q = 0; q < 200; ++q) {
+    g.toWindow();
+    g.rig.run(200);
+    g.rig.page.verdicts = {V::No};
+    g.press(g.rig.link, buttonMask(1 + q % 3));
+    g.rig.run(500);
+    g.rig.page.verdicts = {V::Yes};
+    g.press(*g.phone, buttonMask(1 + (q + 1) % 3));
+  }
+  const std::string bytes = g.record();
+  EXPECT_LT(bytes.size(), 400u * 1024u) << bytes.size();
+  const Results r = g.results();
+  EXPECT_EQ(r.games.front().questions, 200u);
+  int right = 0;
+  for (const TeamResult& t : r.standings) right += t.right;
+  EXPECT_EQ(right, 200);
 }
 
 }  // namespace

@@ -76,17 +76,28 @@ void BM_VerdictLogOnly(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
-void BM_VerdictLogAndRecord(benchmark::State& state) {
-  const fs::path dir = benchDir();
-  buzz::ScoreLog log((dir / "scores.log").string(), buzz::platformFileSystem());
+// A record on the real file system, opened on eight teams, in a folder of its own.
+struct RecordOnDisk {
+  RecordOnDisk()
+      : dir(benchDir()),
+        record((dir / "game-record.jsonl").string(), buzz::platformFileSystem(), clock, out,
+               buzz::GameType::BrainRing) {
+    snap.teams = teams();
+    record.open(snap.teams, 8);
+  }
+  ~RecordOnDisk() { fs::remove_all(dir); }
+  fs::path dir;
   buzz::testing::FakeClock clock;
   std::ostringstream out;
-  buzz::GameRecord record((dir / "game-record.jsonl").string(), buzz::platformFileSystem(), clock,
-                          out, buzz::GameType::BrainRing);
-  const buzz::TeamLines rows = teams();
-  record.open(rows, 8);
+  buzz::GameRecord record;
   buzz::GameSnapshot snap;
-  snap.teams = rows;
+};
+
+void BM_VerdictLogAndRecord(benchmark::State& state) {
+  RecordOnDisk disk;
+  buzz::ScoreLog log((disk.dir / "scores.log").string(), buzz::platformFileSystem());
+  buzz::GameRecord& record = disk.record;
+  const buzz::GameSnapshot& snap = disk.snap;
   buzz::TeamRecord row{"\xD1\xEE\xE2\xE0", 1, 200, 0, true};
   std::uint32_t t = 0;
   for (auto _ : state) {
@@ -99,26 +110,16 @@ void BM_VerdictLogAndRecord(benchmark::State& state) {
     record.lineAppended(0, row.score, row.money);
     record.changeDone();
   }
-  fs::remove_all(dir);
 }
 
 // The record's own flush: each new question syncs the lines of the one before
 // ("Вопрос", not the verdict, waits for it).
 void BM_QuestionStartRecordSync(benchmark::State& state) {
-  const fs::path dir = benchDir();
-  buzz::testing::FakeClock clock;
-  std::ostringstream out;
-  buzz::GameRecord record((dir / "game-record.jsonl").string(), buzz::platformFileSystem(), clock,
-                          out, buzz::GameType::BrainRing);
-  const buzz::TeamLines rows = teams();
-  record.open(rows, 8);
-  buzz::GameSnapshot snap;
-  snap.teams = rows;
+  RecordOnDisk disk;
   for (auto _ : state) {
-    record.onFact(buzz::fact::VerdictGiven{0, buzz::Verdict::Yes}, snap);
-    record.onFact(buzz::fact::QuestionStarted{}, snap);
+    disk.record.onFact(buzz::fact::VerdictGiven{0, buzz::Verdict::Yes}, disk.snap);
+    disk.record.onFact(buzz::fact::QuestionStarted{}, disk.snap);
   }
-  fs::remove_all(dir);
 }
 
 // A 200-question game of eight teams as its record's lines.

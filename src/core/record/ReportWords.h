@@ -26,7 +26,8 @@ struct ReportWords {
   const char* question;
   const char* row;  // CSV: what the row tells
   const char* press;
-  const char* verdict;
+  const char* verdict;        // the CSV row of a verdict
+  const char* verdictColumn;  // the CSV column of its word
   const char* source;
   const char* time;
   const char* reaction;

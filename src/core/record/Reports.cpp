@@ -235,7 +235,7 @@ std::string csvReport(const Results& r, ReportLanguage language) {
   };
   row({csvText(w.game), csvText(w.question), csvText(w.row), csvText(w.team), csvText(w.source),
        csvText(std::string(w.time) + ", " + w.ms), csvText(std::string(w.reaction) + ", " + w.ms),
-       csvText(w.falseStart), csvText(w.event), csvText(w.verdict), csvText(w.points),
+       csvText(w.falseStart), csvText(w.event), csvText(w.verdictColumn), csvText(w.points),
        csvText(w.undone)});
   for (const ResultEvent& e : r.events) {
     const std::string game = e.game >= 0 && static_cast<std::size_t>(e.game) < r.games.size()

@@ -20,6 +20,7 @@
 #include "engine/QuestionEngine.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
+#include "support/LatencyStats.h"
 #include "support/MemoryFileSystem.h"
 #include "text/Cp1251.h"
 
@@ -46,17 +47,9 @@ class BareWidget : public QWidget {
   }
 };
 
-struct Stats {
-  double median = 0, p99 = 0, max = 0;
-};
+using Stats = buzz::bench::LatencyStats;
 Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  Stats s;
-  if (v.empty()) return s;
-  s.median = v[v.size() / 2];
-  s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-  s.max = v.back();
-  return s;
+  return buzz::bench::latencyStats(std::move(v));
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ Console::~Console() {
 }
 
 ButtonSource* Console::addSource(std::unique_ptr<ButtonSource> source) {
-  if (source && source->kind() == SourceKind::Network) playWithPhones();
+  // Phones and input devices stamp presses on the console's clock.
+  if (source && (source->kind() == SourceKind::Network || source->kind() == SourceKind::Gamepad))
+    playWithPhones();
   return sources_.add(std::move(source));
 }
 

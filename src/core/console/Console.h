@@ -122,7 +122,7 @@ class Console : private TeamViews, private GameView {
   // The screens of the team table (the main window); null detaches them.
   void setTeamViews(TeamViews* views) { views_ = views; }
   // Another source of presses (the network); the engine is not touched. A
-  // network source puts every source on the console's clock
+  // network or input-device source puts every source on the console's clock
   // (ButtonSources::setCommonClock) and has the box's clock mapped onto it,
   // sampled only while no question runs (Phase::Idle).
   ButtonSource* addSource(std::unique_ptr<ButtonSource> source);

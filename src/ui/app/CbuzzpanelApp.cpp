@@ -24,6 +24,7 @@
 #include "app/CSynthesis.h"
 #include "app/DocumentsFolder.h"
 #include "app/FormatNames.h"
+#include "app/InputDeviceStarter.h"
 #include "app/LastGame.h"
 #include "app/Translations.h"
 #include "console/Console.h"
@@ -40,6 +41,9 @@
 #include "platform/QtSoundPlayer.h"
 #endif
 #include "platform/StdRandomSource.h"
+#ifdef Q_OS_LINUX
+#include "EvdevDeviceList.h"
+#endif
 #include "platform/SteadyMillisClock.h"
 #include "widgets/FontUtil.h"
 
@@ -215,6 +219,10 @@ int CbuzzpanelApp::run(const QStringList& args) {
   QtSoundPlayer sounds;
   QtPortOpener opener;
 #endif
+#ifdef Q_OS_LINUX
+  // Before the console: its input-device source reads through it.
+  buzz::EvdevDeviceList inputDevices;
+#endif
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();
@@ -238,6 +246,11 @@ int CbuzzpanelApp::run(const QStringList& args) {
   lanSettings.language =
       Translations::name(chosenLanguage(opt).value_or(Translations::Language::Russian));
   if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
+
+#ifdef Q_OS_LINUX
+  // Gamepads, arcade encoders and Buzz! handsets, once one is plugged in.
+  InputDeviceStarter gamepads(console, inputDevices, clock);
+#endif
 
   CSynthesis sheet(FormatNames::name(gameType), console);
   if (opt.board) {

@@ -85,6 +85,19 @@ void playQuestion(ConsoleRig& rig, CbuzzpanelDlg* page, int button, const QStrin
   QTest::mouseClick(child<QPushButton>(page, "reset"), Qt::LeftButton);
 }
 
+// Fills the next file dialog as a person does: the name typed, Enter. Call
+// before the click that opens it.
+void answerSaveDialog(const QString& path, bool* answered = nullptr) {
+  QTimer::singleShot(0, [path, answered] {
+    QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = child<QLineEdit>(dialog, "fileNameEdit");
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+    if (answered != nullptr) *answered = true;
+  });
+}
+
 }  // namespace
 
 class ResultsTest : public QObject {
@@ -223,16 +236,8 @@ void ResultsTest::saveWritesEveryKind() {
   ResultsWindow* window = sheet.resultsWindow();
   QTemporaryDir dir;
   const QString path = dir.filePath(file);
-  // The file dialog as a person fills it: the name typed, Enter.
   bool answered = false;
-  QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    auto* name = child<QLineEdit>(dialog, "fileNameEdit");
-    name->setText(path);
-    QTest::keyClick(name, Qt::Key_Return);
-    answered = true;
-  });
+  answerSaveDialog(path, &answered);
   QTest::mouseClick(child<QPushButton>(window, "saveResults"), Qt::LeftButton);
   QVERIFY(answered);
   QFile f(path);
@@ -249,13 +254,7 @@ void ResultsTest::saveThatFailsSaysSo() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   sheet.showResults();
-  QTimer::singleShot(0, [&] {
-    QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    auto* name = child<QLineEdit>(dialog, "fileNameEdit");
-    name->setText("/nonexistent-folder/итоги.csv");
-    QTest::keyClick(name, Qt::Key_Return);
-  });
+  answerSaveDialog("/nonexistent-folder/итоги.csv");
   BoxSeen box;
   answerNextBox("OK", &box);
   QTest::mouseClick(child<QPushButton>(sheet.resultsWindow(), "saveResults"), Qt::LeftButton);

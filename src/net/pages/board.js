@@ -46,6 +46,8 @@
     body.replaceChildren();
     for (const row of t.rows) {
       const tr = document.createElement('tr');
+      // The first place, shared or not.
+      if (row[0] === t.rows[0][0]) tr.className = 'lead';
       row.forEach((v, i) => tr.append(cell(v, i === t.nameColumn ? 'name' : '')));
       body.append(tr);
     }

@@ -596,6 +596,11 @@ Correct the text and save again.</translation>
 <context>
     <name>ResultsWords</name>
     <message>
+        <source>ru</source>
+        <comment>the language code of the saved reports: ru or en</comment>
+        <translation>en</translation>
+    </message>
+    <message>
         <source>Место</source>
         <translation>Place</translation>
     </message>

@@ -596,6 +596,11 @@
 <context>
     <name>ResultsWords</name>
     <message>
+        <source>ru</source>
+        <comment>the language code of the saved reports: ru or en</comment>
+        <translation>ru</translation>
+    </message>
+    <message>
         <source>Место</source>
         <translation>Место</translation>
     </message>

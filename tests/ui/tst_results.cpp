@@ -119,20 +119,23 @@ void ResultsTest::resultsFollowTheGame_data() {
   QTest::addColumn<QString>("median");
   QTest::addColumn<QString>("best");
   QTest::addColumn<QString>("ms");
+  QTest::addColumn<QString>("report");  // the saved report's heading
   QTest::newRow("Russian") << false << "Итоги"
                            << "Очки"
                            << "Верно"
                            << "Неверно"
                            << "Медиана"
                            << "Лучшее"
-                           << "мс";
+                           << "мс"
+                           << "<h1>Итоги игры</h1>";
   QTest::newRow("English") << true << "Results"
                            << "Points"
                            << "Right"
                            << "Wrong"
                            << "Median"
                            << "Best"
-                           << "ms";
+                           << "ms"
+                           << "<h1>Game results</h1>";
 }
 
 void ResultsTest::resultsFollowTheGame() {
@@ -144,6 +147,7 @@ void ResultsTest::resultsFollowTheGame() {
   QFETCH(QString, median);
   QFETCH(QString, best);
   QFETCH(QString, ms);
+  QFETCH(QString, report);
   Translations translations;
   if (english) QVERIFY(translations.install(Translations::Language::English));
   ConsoleRig rig(buzz::GameType::MultiBrain);
@@ -194,6 +198,8 @@ void ResultsTest::resultsFollowTheGame() {
     lanRows << cells.join('|');
   }
   QCOMPARE(lanRows, tableRows(table));
+  // A saved report speaks the console's language too.
+  QVERIFY(QString::fromStdString(sheet.results().report(ResultsFeed::Kind::Html)).contains(report));
   QVERIFY(child<QPushButton>(window, "boardResults")->isChecked());
   // The board follows the next verdict too; a faster answer is the best,
   // the median of two the lower one.

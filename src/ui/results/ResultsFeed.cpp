@@ -1,6 +1,5 @@
 #include "results/ResultsFeed.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,10 +69,7 @@ QByteArray ResultsFeed::lanJson() const {
 
 std::string ResultsFeed::report(Kind kind) const {
   // The reports speak the console's language, as the screens do.
-  const buzz::ReportLanguage language =
-      QCoreApplication::translate("ResultsWords", "Команда") == QLatin1String("Команда")
-          ? buzz::ReportLanguage::Russian
-          : buzz::ReportLanguage::English;
+  const buzz::ReportLanguage language = ResultsWords::reportLanguage();
   switch (kind) {
     case Kind::Csv:
       return buzz::csvReport(results_, language);

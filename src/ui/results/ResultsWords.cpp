@@ -42,6 +42,12 @@ buzznet::ResultsTable ResultsWords::table(const buzz::Results& results) {
   return t;
 }
 
+buzz::ReportLanguage ResultsWords::reportLanguage() {
+  return tr("ru", "the language code of the saved reports: ru or en") == QLatin1String("en")
+             ? buzz::ReportLanguage::English
+             : buzz::ReportLanguage::Russian;
+}
+
 QString ResultsWords::reaction(std::int64_t ticks) {
   // 0.1 ms ticks: the box's resolution, kept on screen.
   return tr("%1 мс").arg(QString::number(static_cast<double>(ticks) / 10.0, 'f', 1));

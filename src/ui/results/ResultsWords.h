@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ResultsTable.h"
+#include "record/ReportWords.h"
 
 namespace buzz {
 struct Results;
@@ -21,6 +22,8 @@ class ResultsWords {
 
  public:
   static buzznet::ResultsTable table(const buzz::Results& results);
+  // The language the saved reports are written in: the one these words are in.
+  static buzz::ReportLanguage reportLanguage();
   // A reaction time of 0.1 ms ticks in milliseconds with the unit: "412.3 мс".
   static QString reaction(std::int64_t ticks);
 };

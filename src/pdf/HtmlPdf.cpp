@@ -18,14 +18,22 @@ namespace buzzpdf {
 
 namespace {
 
-// Qt needs an application for fonts; a command-line tool has none.
+// Qt needs an application for fonts; a command-line tool has none. Off
+// Windows it asks for no display (offscreen); on Windows the system's own
+// platform has the fonts and needs no window either.
 std::unique_ptr<QGuiApplication> ensureApplication() {
   if (QCoreApplication::instance() != nullptr) return nullptr;
-  static int argc = 3;
+  // QGuiApplication keeps argc and argv for its lifetime.
   static char name[] = "buzzpanel-pdf";
+#ifdef Q_OS_WIN
+  static int argc = 1;
+  static char* argv[] = {name, nullptr};
+#else
+  static int argc = 3;
   static char flag[] = "-platform";
   static char platform[] = "offscreen";
   static char* argv[] = {name, flag, platform, nullptr};
+#endif
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 

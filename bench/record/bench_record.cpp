@@ -9,6 +9,7 @@
 // should be on the console's disk: the log's append waits for its flush.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>

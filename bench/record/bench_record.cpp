@@ -9,7 +9,10 @@
 // should be on the console's disk: the log's append waits for its flush.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +115,53 @@ void BM_VerdictLogAndRecord(benchmark::State& state) {
   }
 }
 
+// The two verdicts above, paired: each iteration makes one of each, in turns
+// of order, so both meet the same disk and the same neighbours; the counters
+// are the medians of each kind and the median of their ratios per pair.
+void BM_VerdictPaired(benchmark::State& state) {
+  RecordOnDisk disk;
+  buzz::ScoreLog bare((disk.dir / "bare.log").string(), buzz::platformFileSystem());
+  buzz::ScoreLog log((disk.dir / "scores.log").string(), buzz::platformFileSystem());
+  buzz::TeamRecord row{"\xD1\xEE\xE2\xE0", 1, 200, 0, true};
+  std::uint32_t t = 0;
+  std::vector<double> alone, with, ratio;
+  const auto timed = [](auto&& f) {
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
+  };
+  for (auto _ : state) {
+    t += 10000;
+    ++row.score;
+    const auto logOnly = [&] { bare.appendLogLine(0, row); };
+    const auto withRecord = [&] {
+      disk.record.onFact(judged(0, t), disk.snap);
+      disk.record.onFact(buzz::fact::VerdictGiven{0, buzz::Verdict::Yes}, disk.snap);
+      log.appendLogLine(0, row);
+      disk.record.lineAppended(0, row.score, row.money);
+      disk.record.changeDone();
+    };
+    double a = 0, b = 0;
+    if (alone.size() % 2 == 0) {
+      a = timed(logOnly);
+      b = timed(withRecord);
+    } else {
+      b = timed(withRecord);
+      a = timed(logOnly);
+    }
+    alone.push_back(a);
+    with.push_back(b);
+    ratio.push_back(b / a);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["log_only_us"] = median(alone);
+  state.counters["with_record_us"] = median(with);
+  state.counters["ratio"] = median(ratio);
+}
+
 // The record's own flush: each new question syncs the lines of the one before
 // ("Вопрос", not the verdict, waits for it).
 void BM_QuestionStartRecordSync(benchmark::State& state) {
@@ -208,6 +258,7 @@ void BM_TournamentReport(benchmark::State& state) {
 
 BENCHMARK(BM_VerdictLogOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_VerdictLogAndRecord)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_VerdictPaired)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 BENCHMARK(BM_QuestionStartRecordSync)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TournamentReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TournamentReport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

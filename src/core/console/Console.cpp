@@ -19,7 +19,14 @@ std::string recordPathFor(const ConsoleSettings& settings) {
   if (!settings.recordPath.empty()) return settings.recordPath;
   const PathParts log = PathParts::of(settings.logPath);
   if (log.name == settings.logPath) return std::string(kGameRecordFileName);
-  return log.folder + "/" + std::string(kGameRecordFileName);
+  // The root ("/", "C:\\") keeps its separator.
+  const char last = log.folder.back();
+#ifdef _WIN32
+  const bool separated = last == '/' || last == '\\' || last == ':';
+#else
+  const bool separated = last == '/';
+#endif
+  return log.folder + (separated ? "" : "/") + std::string(kGameRecordFileName);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
 #include "teams/CTeams.h"
+#include "teams/DeviceAssignColumn.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
@@ -164,10 +165,17 @@ void CSynthesis::OnInitDialog() {
   }
 }
 
+void CSynthesis::setInputDevices(buzz::InputDeviceSource& source, DeviceBindingStore& store) {
+  if (deviceColumn_ != nullptr) return;
+  deviceColumn_ = new DeviceAssignColumn(*m_teams, console_.context().teams, console_.gameType(),
+                                         source, store);
+}
+
 void CSynthesis::refreshTeamViews(const buzz::TeamTable& table) {
   const bool game = m_pGame != nullptr && m_pGame->pageExists();
   if (game) m_pGame->writeRows(table);
   if (m_teams != nullptr && m_teams->pageExists()) m_teams->refreshFromTable();
+  if (deviceColumn_ != nullptr) deviceColumn_->refresh();
   if (game) {
     m_pGame->engine().enableTeamRows();
     m_pGame->LayOutTeamRows();

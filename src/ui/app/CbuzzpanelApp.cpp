@@ -22,6 +22,8 @@
 #include "SyncedSource.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
+#include "app/DeviceAccessNotice.h"
+#include "app/DeviceBindingStore.h"
 #include "app/DocumentsFolder.h"
 #include "app/FormatNames.h"
 #include "app/InputDeviceStarter.h"
@@ -43,6 +45,8 @@
 #include "platform/StdRandomSource.h"
 #ifdef Q_OS_LINUX
 #include "EvdevDeviceList.h"
+#elif defined(Q_OS_WIN)
+#include "RawInputDeviceList.h"
 #endif
 #include "platform/SteadyMillisClock.h"
 #include "widgets/FontUtil.h"
@@ -219,9 +223,11 @@ int CbuzzpanelApp::run(const QStringList& args) {
   QtSoundPlayer sounds;
   QtPortOpener opener;
 #endif
-#ifdef Q_OS_LINUX
   // Before the console: its input-device source reads through it.
+#ifdef Q_OS_LINUX
   buzz::EvdevDeviceList inputDevices;
+#elif defined(Q_OS_WIN)
+  RawInputDeviceList inputDevices;
 #endif
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
@@ -247,12 +253,18 @@ int CbuzzpanelApp::run(const QStringList& args) {
       Translations::name(chosenLanguage(opt).value_or(Translations::Language::Russian));
   if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
 
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
   // Gamepads, arcade encoders and Buzz! handsets, once one is plugged in.
   InputDeviceStarter gamepads(console, inputDevices, clock);
+  // Which device button plays as which box button; the sheet assigns them.
+  DeviceBindingStore deviceBindings(settingsFile_);
 #endif
 
   CSynthesis sheet(FormatNames::name(gameType), console);
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+  sheet.setInputDevices(gamepads.source(), deviceBindings);
+  new DeviceAccessNotice(gamepads.source(), &sheet);  // the sheet owns it
+#endif
   if (opt.board) {
     // Once the main window stands, so the board knows which screen is the console's.
     QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -165,9 +166,12 @@ void ResultsTest::resultsFollowTheGame() {
   QVERIFY(QTest::qWaitForWindowExposed(window));
   QCOMPARE(window->windowTitle(), title);
   auto* table = child<QTableWidget>(window, "resultsTable");
+  auto* none = child<QLabel>(window, "resultsEmpty");
+  QVERIFY(none->isVisible());  // no question played yet
 
   playQuestion(rig, page, 1, english ? "Yes" : "Да");
   QTRY_COMPARE(cell(table, "Эрудиты", right), QString("1"));
+  QVERIFY(!none->isVisible());
   QCOMPARE(cell(table, "Эрудиты", points),
            QString::number(rig.console->facts().snapshot().teams[0].score));
   // The reaction after the signal, to the box's 0.1 ms.

@@ -75,7 +75,9 @@ void ResultsWindow::refresh() {
       table_->setItem(r, c, item);
     }
   }
-  empty_->setVisible(t.rows.isEmpty());
+  std::uint64_t played = 0;
+  for (const buzz::Results::Game& g : feed_.results().games) played += g.questions;
+  empty_->setVisible(played == 0);
 }
 
 bool ResultsWindow::saveTo(const QString& path, QString* error) const {

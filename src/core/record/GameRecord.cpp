@@ -3,11 +3,13 @@
 #include <ostream>
 #include <type_traits>
 
+#include "log/ScoreLogError.h"
 #include "platform/FileSystem.h"
 #include "platform/MillisClock.h"
 #include "platform/PathParts.h"
 #include "platform/WritableFile.h"
 #include "record/RecordCodec.h"
+#include "record/RecordReader.h"
 
 namespace buzz {
 
@@ -29,6 +31,17 @@ GameRecord::~GameRecord() {
 }
 
 void GameRecord::open(const TeamLines& rows, int teamCount) {
+  // A restart mid-game numbers its questions on from the record's last one
+  // (read before the record holds the file open).
+  if (file_ == nullptr) {
+    try {
+      const RecordContents before = readGameRecord(fs_, path_);
+      for (const RecordLine& line : before.lines)
+        if (const auto* q = std::get_if<rec::Question>(&line)) question_ = q->q;
+    } catch (const ScoreLogError& e) {
+      fail(e.cause());
+    }
+  }
   write(rec::Session{format_, clock_.nowTicks()});
   writeRows(rows, teamCount);
   sync();

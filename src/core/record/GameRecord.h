@@ -39,7 +39,8 @@ class GameRecord : public FactListener {
 
   const std::string& path() const { return path_; }
 
-  // A session line and the named rows as they stand (after the start-up replay).
+  // A session line and the named rows as they stand (after the start-up
+  // replay); questions are numbered on from the last one the record holds.
   void open(const TeamLines& rows, int teamCount);
   // The quiz master reset the scores for a new game: the record starts empty,
   // with a session line and the rows as now.

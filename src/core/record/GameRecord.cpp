@@ -99,9 +99,9 @@ void GameRecord::onFact(const GameFact& fact, const GameSnapshot& now) {
           fromSignal_ = true;
           write(rec::Signal{question_, f.seconds, t});
         } else if constexpr (std::is_same_v<T, fact::PressJudged>) {
-          writePresses(f.presses, now, &f);
+          writePresses(f.presses, &f);
         } else if constexpr (std::is_same_v<T, fact::PressesChanged>) {
-          writePresses(f.presses, now, nullptr);
+          writePresses(f.presses, nullptr);
         } else if constexpr (std::is_same_v<T, fact::VerdictGiven>) {
           if (f.row < 0 || f.row >= static_cast<int>(known_.size())) return;
           write(rec::VerdictLine{question_, f.row, known_[static_cast<std::size_t>(f.row)].name,
@@ -113,9 +113,7 @@ void GameRecord::onFact(const GameFact& fact, const GameSnapshot& now) {
       fact);
 }
 
-void GameRecord::writePresses(const PressOrder& presses, const GameSnapshot& now,
-                              const fact::PressJudged* judged) {
-  (void)now;
+void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged* judged) {
   const auto& all = presses.presses();
   // A press order that shrank belongs to a question the record did not see start.
   if (all.size() < pressesWritten_) pressesWritten_ = 0;

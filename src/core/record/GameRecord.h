@@ -15,7 +15,6 @@ namespace buzz {
 class FileSystem;
 class MillisClock;
 class WritableFile;
-struct TeamRecord;
 
 // Writes the game record beside the score log: follows the game facts and the
 // lines that reached the log, and appends one line per event (RecordCodec).
@@ -76,8 +75,8 @@ class GameRecord : public FactListener {
   void sync();
   bool ensureOpen();
   void writeRows(const TeamLines& rows, int teamCount);
-  void writePresses(const PressOrder& presses, const GameSnapshot& now,
-                    const fact::PressJudged* judged);
+  // The presses not written yet; judged: the fact that judged one of them.
+  void writePresses(const PressOrder& presses, const fact::PressJudged* judged);
   void followTeams(const fact::Teams& teams);
   void fail(const std::string& what);
   void dropFile();

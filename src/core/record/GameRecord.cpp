@@ -3,11 +3,13 @@
 #include <ostream>
 #include <type_traits>
 
+#include "log/ScoreLogError.h"
 #include "platform/FileSystem.h"
 #include "platform/MillisClock.h"
 #include "platform/PathParts.h"
 #include "platform/WritableFile.h"
 #include "record/RecordCodec.h"
+#include "record/RecordReader.h"
 
 namespace buzz {
 
@@ -29,6 +31,17 @@ GameRecord::~GameRecord() {
 }
 
 void GameRecord::open(const TeamLines& rows, int teamCount) {
+  // A restart mid-game numbers its questions on from the record's last one
+  // (read before the record holds the file open).
+  if (file_ == nullptr) {
+    try {
+      const RecordContents before = readGameRecord(fs_, path_);
+      for (const RecordLine& line : before.lines)
+        if (const auto* q = std::get_if<rec::Question>(&line)) question_ = q->q;
+    } catch (const ScoreLogError& e) {
+      fail(e.cause());
+    }
+  }
   write(rec::Session{format_, clock_.nowTicks()});
   writeRows(rows, teamCount);
   sync();
@@ -86,9 +99,9 @@ void GameRecord::onFact(const GameFact& fact, const GameSnapshot& now) {
           fromSignal_ = true;
           write(rec::Signal{question_, f.seconds, t});
         } else if constexpr (std::is_same_v<T, fact::PressJudged>) {
-          writePresses(f.presses, now, &f);
+          writePresses(f.presses, &f);
         } else if constexpr (std::is_same_v<T, fact::PressesChanged>) {
-          writePresses(f.presses, now, nullptr);
+          writePresses(f.presses, nullptr);
         } else if constexpr (std::is_same_v<T, fact::VerdictGiven>) {
           if (f.row < 0 || f.row >= static_cast<int>(known_.size())) return;
           write(rec::VerdictLine{question_, f.row, known_[static_cast<std::size_t>(f.row)].name,
@@ -100,9 +113,7 @@ void GameRecord::onFact(const GameFact& fact, const GameSnapshot& now) {
       fact);
 }
 
-void GameRecord::writePresses(const PressOrder& presses, const GameSnapshot& now,
-                              const fact::PressJudged* judged) {
-  (void)now;
+void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged* judged) {
   const auto& all = presses.presses();
   // A press order that shrank belongs to a question the record did not see start.
   if (all.size() < pressesWritten_) pressesWritten_ = 0;

@@ -15,7 +15,6 @@ namespace buzz {
 class FileSystem;
 class MillisClock;
 class WritableFile;
-struct TeamRecord;
 
 // Writes the game record beside the score log: follows the game facts and the
 // lines that reached the log, and appends one line per event (RecordCodec).
@@ -39,7 +38,8 @@ class GameRecord : public FactListener {
 
   const std::string& path() const { return path_; }
 
-  // A session line and the named rows as they stand (after the start-up replay).
+  // A session line and the named rows as they stand (after the start-up
+  // replay); questions are numbered on from the last one the record holds.
   void open(const TeamLines& rows, int teamCount);
   // The quiz master reset the scores for a new game: the record starts empty,
   // with a session line and the rows as now.
@@ -75,8 +75,8 @@ class GameRecord : public FactListener {
   void sync();
   bool ensureOpen();
   void writeRows(const TeamLines& rows, int teamCount);
-  void writePresses(const PressOrder& presses, const GameSnapshot& now,
-                    const fact::PressJudged* judged);
+  // The presses not written yet; judged: the fact that judged one of them.
+  void writePresses(const PressOrder& presses, const fact::PressJudged* judged);
   void followTeams(const fact::Teams& teams);
   void fail(const std::string& what);
   void dropFile();

@@ -183,6 +183,10 @@ TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
   ASSERT_TRUE(std::holds_alternative<rec::Team>(back.lines.back()));
   ASSERT_TRUE(std::holds_alternative<rec::Session>(back.lines[back.lines.size() - 2]));
   EXPECT_TRUE(out.str().empty());
+  // The game goes on: its next question is the fourth, not a second first.
+  record.onFact(fact::QuestionStarted{}, GameSnapshot{});
+  const RecordContents more = readGameRecord(files, kRecord);
+  EXPECT_EQ(std::get<rec::Question>(more.lines.back()).q, 4u);
 }
 
 TEST(GameRecord, AFailedWriteDropsItsLineWholeAndIsToldOnce) {

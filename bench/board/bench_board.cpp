@@ -18,6 +18,7 @@
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/LatencyStats.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   FakeTimers timers(&clock);
   console.display().subscribe(page);
   console.start(timers, page);
-  TeamTable& teams = console.teams();
+  TeamTable& teams = buzz::ConsoleInternals::teams(console);
   const char* names[] = {"Эрудиты", "Знатоки", "Совы", "Ежи", "Львы", "Туканы"};
   for (int i = 0; i < 6; ++i) {
     teams.setTeamName(i, *utf8ToCp1251(names[i]), false);
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   bare.show();
   app.processEvents();
 
-  QuestionEngine& engine = console.engine();
+  QuestionEngine& engine = buzz::ConsoleInternals::engine(console);
   engine.OnStart();
   engine.OnRestart();
   clock.now += 1010;

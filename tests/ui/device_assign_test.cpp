@@ -19,6 +19,7 @@
 #include "engine/QuestionEngine.h"
 #include "input/InputDeviceSource.h"
 #include "pages_test_support.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakeInputDevices.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
@@ -62,7 +63,7 @@ struct Rig {
   Rig(GameType type, const QString& settingsFile)
       : console(settings(type),
                 buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
-        ctx(console.context()),
+        ctx(buzz::ConsoleInternals::context(console)),
         list(clock),
         receiver(list.plug(
             buzz::testing::devices::buzz("/dev/input/event7", "usb-0000:00:14.0-2/input0"))),
@@ -73,9 +74,9 @@ struct Rig {
     console.setTeamViews(&views);
     source = static_cast<buzz::InputDeviceSource*>(
         console.addSource(std::make_unique<buzz::InputDeviceSource>(list, clock, out)));
-    page = std::make_unique<CTeams>(ctx);
+    page = std::make_unique<CTeams>(console);
     page->setBeeper(&beeper);
-    column = new DeviceAssignColumn(*page, ctx.teams, type, *source, store);
+    column = new DeviceAssignColumn(*page, console, *source, store);
     column->setBeeper(&beeper);
     views.page = page.get();
     views.column = column;
@@ -266,8 +267,7 @@ void DeviceAssignTest::bindingsComeBackAfterARestart() {
   // with a press, here the handset's, through the question engine's poll.
   buzz::testing::FakePage game;
   buzz::testing::FakeTimers timers(&rig.clock);
-  buzz::QuestionEngine& engine = rig.console.engine();
-  engine.setPresentationHooks(rig.page.get());
+  rig.console.setPresentationHooks(rig.page.get());
   rig.console.start(timers, game);
   QTest::mouseClick(rig.page->findChild<QPushButton*>(QStringLiteral("presentation")),
                     Qt::LeftButton);
@@ -275,10 +275,10 @@ void DeviceAssignTest::bindingsComeBackAfterARestart() {
   rig.log.clear();
   rig.clock.advance(500);
   rig.press(kRed3);
-  engine.OnTimer(buzz::QuestionEngine::kPollTimer);
+  rig.console.fireTimer(buzz::QuestionEngine::kPollTimer);
   // On the console's clock the press leaves once nothing earlier can still come.
   rig.clock.advance(10);
-  engine.OnTimer(buzz::QuestionEngine::kPollTimer);
+  rig.console.fireTimer(buzz::QuestionEngine::kPollTimer);
   QCOMPARE(rig.log, QStringList{"0|Эрудиты|2|200|0"});
   QCOMPARE(rig.list_(0)->currentText(), QStringLiteral("2"));
 }

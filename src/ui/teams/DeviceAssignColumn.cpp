@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/DeviceBindingStore.h"
+#include "console/Console.h"
 #include "input/InputDeviceSource.h"
 #include "log/ScoreLogError.h"
 #include "teams/TeamTable.h"
@@ -22,14 +23,15 @@ constexpr int kColumnWidth = 76;
 
 }  // namespace
 
-DeviceAssignColumn::DeviceAssignColumn(QWidget& page, buzz::TeamTable& teams, buzz::GameType type,
+DeviceAssignColumn::DeviceAssignColumn(QWidget& page, buzz::Console& console,
                                        buzz::InputDeviceSource& source, DeviceBindingStore& store)
     : QObject(&page),
       page_(page),
-      teams_(teams),
+      console_(console),
+      teams_(console.teamTable()),
       source_(source),
       store_(store),
-      boxButtons_(type == buzz::GameType::BrainRing ? 2 : 8) {
+      boxButtons_(console.format().buttonCount) {
   source_.setBindings(store_.load());
   for (int i = 0; i < kRows; ++i) {
     auto* button = new QPushButton(&page);
@@ -140,12 +142,12 @@ void DeviceAssignColumn::onCaptured(int row, const buzz::CapturedButton& pressed
     return;
   }
   try {
-    if (teams_.row(row).button != button) teams_.setTeamButton(row, button, true);
+    if (teams_.row(row).button != button) console_.assignButton(row, button);
     bind(pressed, button);
-    teams_.refreshTeamViews();
+    console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(&page_, e);
-    teams_.refreshTeamViews();
+    console_.refreshTeams();
   }
   refresh();
 }

@@ -12,6 +12,7 @@ class QTimer;
 class QWidget;
 class DeviceBindingStore;
 namespace buzz {
+class Console;
 class InputDeviceSource;
 class TeamTable;
 }  // namespace buzz
@@ -39,11 +40,11 @@ class DeviceAssignColumn : public QObject {
   static constexpr int kRows = 8;
   static constexpr int kCapturePollMs = 10;
 
-  // page: the registration page (CTeams), which parents the buttons; teams,
+  // page: the registration page (CTeams), which parents the buttons; console,
   // source and store are not owned and must outlive the column. The source
   // gets the store's bindings now.
-  DeviceAssignColumn(QWidget& page, buzz::TeamTable& teams, buzz::GameType type,
-                     buzz::InputDeviceSource& source, DeviceBindingStore& store);
+  DeviceAssignColumn(QWidget& page, buzz::Console& console, buzz::InputDeviceSource& source,
+                     DeviceBindingStore& store);
   ~DeviceAssignColumn() override;
 
   // Default: QApplication::beep(). Not owned; null restores the default.
@@ -67,7 +68,8 @@ class DeviceAssignColumn : public QObject {
   void beep(buzz::BeepKind kind);
 
   QWidget& page_;
-  buzz::TeamTable& teams_;
+  buzz::Console& console_;
+  const buzz::TeamTable& teams_;  // the console's
   buzz::InputDeviceSource& source_;
   DeviceBindingStore& store_;
   buzz::Beeper* beeper_ = nullptr;

@@ -7,6 +7,10 @@
         <source>Экран для зала</source>
         <translation>Экран для зала</translation>
     </message>
+    <message>
+        <source>Итоги</source>
+        <translation>Итоги</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -122,6 +126,14 @@
     <message>
         <source>Нет</source>
         <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Итоги</source>
+        <translation>Итоги</translation>
+    </message>
+    <message>
+        <source>Итоги на экране для зала</source>
+        <translation>Итоги на экране для зала</translation>
     </message>
 </context>
 <context>
@@ -565,6 +577,117 @@
     </message>
 </context>
 <context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Итоги</source>
+        <translation>Итоги</translation>
+    </message>
+    <message>
+        <source>Ни одного вопроса ещё не сыграно.</source>
+        <translation>Ни одного вопроса ещё не сыграно.</translation>
+    </message>
+    <message>
+        <source>Сохранить итоги…</source>
+        <translation>Сохранить итоги…</translation>
+    </message>
+    <message>
+        <source>Итоги на экране для зала</source>
+        <translation>Итоги на экране для зала</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Страница HTML (*.html)</source>
+        <translation>Страница HTML (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Сохранить итоги</source>
+        <translation>Сохранить итоги</translation>
+    </message>
+    <message>
+        <source>итоги</source>
+        <translation>итоги</translation>
+    </message>
+    <message>
+        <source>Итоги не сохранены: %1</source>
+        <translation>Итоги не сохранены: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWords</name>
+    <message>
+        <source>ru</source>
+        <comment>the language code of the saved reports: ru or en</comment>
+        <translation>ru</translation>
+    </message>
+    <message>
+        <source>Место</source>
+        <translation>Место</translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation>Команда</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Очки</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Верно</translation>
+    </message>
+    <message>
+        <source>Неверно</source>
+        <translation>Неверно</translation>
+    </message>
+    <message>
+        <source>Фальстарты</source>
+        <translation>Фальстарты</translation>
+    </message>
+    <message>
+        <source>Первым</source>
+        <translation>Первым</translation>
+    </message>
+    <message>
+        <source>Медиана</source>
+        <translation>Медиана</translation>
+    </message>
+    <message>
+        <source>Лучшее</source>
+        <translation>Лучшее</translation>
+    </message>
+    <message>
+        <source>Вопросы %1–%2</source>
+        <translation>Вопросы %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 мс</source>
+        <translation>%1 мс</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
+    </message>
+    <message>
+        <source>Деньги</source>
+        <translation>Деньги</translation>
+    </message>
+</context>
+<context>
     <name>buzznet::LanServer</name>
     <message>
         <source>не удалось открыть порт %1: %2</source>
@@ -725,6 +848,10 @@
     <message>
         <source>%1: ответ ведущего принят</source>
         <translation>%1: ответ ведущего принят</translation>
+    </message>
+    <message>
+        <source>%1: запрос итогов с чужой страницы отклонён</source>
+        <translation>%1: запрос итогов с чужой страницы отклонён</translation>
     </message>
 </context>
 </TS>

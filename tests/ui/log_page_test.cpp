@@ -342,7 +342,8 @@ void LogPageTest::failedSaveKeepsOldLog() {
   } else {
     QCOMPARE(rig.file(), bytes);
   }
-  QCOMPARE(rig.folder(), QStringList{"scores.log"});
+  // (The game record lives beside the log; a save never touches it.)
+  QCOMPARE(rig.folder(), (QStringList{"game-record.jsonl", "scores.log"}));
   QCOMPARE(rig.ctx.teams.row(0).name, std::string("A"));
   QCOMPARE(rig.ctx.teams.row(1).score, 3);
   QCOMPARE(rig.views.refreshes, refreshes);

@@ -37,6 +37,8 @@
 #include "lan/CLanPanel.h"
 #include "log/ScoreLogError.h"
 #include "support/ArrivalSource.h"
+#include "results/ResultsFeed.h"
+#include "results/ResultsWindow.h"
 #include "support/FakeInputDevices.h"
 #include "teams/DeviceAssignColumn.h"
 #include "teams/NameValidator.h"
@@ -297,6 +299,21 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   read << textsOf(&panel);
   auto* log = panel.findChild<QPlainTextEdit*>();
   if (log != nullptr) read << log->toPlainText();
+
+  // "Итоги": the window, its table and the board's copy of it.
+  rig.nameTeam(0, "Эрудиты");
+  {
+    CSynthesis sheet(QStringLiteral("Multi Brain"), *rig.console);
+    sheet.show();
+    sheet.showResults();
+    read << textsOf(sheet.resultsWindow());
+    QTRY_VERIFY(!sheet.results().table().rows.isEmpty());
+    read << sheet.results().table().columns;
+    for (const QStringList& row : sheet.results().table().rows) read << row;
+    sheet.setBoardResults(true);
+    read << sheet.board()->results().columns;
+    QVERIFY(read.contains(QStringLiteral("False starts")));
+  }
 
   // The score log's error box.
   int boxes = 0;

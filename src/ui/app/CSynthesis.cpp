@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/CAboutDlg.h"
 #include "board/AudienceBoard.h"
@@ -18,6 +21,8 @@
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "log/Clogtab.h"
+#include "results/ResultsFeed.h"
+#include "results/ResultsWindow.h"
 #include "teams/CTeams.h"
 #include "teams/DeviceAssignColumn.h"
 #include "widgets/AppIcon.h"
@@ -93,6 +98,24 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
     }
   });
   addAction(boardAction_);
+
+  results_ = new ResultsFeed(console, this);
+  auto* resultsAction = new QAction(tr("Итоги"), this);
+  resultsAction->setObjectName("resultsAction");
+  resultsAction->setShortcut(QKeySequence(Qt::Key_F3));
+  resultsAction->setShortcutContext(Qt::WindowShortcut);
+  connect(resultsAction, &QAction::triggered, this, &CSynthesis::showResults);
+  addAction(resultsAction);
+  boardResultsAction_ = new QAction(tr("Итоги на экране для зала"), this);
+  boardResultsAction_->setObjectName("boardResultsAction");
+  boardResultsAction_->setCheckable(true);
+  boardResultsAction_->setShortcut(QKeySequence(Qt::Key_F4));
+  boardResultsAction_->setShortcutContext(Qt::WindowShortcut);
+  connect(boardResultsAction_, &QAction::triggered, this, &CSynthesis::setBoardResults);
+  addAction(boardResultsAction_);
+  connect(results_, &ResultsFeed::changed, this, [this] {
+    if (board_ != nullptr) board_->setResults(results_->table());
+  });
 
   // The console replayed the log before any page existed; the first showing
   // fills every page.
@@ -230,6 +253,8 @@ void CSynthesis::openBoard(int screenIndex) {
       board_ = nullptr;
       boardAction_->setChecked(false);
     });
+    board_->setResults(results_->table());
+    board_->setShowingResults(boardResults_);
   }
   board_->showOn(AudienceBoard::screenFor(screenIndex, this), this);
   boardAction_->setChecked(true);
@@ -246,6 +271,40 @@ void CSynthesis::toggleBoard() {
   } else {
     openBoard();
   }
+}
+
+void CSynthesis::showResults() {
+  if (resultsWindow_ == nullptr) {
+    resultsWindow_ = new ResultsWindow(*results_, this);
+    resultsWindow_->setBoardShowsResults(boardResults_);
+    connect(resultsWindow_, &ResultsWindow::boardResultsToggled, this,
+            &CSynthesis::setBoardResults);
+    // F4 works where the quiz master looks at the results too.
+    resultsWindow_->addAction(boardResultsAction_);
+    // Beside the main window where the screen has room, else over its lower part.
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      const QRect own = frameGeometry();
+      QSize size = resultsWindow_->size().boundedTo(area.size());
+      QPoint at(own.right() + 8, own.top());
+      if (at.x() + size.width() > area.right())
+        at = QPoint(own.left(), own.bottom() - size.height() / 2);
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+      at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+      resultsWindow_->move(at);
+    }
+  }
+  resultsWindow_->show();
+  resultsWindow_->raise();
+  resultsWindow_->activateWindow();
+}
+
+void CSynthesis::setBoardResults(bool on) {
+  boardResults_ = on;
+  boardResultsAction_->setChecked(on);
+  if (resultsWindow_ != nullptr) resultsWindow_->setBoardShowsResults(on);
+  if (on && board_ == nullptr) openBoard();
+  if (board_ != nullptr) board_->setShowingResults(on);
 }
 
 void CSynthesis::showAbout() {

@@ -13,6 +13,8 @@ class CTeams;
 class Clogtab;
 class DeviceAssignColumn;
 class DeviceBindingStore;
+class ResultsFeed;
+class ResultsWindow;
 namespace buzz {
 class Console;
 class InputDeviceSource;
@@ -64,6 +66,15 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   void toggleBoard();
   AudienceBoard* board() const { return board_; }
 
+  // "Итоги" (F3 and the context menu): the results window beside this one.
+  void showResults();
+  ResultsWindow* resultsWindow() const { return resultsWindow_; }
+  ResultsFeed& results() const { return *results_; }
+  // "Итоги на экране для зала" (F4): the hall's board shows the results
+  // instead of the game (opening the board if it is closed), or the game again.
+  void setBoardResults(bool on);
+  bool boardResults() const { return boardResults_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 #ifdef Q_OS_WIN
@@ -87,6 +98,10 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   QDialogButtonBox* buttons_ = nullptr;
   AudienceBoard* board_ = nullptr;
   QAction* boardAction_ = nullptr;
+  ResultsFeed* results_ = nullptr;
+  ResultsWindow* resultsWindow_ = nullptr;
+  QAction* boardResultsAction_ = nullptr;
+  bool boardResults_ = false;
   int currentTab_ = 0;
   bool initialised_ = false;
   bool logPageShown_ = false;

@@ -34,6 +34,7 @@
 #include "lan/CLanPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
+#include "results/ResultsFeed.h"
 #ifdef Q_OS_WIN
 #include "Win32PortOpener.h"
 #include "WinmmSoundPlayer.h"
@@ -274,7 +275,9 @@ int CbuzzpanelApp::run(const QStringList& args) {
   QObject::connect(lanAction, &QAction::triggered, &lanPanel, &CLanPanel::turnOn);
   sheet.addAction(lanAction);
   if (opt.lan) QTimer::singleShot(0, &lanPanel, &CLanPanel::turnOn);
+  lan.setResultsRoute(&sheet.results().route());
   sheet.exec();
+  lan.setResultsRoute(nullptr);  // the sheet and its results go first
   return 0;
 }
 

@@ -4,7 +4,8 @@
 # Usage: scripts/setup-deps.sh [--no-gui] [--package]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# libevdev-dev: gamepads and Buzz! handsets on Linux (src/evdev).
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libevdev-dev)
 if [[ " $* " != *" --no-gui "* ]]; then
   packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
              qt6-websockets-dev libqrencode-dev

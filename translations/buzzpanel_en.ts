@@ -350,6 +350,48 @@ Correct the text and save again.</translation>
     </message>
 </context>
 <context>
+    <name>DeviceAccessNotice</name>
+    <message>
+        <source>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
+
+Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</source>
+        <translation>A gamepad is plugged in, but its buttons cannot be read: the user may not read the device.
+
+What to do: install the buzzpanel package (its udev rule opens gamepads to whoever sits at the computer) and plug the gamepad in again. Or add the user to the group named in the details (usually input) with the command sudo usermod -aG input $USER and log in again.</translation>
+    </message>
+    <message>
+        <source>Геймпады</source>
+        <translation>Gamepads</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAssignColumn</name>
+    <message>
+        <source>Нажмите кнопку…</source>
+        <translation>Press a button…</translation>
+    </message>
+    <message>
+        <source>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</source>
+        <translation>Press this team&apos;s gamepad button; a click here cancels</translation>
+    </message>
+    <message>
+        <source>Геймпад…</source>
+        <translation>Gamepad…</translation>
+    </message>
+    <message>
+        <source>Назначить команде кнопку геймпада</source>
+        <translation>Give the team a gamepad button</translation>
+    </message>
+    <message>
+        <source>Сменить геймпад</source>
+        <translation>Change gamepad</translation>
+    </message>
+    <message>
+        <source>Кнопка %1: %2</source>
+        <translation>Button %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>Ошибка файла протокола &quot;%1&quot;.
@@ -511,6 +553,10 @@ Correct the text and save again.</translation>
     <message>
         <source>кнопка %1</source>
         <translation>button %1</translation>
+    </message>
+    <message>
+        <source>(геймпад)</source>
+        <translation>(gamepad)</translation>
     </message>
     <message>
         <source>(клавиатура)</source>

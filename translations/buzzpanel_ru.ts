@@ -350,6 +350,48 @@
     </message>
 </context>
 <context>
+    <name>DeviceAccessNotice</name>
+    <message>
+        <source>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
+
+Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</source>
+        <translation>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
+
+Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</translation>
+    </message>
+    <message>
+        <source>Геймпады</source>
+        <translation>Геймпады</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAssignColumn</name>
+    <message>
+        <source>Нажмите кнопку…</source>
+        <translation>Нажмите кнопку…</translation>
+    </message>
+    <message>
+        <source>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</source>
+        <translation>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</translation>
+    </message>
+    <message>
+        <source>Геймпад…</source>
+        <translation>Геймпад…</translation>
+    </message>
+    <message>
+        <source>Назначить команде кнопку геймпада</source>
+        <translation>Назначить команде кнопку геймпада</translation>
+    </message>
+    <message>
+        <source>Сменить геймпад</source>
+        <translation>Сменить геймпад</translation>
+    </message>
+    <message>
+        <source>Кнопка %1: %2</source>
+        <translation>Кнопка %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>Ошибка файла протокола &quot;%1&quot;.
@@ -511,6 +553,10 @@
     <message>
         <source>кнопка %1</source>
         <translation>кнопка %1</translation>
+    </message>
+    <message>
+        <source>(геймпад)</source>
+        <translation>(геймпад)</translation>
     </message>
     <message>
         <source>(клавиатура)</source>

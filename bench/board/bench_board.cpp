@@ -18,8 +18,10 @@
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
+#include "support/LatencyStats.h"
 #include "support/MemoryFileSystem.h"
 #include "text/Cp1251.h"
 
@@ -46,17 +48,9 @@ class BareWidget : public QWidget {
   }
 };
 
-struct Stats {
-  double median = 0, p99 = 0, max = 0;
-};
+using Stats = buzz::bench::LatencyStats;
 Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  Stats s;
-  if (v.empty()) return s;
-  s.median = v[v.size() / 2];
-  s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-  s.max = v.back();
-  return s;
+  return buzz::bench::latencyStats(std::move(v));
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ int main(int argc, char** argv) {
   FakeTimers timers(&clock);
   console.display().subscribe(page);
   console.start(timers, page);
-  TeamTable& teams = console.teams();
+  TeamTable& teams = buzz::ConsoleInternals::teams(console);
   const char* names[] = {"Эрудиты", "Знатоки", "Совы", "Ежи", "Львы", "Туканы"};
   for (int i = 0; i < 6; ++i) {
     teams.setTeamName(i, *utf8ToCp1251(names[i]), false);
@@ -95,7 +89,7 @@ int main(int argc, char** argv) {
   bare.show();
   app.processEvents();
 
-  QuestionEngine& engine = console.engine();
+  QuestionEngine& engine = buzz::ConsoleInternals::engine(console);
   engine.OnStart();
   engine.OnRestart();
   clock.now += 1010;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/Console.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSource.h"
@@ -26,12 +27,12 @@ struct Rig {
       : console(settings(type), ConsolePorts{clock, random, sounds, beep, nullptr, files, out}) {
     console.display().subscribe(page);
     console.start(timers, page);
-    TeamTable& teams = console.teams();
+    TeamTable& teams = buzz::ConsoleInternals::teams(console);
     for (int i = 0; i < 8; ++i) {
       teams.setTeamName(i, "Team " + std::to_string(i), false);
       teams.setTeamButton(i, i + 1, false);
     }
-    QuestionEngine& engine = console.engine();
+    QuestionEngine& engine = buzz::ConsoleInternals::engine(console);
     engine.OnReset();
     engine.OnStart();
     engine.OnRestart();
@@ -72,7 +73,7 @@ void BM_Baseline_EmptySourceCall(benchmark::State& state) {
 
 void BM_Tick(benchmark::State& state) {
   Rig c(static_cast<GameType>(state.range(0)));
-  QuestionEngine& engine = c.console.engine();
+  QuestionEngine& engine = buzz::ConsoleInternals::engine(c.console);
   for (auto _ : state) {
     engine.OnTimer(QuestionEngine::kRefreshTimer);
     engine.OnTimer(QuestionEngine::kPollTimer);

@@ -21,6 +21,7 @@
 #include "console/Console.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
 #include "support/QtTimerHost.h"
@@ -50,10 +51,10 @@ int main(int argc, char** argv) {
   // The console's diagnostic lines would only interleave with PORT and CODE.
   std::ostringstream diagnostics;
   buzz::Console console(settings, {clock, random, sounds, beeper, &opener, files, diagnostics});
-  for (int i = 0; i < console.teams().teamCount(); ++i) {
+  for (int i = 0; i < buzz::ConsoleInternals::teams(console).teamCount(); ++i) {
     const std::string name = "Команда " + std::to_string(i + 1);
-    console.teams().setTeamName(i, *buzz::utf8ToCp1251(name), false);
-    console.teams().setTeamButton(i, i + 1, false);
+    buzz::ConsoleInternals::teams(console).setTeamName(i, *buzz::utf8ToCp1251(name), false);
+    buzz::ConsoleInternals::teams(console).setTeamButton(i, i + 1, false);
   }
   // With --no-phones the console is the box alone, exactly as without a LAN.
   std::unique_ptr<buzznet::SyncedSource> detached;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   buzz::testing::HeldBoxes boxes(timers);
   boxes.boxMs = value("--box-ms", "100").toInt();
   boxes.verdict = buzz::Verdict::Yes;
-  engine = &console.engine();
+  engine = &buzz::ConsoleInternals::engine(console);
   console.start(timers, boxes);
 
   buzznet::LanServer server(console.facts(), *sink, std::cerr);
@@ -102,11 +103,11 @@ int main(int argc, char** argv) {
     }
     const double held = std::chrono::duration<double>(now - phaseSince).count();
     if (phase == buzz::Phase::Idle && held > idleSeconds) {
-      console.engine().OnStart();
+      console.startQuestion();
     } else if (phase == buzz::Phase::Question && held > 0.3) {
-      console.engine().OnRestart();
+      console.callTime();
     } else if (phase == buzz::Phase::TimeCalled && held > 4.0) {
-      console.engine().OnReset();
+      console.resetQuestion();
     }
   });
   master.start(20);

@@ -28,6 +28,8 @@
 #include "link/ButtonSources.h"
 #include "link/Link.h"
 #include "platform/SteadyMillisClock.h"
+#include "support/BoxSimProcess.h"
+#include "support/LatencyStats.h"
 
 namespace {
 
@@ -37,20 +39,9 @@ double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-struct Stats {
-  double median = 0;
-  double p99 = 0;
-  double max = 0;
-};
-
+using Stats = buzz::bench::LatencyStats;
 Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  Stats s;
-  if (v.empty()) return s;
-  s.median = v[v.size() / 2];
-  s.p99 = v[std::min(v.size() - 1, (v.size() * 99) / 100)];
-  s.max = v.back();
-  return s;
+  return buzz::bench::latencyStats(std::move(v));
 }
 
 bool press(QProcess& sim) {
@@ -67,15 +58,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QString linkPath = dir.filePath(QStringLiteral("box"));
   QProcess sim;
-  sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  sim.start(QStringLiteral(BOXSIM_PATH), {QStringLiteral("--link"), linkPath});
-  if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-    std::fprintf(stderr, "bench-latency: the simulator did not start\n");
-    return 1;
-  }
-  sim.readLine();
-  // Its log is not needed; drop it as it comes so the pipe never fills.
-  QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { sim.readAllStandardOutput(); });
+  if (!buzz::bench::startBoxSim(sim, linkPath, "bench-latency")) return 1;
 
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> gapMs(3, 17);  // presses fall anywhere in the poll period

@@ -1,6 +1,7 @@
 #include "HallFrame.h"
 
 #include <set>
+#include <string>
 
 namespace buzznet {
 
@@ -57,18 +58,13 @@ QString HallFrame::phaseWord(buzz::Phase phase) {
   return QStringLiteral("idle");
 }
 
-QString HallFrame::gameName(buzz::GameType type) {
-  switch (type) {
-    case buzz::GameType::Brainzion:
-      return tr("Брейнцион");
-    case buzz::GameType::BrainRing:
-      return tr("Брейн-Ринг");
-    case buzz::GameType::OwnGame:
-      return tr("Своя Игра");
-    case buzz::GameType::MultiBrain:
-      break;
-  }
-  return tr("Мультибрейн");
+QString HallFrame::gameName(const buzz::GameFormat& format) {
+  // The built-in formats' names, for the translator; another format's name
+  // is shown as its descriptor gives it.
+  [[maybe_unused]] static constexpr const char* kNames[] = {
+      QT_TR_NOOP("Брейнцион"), QT_TR_NOOP("Брейн-Ринг"), QT_TR_NOOP("Своя Игра"),
+      QT_TR_NOOP("Мультибрейн")};
+  return tr(std::string(format.name).c_str());
 }
 
 QJsonArray HallFrame::joinableTeams(const buzz::GameSnapshot& now, int maxNameChars) {
@@ -116,14 +112,14 @@ QJsonObject HallFrame::board(const buzz::GameSnapshot& now, qint64 n) {
 
   return QJsonObject{{"type", "hall"},
                      {"n", n},
-                     {"game", gameName(now.type)},
+                     {"game", gameName(now.game())},
                      {"phase", phaseWord(now.phase)},
                      {"status", statusText(now)},
                      {"clock", now.clockValue},
                      {"clockColour", colourText(now.clockColour)},
                      {"stake", QString::fromStdString(now.stake)},
                      {"doubled", now.doubled},
-                     {"money", now.type == buzz::GameType::Brainzion},
+                     {"money", now.game().money},
                      {"teams", teams},
                      {"presses", order}};
 }

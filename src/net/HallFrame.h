@@ -25,7 +25,7 @@ class HallFrame {
   // "idle", "question", "time", "false-start" or "answering".
   static QString phaseWord(buzz::Phase phase);
   // The format's name as the console's title shows it.
-  static QString gameName(buzz::GameType type);
+  static QString gameName(const buzz::GameFormat& format);
   // The rows a phone may join: active, named, holding a button.
   static QJsonArray joinableTeams(const buzz::GameSnapshot& now, int maxNameChars);
   // The board frame ("type":"hall") numbered n.

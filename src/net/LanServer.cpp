@@ -373,10 +373,10 @@ void LanServer::onNewWebSocket() {
     QJsonObject hello = teamsMessage("hello");
     hello.insert("v", 1);
     hello.insert("lang", settings_.language);
-    hello.insert("game", HallFrame::gameName(facts_.snapshot().type));
-    hello.insert("who", facts_.snapshot().type == buzz::GameType::OwnGame
-                            ? QStringLiteral("participant")
-                            : QStringLiteral("team"));
+    const buzz::GameFormat& format = facts_.snapshot().game();
+    hello.insert("game", HallFrame::gameName(format));
+    hello.insert("who",
+                 format.participants ? QStringLiteral("participant") : QStringLiteral("team"));
     ref.lastTeams = teamsMessage("teams");
     ref.send(hello);
     emit connectionsChanged();

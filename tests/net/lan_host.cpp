@@ -26,6 +26,7 @@
 #include "console/Console.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
 #include "support/QtTimerHost.h"
@@ -67,10 +68,11 @@ int main(int argc, char** argv) {
   buzz::Console console(settings, {clock, random, sounds, beeper, nullptr, files, std::cerr});
   std::uint64_t logLines = 0;
   console.onLineAppended([&](int, const buzz::TeamRecord&) { ++logLines; });
-  for (int i = 0; i < teams.size() && i < console.teams().teamCount(); ++i) {
-    console.teams().setTeamName(i, *buzz::utf8ToCp1251(teams[i].toStdString()), false);
-    console.teams().setTeamButton(i, i + 1, false);
-    console.teams().mutableRow(i).money = 1000;
+  for (int i = 0; i < teams.size() && i < buzz::ConsoleInternals::teams(console).teamCount(); ++i) {
+    buzz::ConsoleInternals::teams(console).setTeamName(
+        i, *buzz::utf8ToCp1251(teams[i].toStdString()), false);
+    buzz::ConsoleInternals::teams(console).setTeamButton(i, i + 1, false);
+    buzz::ConsoleInternals::teams(console).mutableRow(i).money = 1000;
   }
   auto* phones = static_cast<buzznet::SyncedSource*>(
       console.addSource(std::make_unique<buzznet::SyncedSource>(clock)));
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   buzz::testing::HeldBoxes boxes(timers);
   boxes.boxMs = value("--box-ms", "300").toInt();
   boxes.verdict = value("--verdict", "no") == "yes" ? buzz::Verdict::Yes : buzz::Verdict::No;
-  engine = &console.engine();
+  engine = &buzz::ConsoleInternals::engine(console);
   console.start(timers, boxes);
 
   buzznet::LanServer server(console.facts(), *phones, std::cerr);
@@ -114,11 +116,11 @@ int main(int argc, char** argv) {
     const double held = std::chrono::duration<double>(now - phaseSince).count();
     if (phase == buzz::Phase::Idle && held > 0.2) {
       ++questions;
-      console.engine().OnStart();
+      console.startQuestion();
     } else if (phase == buzz::Phase::Question && held > 0.3) {
-      console.engine().OnRestart();
+      console.callTime();
     } else if (phase == buzz::Phase::TimeCalled && held > 4.0) {
-      console.engine().OnReset();
+      console.resetQuestion();
     }
   });
   if (autoQuestions) master.start(50);

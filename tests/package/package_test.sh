@@ -60,6 +60,7 @@ done
 # --- the file list ---------------------------------------------------------
 expected=(
   usr/bin/buzzpanel usr/bin/buzzpanel-boxsim usr/bin/buzzpanel-log
+  usr/lib/udev/rules.d/70-buzzpanel.rules
   usr/share/applications/buzzpanel.desktop
   usr/share/doc/buzzpanel/changelog.gz usr/share/doc/buzzpanel/copyright
   usr/share/icons/hicolor/scalable/apps/buzzpanel.svg
@@ -101,6 +102,12 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   out="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" || fail "man -l $page failed"
   [[ -z "$out" ]] || fail "man -l $page warns: $out"
 done
+# The udev rule tags joysticks for the seated user, and sorts before
+# 73-seat-late.rules, which grants what the tag asks for.
+rule="$root/usr/lib/udev/rules.d/70-buzzpanel.rules"
+grep -Eq '^SUBSYSTEM=="input", ENV\{ID_INPUT_JOYSTICK\}=="\?\*", TAG\+="uaccess"$' "$rule" ||
+  fail "the udev rule does not tag joysticks with uaccess: $(grep -v '^#' "$rule")"
+[[ "$(basename "$rule")" < 73-seat-late.rules ]] || fail "the udev rule sorts after 73-seat-late.rules"
 for exe in buzzpanel buzzpanel-log buzzpanel-boxsim; do
   got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$exe" --version)" ||
     fail "$exe --version failed"
@@ -108,9 +115,9 @@ for exe in buzzpanel buzzpanel-log buzzpanel-boxsim; do
 done
 
 # --- lintian ---------------------------------------------------------------
-# Errors fail; warnings and notes are printed (the README lists what remains).
-lintian --tag-display-limit 0 --display-info --fail-on error "$deb" >"$work/lintian.txt" 2>&1 ||
-  { cat "$work/lintian.txt"; fail "lintian raised errors"; }
+# Errors and warnings fail; information tags are printed (the README lists them).
+lintian --tag-display-limit 0 --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+  { cat "$work/lintian.txt"; fail "lintian raised errors or warnings"; }
 echo "lintian:"
 sed 's/^/  /' "$work/lintian.txt"
 

@@ -27,6 +27,7 @@
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 #include "platform/TimerHost.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 
 namespace buzz::reliability {
@@ -157,8 +158,8 @@ struct ConsoleRig {
   ConsoleRig(const std::string& logPath, GameType type, const std::string& port)
       : console(settings(logPath, type),
                 ConsolePorts{clock, random, sounds, beeper, &opener, platformFileSystem(), out}),
-        ctx(console.context()),
-        engine(console.engine()),
+        ctx(buzz::ConsoleInternals::context(console)),
+        engine(buzz::ConsoleInternals::engine(console)),
         portName(port) {
     counted =
         static_cast<CountingSource*>(console.addSource(std::make_unique<CountingSource>(link)));

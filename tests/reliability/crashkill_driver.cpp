@@ -31,6 +31,7 @@
 #include "log/LogLine.h"
 #include "log/ScoreLog.h"
 #include "platform/FileSystem.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSource.h"
@@ -84,14 +85,14 @@ int playGame(const std::string& dir, unsigned seed, long steps) {
   Console console(settings,
                   ConsolePorts{clock, random, sounds, beeper, nullptr, platformFileSystem(), out});
   if (console.replayError()) throw *console.replayError();
-  say("resumed " + rowsOf(console.teams()));
+  say("resumed " + rowsOf(buzz::ConsoleInternals::teams(console)));
   console.onLineAppended(
       [](int index, const TeamRecord& row) { say("ack " + LogLine::format(index, row)); });
   auto& link = *static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()));
   console.display().subscribe(page);
   console.start(timers, page);
-  QuestionEngine& engine = console.engine();
-  TeamTable& teams = console.teams();
+  QuestionEngine& engine = buzz::ConsoleInternals::engine(console);
+  TeamTable& teams = buzz::ConsoleInternals::teams(console);
 
   std::mt19937 rng(seed);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -156,7 +157,7 @@ int playUndo(const std::string& dir, unsigned seed, long steps) {
   Console console(settings,
                   ConsolePorts{clock, random, sounds, beeper, nullptr, platformFileSystem(), out});
   if (console.replayError()) throw *console.replayError();
-  TeamTable& teams = console.teams();
+  TeamTable& teams = buzz::ConsoleInternals::teams(console);
   const auto state = [&] {
     return rowsOf(teams) + " " + std::to_string(console.history().undoSteps()) + " " +
            std::to_string(console.history().redoSteps());

@@ -13,6 +13,7 @@
 
 #include "console/Console.h"
 #include "log/LogLine.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSource.h"
@@ -50,8 +51,8 @@ struct Rig {
   // texts: the engine's words; null, the Russian defaults.
   explicit Rig(const ConsoleSettings& settings, const GameTexts* texts = nullptr)
       : console(settings, ConsolePorts{clock, random, snd, beeper, nullptr, files, out, texts}),
-        ctx(console.context()),
-        engine(console.engine()),
+        ctx(buzz::ConsoleInternals::context(console)),
+        engine(buzz::ConsoleInternals::engine(console)),
         link(*static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()))) {
     files.failAppend = [this](const std::string&) {
       if (log.failFrom < 0 || static_cast<int>(log.lines.size()) < log.failFrom) return false;

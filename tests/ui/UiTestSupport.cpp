@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/ConsoleInternals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,12 +22,13 @@ void ConsoleRig::restart() {
   console.reset();
   buzz::ConsoleSettings settings;
   settings.type = type;
+  settings.format = format;
   settings.portName = port;
   settings.logPath = dir->filePath("scores.log").toStdString();
   console = std::make_unique<buzz::Console>(
       settings, buzz::ConsolePorts{clock, random, sounds, beeper, opener,
                                    buzz::platformFileSystem(), out, texts});
-  ctx = &console->context();
+  ctx = &buzz::ConsoleInternals::context(*console);
   log = &console->log();
 }
 

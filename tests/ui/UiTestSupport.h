@@ -44,6 +44,8 @@ struct ConsoleRig {
   std::string port;
   buzz::PortOpener* opener;
   const buzz::GameTexts* texts;
+  // Another format than type's, taken by the next restart(); not owned.
+  const buzz::GameFormat* format = nullptr;
   std::unique_ptr<buzz::Console> console;
   buzz::AppContext* ctx = nullptr;  // the console's
   buzz::ScoreLog* log = nullptr;    // the console's

@@ -15,9 +15,11 @@
 
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
+#include "console/Console.h"
 #include "game/CbuzzpanelDlg.h"
 #include "link/KeyboardSource.h"
 #include "log/Clogtab.h"
+#include "support/ConsoleInternals.h"
 #include "teams/CTeams.h"
 #include "text/Cp1251.h"
 
@@ -186,7 +188,8 @@ void ClosingTest::escapeOnTheGamePageClosesNothingInAQuestion() {
   CbuzzpanelDlg* page = s.sheet->gamePage();
   auto* start = page->findChild<QPushButton*>("start");
   QTest::mouseClick(start, Qt::LeftButton);  // "Время!": the five seconds run
-  QTRY_COMPARE(page->engine().state().OwnGameState, buzz::OwnGameState::Window5);
+  QTRY_COMPARE(buzz::ConsoleInternals::engine(page->console()).state().OwnGameState,
+               buzz::OwnGameState::Window5);
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Escape);
   QVERIFY(noBoxFor(200));

@@ -17,6 +17,7 @@
 #include "log/Clogtab.h"
 #include "log/LogReplay.h"
 #include "pages_test_support.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 #include "support/FaultyFileSystem.h"
 
@@ -32,9 +33,9 @@ struct Rig {
   explicit Rig(GameType type = GameType::MultiBrain)
       : console(settings(type, path),
                 buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
-        ctx(console.context()) {
+        ctx(buzz::ConsoleInternals::context(console)) {
     console.setTeamViews(&views);
-    teams = std::make_unique<CTeams>(ctx);
+    teams = std::make_unique<CTeams>(console);
     teams->setBeeper(&beeper);
     views.page = teams.get();
     page = std::make_unique<Clogtab>(console);

@@ -22,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 
 using namespace pagestest;
@@ -68,7 +69,7 @@ struct SheetRig {
     console = std::make_unique<buzz::Console>(
         settings, buzz::ConsolePorts{clock, random, sounds, beeper, &opener,
                                      buzz::platformFileSystem(), out});
-    buzz::TeamTable& teams = console->teams();
+    buzz::TeamTable& teams = buzz::ConsoleInternals::teams(*console);
     for (int i = 0; i < names.size(); ++i) {
       teams.setTeamName(i, cp(names[i]), true);
       teams.setTeamButton(i, 8 - i, true);
@@ -125,7 +126,7 @@ void PresentationSheetTest::presentationByPresses() {
   const int linesBefore = static_cast<int>(rig.logLines().size());
 
   QTest::mouseClick(rig.presentation(), Qt::LeftButton);
-  QVERIFY(rig.console->teams().presentationMode());
+  QVERIFY(buzz::ConsoleInternals::teams(*rig.console).presentationMode());
   QCOMPARE(rig.teams()->focusedButtonListRow(), 0);
 
   const auto press = [&](int button) {
@@ -135,14 +136,14 @@ void PresentationSheetTest::presentationByPresses() {
       rig.console->keyboard()->mcrInjectPress(button - 1);
   };
   press(3);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.console->teams().row(0).button, 3, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(buzz::ConsoleInternals::teams(*rig.console).row(0).button, 3, 5000);
   QCOMPARE(rig.teams()->focusedButtonListRow(), 1);
   press(1);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.console->teams().row(1).button, 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(buzz::ConsoleInternals::teams(*rig.console).row(1).button, 1, 5000);
   press(5);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.console->teams().row(2).button, 5, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(buzz::ConsoleInternals::teams(*rig.console).row(2).button, 5, 5000);
   // Row 3 has no name: the presentation is over.
-  QVERIFY(!rig.console->teams().presentationMode());
+  QVERIFY(!buzz::ConsoleInternals::teams(*rig.console).presentationMode());
   QCOMPARE(rig.presentation()->text(), QStringLiteral("Начать"));
 
   const QStringList added = rig.logLines().mid(linesBefore);
@@ -157,9 +158,9 @@ void PresentationSheetTest::switchingTabEndsPresentation() {
   QVERIFY(showActive(*rig.sheet));
   rig.sheet->tabs()->setCurrentIndex(1);
   QTest::mouseClick(rig.presentation(), Qt::LeftButton);
-  QVERIFY(rig.console->teams().presentationMode());
+  QVERIFY(buzz::ConsoleInternals::teams(*rig.console).presentationMode());
   rig.sheet->tabs()->setCurrentIndex(2);
-  QVERIFY(!rig.console->teams().presentationMode());
+  QVERIFY(!buzz::ConsoleInternals::teams(*rig.console).presentationMode());
   QCOMPARE(rig.presentation()->text(), QStringLiteral("Начать"));
   // Back on the game page a press is a game press again, not a presentation step.
   rig.sheet->tabs()->setCurrentIndex(0);

@@ -16,8 +16,10 @@
 #include "app/CSynthesis.h"
 #include "app/CbuzzpanelApp.h"
 #include "app/LastGame.h"
+#include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
+#include "support/ConsoleInternals.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -231,7 +233,7 @@ void ResumeTest::restartComesBackToTheSameBox() {
                    text = box->currentText();
                    index = box->currentIndex();
                    checked = page->findChild<QCheckBox*>("x2")->isChecked();
-                   st = page->engine().state();
+                   st = buzz::ConsoleInternals::engine(page->console()).state();
                  }),
            0);
   QCOMPARE(index, position);

@@ -18,6 +18,7 @@
 #include "link/KeyboardSource.h"
 #include "log/LogLine.h"
 #include "pages_test_support.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
@@ -34,13 +35,13 @@ struct Rig {
   explicit Rig(GameType type)
       : console(settings(type),
                 buzz::ConsolePorts{clock, random, sounds, beeper, nullptr, files, out}),
-        ctx(console.context()) {
+        ctx(buzz::ConsoleInternals::context(console)) {
     files.failAppend = [this](const std::string&) { return log.failing; };
     console.onLineAppended([this](int index, const buzz::TeamRecord& row) {
       log.lines.push_back(buzz::cp1251ToUtf8(buzz::LogLine::format(index, row)));
     });
     console.setTeamViews(&views);
-    page = std::make_unique<CTeams>(ctx);
+    page = std::make_unique<CTeams>(console);
     page->setBeeper(&beeper);
     views.page = page.get();
   }
@@ -478,7 +479,7 @@ void TeamsPageTest::presentationThroughThePoll() {
   QVERIFY(keys != nullptr);
   buzz::testing::FakePage game;
   buzz::testing::FakeTimers timers(&rig.clock);
-  buzz::QuestionEngine& engine = rig.console.engine();
+  buzz::QuestionEngine& engine = buzz::ConsoleInternals::engine(rig.console);
   engine.setPresentationHooks(rig.page.get());
   rig.console.start(timers, game);
   QVERIFY(rig.show());

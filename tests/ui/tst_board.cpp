@@ -17,7 +17,9 @@
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/PressOrderView.h"
+#include "input/InputDeviceSource.h"
 #include "link/KeyboardSource.h"
+#include "support/FakeInputDevices.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -35,6 +37,14 @@ void press(ConsoleRig& rig, int button) {
   rig.console->keyboard()->mcrInjectPress(button - 1);
 }
 
+// "Вопрос", "Время!", and past the signal: presses now answer.
+void openAnswers(ConsoleRig& rig, CbuzzpanelDlg* page) {
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
+  rig.clock.now += 1100;
+  QTest::qWait(40);
+}
+
 }  // namespace
 
 class BoardTest : public QObject {
@@ -44,6 +54,7 @@ class BoardTest : public QObject {
   void boardShowsTheQuestionInWords();
   void boardOpenedMidQuestionShowsItAtOnce();
   void pressOrderShowsGapsTiesAndKeyboardAndClears();
+  void pressOrderNamesAGamepad();
   void pressOrderDrawsEveryGapAndTheDrawWhole_data();
   void pressOrderDrawsEveryGapAndTheDrawWhole();
   void undoByButtonAndKeyTakesTheScoreBack();
@@ -149,10 +160,7 @@ void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
   auto* list = child<PressOrderView>(page, "pressOrder");
-  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
-  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
-  rig.clock.now += 1100;
-  QTest::qWait(40);
+  openAnswers(rig, page);
 
   // Эрудиты first; Знатоки 37 ms later, while the verdict box is open.
   BoxSeen box;
@@ -174,6 +182,47 @@ void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
   QCOMPARE(list->fullText(), QString());
   QVERIFY(list->shownLines().isEmpty());
+}
+
+// A Buzz! handset's press, through the input-device source, beside the
+// keyboard's: the page's press order and the board's snapshot name its source.
+void BoardTest::pressOrderNamesAGamepad() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  buzz::testing::FakeInputDeviceList devices(rig.clock);
+  auto receiver = devices.plug(buzz::testing::devices::buzz("/dev/input/event7", "usb-1/input0"));
+  auto* source = static_cast<buzz::InputDeviceSource*>(rig.console->addSource(
+      std::make_unique<buzz::InputDeviceSource>(devices, rig.clock, rig.out)));
+  source->setBindings({{receiver->identity.key(), 0x2c0, 1}});
+  CSynthesis sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  sheet.openBoard();
+  CbuzzpanelDlg* page = sheet.gamePage();
+  auto* list = child<PressOrderView>(page, "pressOrder");
+  openAnswers(rig, page);
+
+  // Handset 1 (Эрудиты) first; Знатоки on the keyboard 20 ms later.
+  BoxSeen box;
+  answerNextBox("Отмена", &box, [&] {
+    rig.clock.now += 20;
+    press(rig, 2);
+    rig.clock.now += 5;  // past the hold of the common clock
+    QTest::qWait(60);
+  });
+  const std::int64_t t = devices.nowUs();
+  receiver->waiting = {{buzz::input::kKey, 0x2c0, 1, t},
+                       {buzz::input::kSyn, buzz::input::kSynReport, 0, t}};
+  rig.clock.now += 5;
+  QTRY_VERIFY(box.seen);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  const QString text = list->fullText();
+  QVERIFY2(text.contains("Эрудиты (геймпад)"), qPrintable(text));
+  QVERIFY2(text.contains("Знатоки (клавиатура) +"), qPrintable(text));
+  const auto& seen = sheet.board()->snapshot().presses.presses();
+  QVERIFY(!seen.empty());
+  QCOMPARE(seen.front().source, buzz::SourceKind::Gamepad);
 }
 
 void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole_data() {

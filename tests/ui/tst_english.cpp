@@ -27,13 +27,18 @@
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
 #include "app/CbuzzpanelApp.h"
+#include "app/DeviceAccessNotice.h"
+#include "app/DeviceBindingStore.h"
 #include "app/FormatNames.h"
 #include "app/Translations.h"
 #include "board/AudienceBoard.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/QtGameTexts.h"
+#include "input/InputDeviceSource.h"
 #include "lan/CLanPanel.h"
 #include "log/ScoreLogError.h"
+#include "support/FakeInputDevices.h"
+#include "teams/DeviceAssignColumn.h"
 #include "teams/NameValidator.h"
 #include "widgets/ErrorBox.h"
 
@@ -150,6 +155,7 @@ class EnglishTest : public QObject {
   void everyPageAndDialogIsEnglish_data();
   void everyPageAndDialogIsEnglish();
   void dialogsBeforeAndBesideTheGameAreEnglish();
+  void gamepadTextsAreEnglish();
   void russianStaysTheConsolesOwnTexts();
 };
 
@@ -309,10 +315,47 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
         texts.soldStatus(), texts.teamVerdictQuestion("x", 1), texts.playerVerdictQuestion("x", 1),
         texts.questionCaption(""), texts.blitzCaption(2), texts.falseStartMessage("x", 1),
         texts.falseStartCaption(), texts.fileWriteError("scores.log", "denied"),
-        texts.unnamedButton(3), texts.keyboardMark(), texts.cannotAnswerMark(),
+        texts.unnamedButton(3), texts.keyboardMark(), texts.gamepadMark(), texts.cannotAnswerMark(),
         texts.simultaneousDraw(), texts.millisecondsUnit()})
     read << QString::fromStdString(s);
   EXPECT_ENGLISH(read);
+}
+
+// The registration page's assign column in each state, and the box that says
+// a device may not be read.
+void EnglishTest::gamepadTextsAreEnglish() {
+  Translations translations;
+  QVERIFY(translations.install(Translations::Language::English));
+  ConsoleRig rig(buzz::GameType::Brainzion);
+  rig.nameTeam(0, kNames[0].toStdString());
+  buzz::testing::FakeInputDeviceList list(rig.clock);
+  list.plug(buzz::testing::devices::buzz("/dev/input/event7", "usb-1/input0"));
+  list.messages.push_back("Cannot read the input device /dev/input/event9: Permission denied.");
+  buzz::InputDeviceSource source(list, rig.clock, rig.out);
+  DeviceBindingStore store(rig.dir->filePath(QStringLiteral("settings.ini")));
+  store.save({{list.plugged[0]->identity.key(), 0x2c0, 1}});
+  CSynthesis sheet(FormatNames::name(1), *rig.console);
+  sheet.setInputDevices(source, store);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  auto* tabs = sheet.findChild<QTabWidget*>();
+  QVERIFY(tabs != nullptr);
+  tabs->setCurrentIndex(1);
+  source.poll();
+  sheet.deviceColumn()->refresh();
+  QStringList read = textsOf(&sheet);
+  QVERIFY(read.contains(QStringLiteral("Change gamepad")));
+  auto* assign = sheet.findChild<QPushButton*>(QStringLiteral("assignDevice1"));
+  QVERIFY(assign != nullptr);
+  assign->click();
+  read << textsOf(&sheet);
+  QVERIFY(read.contains(QStringLiteral("Press a button…")));
+  DeviceAccessNotice notice(source, &sheet);
+  notice.check();
+  QVERIFY(notice.box() != nullptr);
+  read << textsOf(notice.box()) << notice.box()->text();
+  EXPECT_ENGLISH(read);
+  EXPECT_SENTENCE_CASE(read);
 }
 
 void EnglishTest::russianStaysTheConsolesOwnTexts() {
@@ -339,6 +382,7 @@ void EnglishTest::russianStaysTheConsolesOwnTexts() {
   QVERIFY(same(qt.fileWriteError("a", "b"), core.fileWriteError("a", "b")));
   QVERIFY(same(qt.unnamedButton(7), core.unnamedButton(7)));
   QVERIFY(same(qt.keyboardMark(), core.keyboardMark()));
+  QVERIFY(same(qt.gamepadMark(), core.gamepadMark()));
   QVERIFY(same(qt.cannotAnswerMark(), core.cannotAnswerMark()));
   QVERIFY(same(qt.simultaneousDraw(), core.simultaneousDraw()));
   QVERIFY(same(qt.millisecondsUnit(), core.millisecondsUnit()));

@@ -15,11 +15,13 @@
 
 #include "UiTestSupport.h"
 #include "app/CSynthesis.h"
+#include "console/Console.h"
 #include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
+#include "support/ConsoleInternals.h"
 #include "teams/CTeams.h"
 #include "widgets/CDisplayLabel.h"
 
@@ -508,7 +510,7 @@ void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   CbuzzpanelDlg* page = sheet.gamePage();
-  const buzz::EngineState& st = page->engine().state();
+  const buzz::EngineState& st = buzz::ConsoleInternals::engine(page->console()).state();
   auto* speed = child<QComboBox>(page, "valueBox");
   auto* blitz = child<QCheckBox>(page, "x2");
 

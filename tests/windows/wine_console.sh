@@ -131,6 +131,10 @@ question() {
 run 1 com1 --game 2 --lang ru
 grep -q "^108" "$work/out1.txt" || fail "no Brain-Ring page was built"
 question 1 1 "0|Эрудиты|1|0|1"
+# Wine has no HID devices: Raw Input finds no gamepad, and nothing is said of one.
+if grep -E "^(Gamepads:|Input device)" "$work/out1.txt"; then
+  fail "run 1: the gamepads' list spoke with no gamepad plugged in"
+fi
 # The log's bytes: Windows-1251 whatever Wine's code page (1252), CR LF.
 expected="$(printf '%s\r\n' "0|Эрудиты|1|0|0" "1|Знатоки|2|0|0" "0|Эрудиты|1|0|1" |
   iconv -f UTF-8 -t WINDOWS-1251 | od -An -tx1)"

@@ -51,7 +51,7 @@ failed=0
 for t in "${test_sources[@]}"; do
   name="$(basename "$t" .cpp)"
   "$cxx" -static -o "$build/$name.exe" "$build/obj/$name.o" "${core[@]}" \
-    "$build/obj/gtest-all.o" "$build/obj/gtest_main.o" -lwinmm
+    "$build/obj/gtest-all.o" "$build/obj/gtest_main.o" -lwinmm -lhid
   if out="$("$wine" "$build/$name.exe" --gtest_brief=1 2>&1)"; then
     echo "$name: $(grep -E '^\[  (PASSED|SKIPPED) ' <<<"$out" | tr '\n' ' ')"
   else

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/EngineState.h"
+#include "engine/GameFormat.h"
 #include "engine/GameType.h"
 #include "link/PortNames.h"
 #include "teams/TeamTable.h"
@@ -22,19 +23,24 @@ struct AppContext {
   AppContext& operator=(const AppContext&) = delete;
 
   // Fixes the format and the port once at start-up: keyboard mode for "CON",
-  // and two active rows for "Брейн-Ринг".
-  void fixGame(GameType type, std::string port) {
-    gameType = type;
+  // and the format's count of active rows. The format must outlive the context.
+  void fixGame(const GameFormat& f, std::string port) {
+    format_ = &f;
+    gameType = f.type;
     portName = std::move(port);
     keyboardMode = isKeyboardPort(portName);
-    teams.setTeamCount(type == GameType::BrainRing ? 2 : TeamTable::kRows);
+    teams.setTeamCount(f.teamCount);
   }
+  const GameFormat& format() const { return *format_; }
 
   GameType gameType = GameType::Brainzion;
   std::string portName = "CON";  // "COM1", "COM2", "CON" or a device path
   bool keyboardMode = true;
   TeamTable teams;
   EngineState engine;
+
+ private:
+  const GameFormat* format_ = &FormatCatalog::builtIn(GameType::Brainzion);
 };
 
 }  // namespace buzz

@@ -40,10 +40,11 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       relay_(log_),
       ctx_(relay_, ports.beeper),
       out_(ports.out),
-      facts_(settings.type),
-      record_(recordPathFor(settings), ports.files, ports.clock, ports.out, settings.type),
+      facts_(settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type)),
+      record_(recordPathFor(settings), ports.files, ports.clock, ports.out,
+              facts_.snapshot().game().type),
       resume_(settings.valueBox) {
-  ctx_.fixGame(settings.type, settings.portName);
+  ctx_.fixGame(facts_.snapshot().game(), settings.portName);
   if (ctx_.keyboardMode) {
     auto keyboard = std::make_unique<KeyboardSource>(ports.clock);
     keyboard_ = keyboard.get();
@@ -55,7 +56,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
   }
 
   display_.subscribe(facts_);
-  display_.setValueItems(QuestionEngine::valueBoxItems(settings.type));
+  display_.setValueItems(format().valueItems);
   engine_ = makeQuestionEngine(EngineDeps{ctx_, display_, facts_, ports.clock, ports.random,
                                           ports.sounds, ports.beeper, sources_, out_, ports.texts});
 
@@ -103,7 +104,9 @@ Console::~Console() {
 }
 
 ButtonSource* Console::addSource(std::unique_ptr<ButtonSource> source) {
-  if (source && source->kind() == SourceKind::Network) playWithPhones();
+  // Phones and input devices stamp presses on the console's clock.
+  if (source && (source->kind() == SourceKind::Network || source->kind() == SourceKind::Gamepad))
+    playWithPhones();
   return sources_.add(std::move(source));
 }
 
@@ -172,8 +175,7 @@ void Console::resumeValueBox(const ValueBoxChoice& choice) {
   // The quiz master's own two controls, so the engine takes the state a click
   // gives it (blitz on, the doubled costs). The tick comes first: it refills
   // or re-selects the items.
-  const bool checkbox = ctx_.gameType == GameType::Brainzion || ctx_.gameType == GameType::OwnGame;
-  if (choice.doubled && checkbox) toggleDouble(true);
+  if (choice.doubled && format().checkbox) toggleDouble(true);
   if (choice.position >= 0 && choice.position < static_cast<int>(display_.valueItems().size()))
     chooseValue(choice.position);
 }
@@ -205,7 +207,7 @@ void Console::writeCurrentScores() {
   for (int i = 0; i < table.teamCount(); ++i) relay_.appendLogLine(i, table.row(i));
 }
 
-void Console::saveProtocol(std::string_view editorText) {
+std::optional<ScoreLogError> Console::saveProtocol(std::string_view editorText) {
   log_.saveText(editorText);
   // The quiz master rewrote the record: what came before is no longer a step
   // to take back.
@@ -218,6 +220,14 @@ void Console::saveProtocol(std::string_view editorText) {
   }
   out_ << std::flush;
   publishHistory();
+  std::optional<ScoreLogError> unread;
+  try {
+    replayLog(ctx_.teams, files_, log_.path());
+  } catch (const ScoreLogError& e) {
+    unread = e;
+  }
+  ctx_.teams.refreshTeamViews();
+  return unread;
 }
 
 void Console::undo() {
@@ -249,12 +259,69 @@ void Console::publishHistory() {
   facts_.publish(fact::History{history_.canUndo(), history_.canRedo()});
 }
 
-void Console::replayProtocol() {
-  replayLog(ctx_.teams, files_, log_.path());
+void Console::startQuestion() {
+  engine_->OnStart();
+}
+
+void Console::callTime() {
+  engine_->OnRestart();
+}
+
+void Console::resetQuestion() {
+  engine_->OnReset();
+}
+
+void Console::fireTimer(int id) {
+  engine_->OnTimer(id);
+}
+
+void Console::repaintClock() {
+  if (started_) engine_->repaintClock();
+}
+
+void Console::setPresentationHooks(PresentationHooks* hooks) {
+  engine_->setPresentationHooks(hooks);
+}
+
+void Console::renameTeams(const std::array<std::string, TeamTable::kRows>& names) {
+  TeamTable& table = ctx_.teams;
+  {
+    const TeamTable::Change change(table);
+    for (int i = 0; i < TeamTable::kRows; ++i) {
+      const auto bytes = utf8ToCp1251(names[static_cast<std::size_t>(i)]);
+      if (bytes) table.setTeamName(i, *bytes, true);
+    }
+  }
+  table.refreshTeamViews();
+}
+
+void Console::assignButton(int row, int button) {
+  if (row < 0 || row >= TeamTable::kRows) return;
+  ctx_.teams.setTeamButton(row, button, true);
+  ctx_.teams.refreshTeamViews();
+}
+
+void Console::releaseButtons() {
+  TeamTable& table = ctx_.teams;
+  {
+    const TeamTable::Change change(table);
+    for (int i = 0; i < TeamTable::kRows; ++i) table.setTeamButton(i, 0, true);
+  }
+  table.refreshTeamViews();
+}
+
+void Console::resetScores() {
+  ctx_.teams.resetScores(ctx_.teams.startingCapital());
+}
+
+void Console::refreshTeams() {
+  ctx_.teams.refreshTeamViews();
 }
 
 void Console::refreshTeamViews(const TeamTable& table) {
   if (views_ != nullptr) views_->refreshTeamViews(table);
+  // The rows a team may answer from follow the table at once, not at the next tick.
+  if (started_) engine_->enableTeamRows();
   fact::Teams f;
   f.teamCount = table.teamCount();
   for (int i = 0; i < TeamTable::kRows; ++i) {

@@ -35,6 +35,7 @@ class KeyboardSource;
 class Link;
 class MillisClock;
 class PortOpener;
+class PresentationHooks;
 class RandomSource;
 class SoundPlayer;
 class TimerHost;
@@ -42,6 +43,9 @@ class TimerHost;
 // What the start-up fixes.
 struct ConsoleSettings {
   GameType type = GameType::Brainzion;
+  // The format to run; null: the built-in one of type. Not owned; must
+  // outlive the console.
+  const GameFormat* format = nullptr;
   // "COM1", "COM2", "CON" (keyboard mode, in any case) or a device path.
   std::string portName = "CON";
   // The score log; the console keeps it in the working directory.
@@ -97,9 +101,6 @@ class Console : private TeamViews, private GameView {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  AppContext& context() { return ctx_; }
-  TeamTable& teams() { return ctx_.teams; }
-  QuestionEngine& engine() { return *engine_; }
   GameDisplay& display() { return display_; }
   GameFacts& facts() { return facts_; }
   ButtonSources& sources() { return sources_; }
@@ -109,6 +110,8 @@ class Console : private TeamViews, private GameView {
   GameRecord& record() { return record_; }
   std::ostream& out() { return out_; }
   GameType gameType() const { return ctx_.gameType; }
+  // What the pages show of the format running.
+  const GameFormat& format() const { return ctx_.format(); }
   bool keyboardMode() const { return ctx_.keyboardMode; }
   // Keyboard emulation in keyboard mode, else null.
   KeyboardSource* keyboard() { return keyboard_; }
@@ -121,7 +124,7 @@ class Console : private TeamViews, private GameView {
   // The screens of the team table (the main window); null detaches them.
   void setTeamViews(TeamViews* views) { views_ = views; }
   // Another source of presses (the network); the engine is not touched. A
-  // network source puts every source on the console's clock
+  // network or input-device source puts every source on the console's clock
   // (ButtonSources::setCommonClock) and has the box's clock mapped onto it,
   // sampled only while no question runs (Phase::Idle).
   ButtonSource* addSource(std::unique_ptr<ButtonSource> source);
@@ -138,6 +141,44 @@ class Console : private TeamViews, private GameView {
   // refresh; the page shows it.
   void start(TimerHost& timers, GameDialogs& dialogs);
   bool started() const { return started_; }
+
+  // The game page's buttons: the start button ("Старт", "Вопрос", and
+  // "Время!" in "Своя Игра"), the restart button ("Время!" of "Брейн-Ринг"
+  // and "Мультибрейн") and "Сбросить". Each may throw ScoreLogError (a line
+  // the command had to write); the page shows it. Only after start().
+  void startQuestion();
+  void callTime();
+  void resetQuestion();
+  // A timer bound by start() fired: id is the one start() or the engine set.
+  void fireTimer(int id);
+  // Draws the clock again (the game page came back to the front).
+  void repaintClock();
+  // The registration page's presentation controls; null until it exists.
+  void setPresentationHooks(PresentationHooks* hooks);
+
+  // The teams as every page shows them; changed only through the commands below.
+  const TeamTable& teamTable() const { return ctx_.teams; }
+  // The registration page. Names are UTF-8. Each command writes what changed
+  // to the score log as one step for "Отменить" and refreshes every screen;
+  // each may throw ScoreLogError with the rows written so far kept (the
+  // screens are not refreshed then: refreshTeams puts the table back).
+  //
+  // names[i] for row i; a name Windows-1251 cannot hold leaves its row as it
+  // is. The same name changes nothing; a first name brings the starting capital.
+  void renameTeams(const std::array<std::string, TeamTable::kRows>& names);
+  // Gives button (0: none) to row, taking it from any other active row.
+  void assignButton(int row, int button);
+  // Every row gives up its button (the presentation starts).
+  void releaseButtons();
+  // "Сбросить счет": every active row to the starting capital and score 0.
+  void resetScores();
+  std::int32_t startingCapital() const { return ctx_.teams.startingCapital(); }
+  void setStartingCapital(std::int32_t money) { ctx_.teams.setStartingCapital(money); }
+  // While on, a press gives its button to the row whose list has the focus.
+  bool presentationMode() const { return ctx_.teams.presentationMode(); }
+  void setPresentationMode(bool on) { ctx_.teams.setPresentationMode(on); }
+  // Shows the table on every screen again. May throw ScoreLogError from a view.
+  void refreshTeams();
 
   // The quiz master chose an item of the question-value box, or clicked the checkbox.
   void chooseValue(int position);
@@ -156,12 +197,12 @@ class Console : private TeamViews, private GameView {
   std::string readProtocol();
   // Appends the line of every active row, named or not ("Текущий счет").
   void writeCurrentScores();
-  // Replaces the log with the editor's text; throws ScoreLogError with the
-  // old log whole. A saved log starts a new undo history.
-  void saveProtocol(std::string_view editorText);
-  // Rebuilds the team table from the log and refreshes the views; throws
-  // ScoreLogError with the table as it was.
-  void replayProtocol();
+  // Replaces the log with the editor's text, rebuilds the team table from it
+  // and refreshes every screen. Throws ScoreLogError, with the old log whole
+  // and the table as it was, when the text could not be saved. A saved log
+  // starts a new undo history. A saved log that could not be read back keeps
+  // the table as it was; its error is returned (the screens are refreshed).
+  std::optional<ScoreLogError> saveProtocol(std::string_view editorText);
 
   // "Отменить" and "Вернуть": take the last change of a score, money, button
   // or name back, or bring the last one taken back again, by appending lines
@@ -174,6 +215,13 @@ class Console : private TeamViews, private GameView {
   UndoHistory& history() { return history_; }
 
  private:
+  // Tests and benchmarks drive the parts directly (tests/support); the front
+  // end has only the commands above.
+  friend struct ConsoleInternals;
+  AppContext& context() { return ctx_; }
+  TeamTable& teams() { return ctx_.teams; }
+  QuestionEngine& engine() { return *engine_; }
+
   void refreshTeamViews(const TeamTable& table) override;
   void storeFromHistory(const TeamRows& rows);
   void publishHistory();

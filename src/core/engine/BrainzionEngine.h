@@ -27,6 +27,7 @@ class BrainzionEngine : public QuestionEngine {
   void doubleToggled() override;
   bool questionOpen() const override { return true; }
   Phase phase() const override;
+  int blitzQuestion() const override { return st_.BlitzActive ? st_.BlitzQuestion : 0; }
 };
 
 }  // namespace buzz

@@ -7,19 +7,96 @@
 
 namespace buzz {
 
-std::unique_ptr<QuestionEngine> makeQuestionEngine(const EngineDeps& deps) {
-  switch (deps.ctx.gameType) {
-    case GameType::Brainzion:
-      return std::make_unique<BrainzionEngine>(deps);
-    case GameType::BrainRing:
-      return std::make_unique<BrainRingEngine>(deps);
-    case GameType::OwnGame:
-      return std::make_unique<OwnGameEngine>(deps);
-    case GameType::MultiBrain:
-      return std::make_unique<MultiBrainEngine>(deps);
+namespace {
+
+template <typename Engine>
+std::unique_ptr<QuestionEngine> make(const EngineDeps& deps) {
+  return std::make_unique<Engine>(deps);
+}
+
+const GameFormat kBrainzion{
+    .type = GameType::Brainzion,
+    .key = "brainzion",
+    .name = "Брейнцион",
+    .englishName = "Brainzion",
+    .valueItems = {"x1", "x2", "x3", "x4"},
+    .checkbox = true,
+    .money = true,
+    .words = {.start = "Старт", .valueCaption = "скорость", .checkbox = "блиц"},
+    .makeEngine = make<BrainzionEngine>,
+};
+
+const GameFormat kBrainRing{
+    .type = GameType::BrainRing,
+    .key = "brainring",
+    .name = "Брейн-Ринг",
+    .englishName = "Brain Ring",
+    .teamCount = 2,
+    .buttonCount = 2,
+    .valueItems = {"1", "2", "3"},
+    .layout = GameFormat::Layout::TwoTeams,
+    .callsTime = true,
+    .pressSound = "hammer",
+    .makeEngine = make<BrainRingEngine>,
+};
+
+const GameFormat kOwnGame{
+    .type = GameType::OwnGame,
+    .key = "owngame",
+    .name = "Своя Игра",
+    .englishName = "Own Game",
+    .valueItems = {"10", "20", "30", "40", "50"},
+    .checkbox = true,
+    .participants = true,
+    .words = {.start = "Время!", .valueCaption = "стоимость вопроса"},
+    .makeEngine = make<OwnGameEngine>,
+};
+
+const GameFormat kMultiBrain{
+    .type = GameType::MultiBrain,
+    .key = "multibrain",
+    .name = "Мультибрейн",
+    .englishName = "Multibrain",
+    .valueItems = {"1", "2", "3"},
+    .callsTime = true,
+    .words = {.start = "Вопрос", .callTime = "Время!", .valueCaption = "на кону"},
+    .makeEngine = make<MultiBrainEngine>,
+};
+
+FormatCatalog builtInCatalog() {
+  FormatCatalog c;
+  for (const GameFormat* f : {&kBrainzion, &kBrainRing, &kOwnGame, &kMultiBrain}) c.add(*f);
+  return c;
+}
+
+}  // namespace
+
+const FormatCatalog& FormatCatalog::builtIn() {
+  static const FormatCatalog catalog = builtInCatalog();
+  return catalog;
+}
+
+const GameFormat& FormatCatalog::builtIn(GameType type) {
+  const GameFormat* f = builtIn().find(type);
+  return f != nullptr ? *f : kMultiBrain;
+}
+
+const GameFormat* FormatCatalog::find(GameType type) const {
+  for (const GameFormat* f : formats_) {
+    if (f->type == type) return f;
   }
-  // Out-of-range values never come from the selection dialog.
-  return std::make_unique<BrainzionEngine>(deps);
+  return nullptr;
+}
+
+const GameFormat* FormatCatalog::find(std::string_view key) const {
+  for (const GameFormat* f : formats_) {
+    if (f->key == key) return f;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<QuestionEngine> makeQuestionEngine(const EngineDeps& deps) {
+  return deps.ctx.format().makeEngine(deps);
 }
 
 }  // namespace buzz

@@ -18,6 +18,11 @@ GameFacts::GameFacts(GameType type) {
   snap_.type = type;
 }
 
+GameFacts::GameFacts(const GameFormat& format) {
+  snap_.type = format.type;
+  snap_.format = &format;
+}
+
 void GameFacts::subscribe(FactListener& listener) {
   if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
     listeners_.push_back(&listener);

@@ -19,6 +19,8 @@ namespace buzz {
 class GameFacts : public GameView {
  public:
   explicit GameFacts(GameType type);
+  // format must outlive the facts.
+  explicit GameFacts(const GameFormat& format);
 
   void subscribe(FactListener& listener);
   void unsubscribe(FactListener& listener);

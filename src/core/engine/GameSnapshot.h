@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/GameFact.h"
+#include "engine/GameFormat.h"
 #include "engine/GameType.h"
 #include "engine/PressOrder.h"
 #include "platform/Rgb.h"
@@ -15,6 +16,8 @@ namespace buzz {
 // view that opens mid-question starts from it and needs nothing else.
 struct GameSnapshot {
   GameType type = GameType::Brainzion;
+  // The format's descriptor; null: the built-in one of type. Not owned.
+  const GameFormat* format = nullptr;
   int teamCount = 8;
   TeamLines teams;
   std::uint8_t mayAnswer = 0xFF;  // bit i: row i may answer now
@@ -30,6 +33,10 @@ struct GameSnapshot {
   bool doubled = false;
   bool canUndo = false;
   bool canRedo = false;
+
+  const GameFormat& game() const {
+    return format != nullptr ? *format : FormatCatalog::builtIn(type);
+  }
 };
 
 }  // namespace buzz

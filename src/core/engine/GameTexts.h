@@ -40,6 +40,7 @@ class GameTexts {
   // event and the unit of a gap.
   virtual std::string unnamedButton(int button) const;
   virtual std::string keyboardMark() const { return "(клавиатура)"; }
+  virtual std::string gamepadMark() const { return "(геймпад)"; }
   virtual std::string cannotAnswerMark() const { return "(не может отвечать)"; }
   virtual std::string simultaneousDraw() const { return "одновременно — жребий"; }
   virtual std::string millisecondsUnit() const { return "мс"; }

@@ -12,6 +12,7 @@ std::string nameOf(const PressRecord& p, const TeamLines& teams, const GameTexts
 std::string marks(const PressRecord& p, const GameTexts& texts) {
   std::string s;
   if (p.source == SourceKind::Keyboard) s += " " + texts.keyboardMark();
+  if (p.source == SourceKind::Gamepad) s += " " + texts.gamepadMark();
   if (!p.eligible) s += " " + texts.cannotAnswerMark();
   return s;
 }

@@ -13,7 +13,8 @@ namespace buzz {
 // the winner alone, each later press with its gap ("Знатоки +37.2 мс"), the
 // presses of one event as one line ("Эрудиты, Знатоки — одновременно — жребий:
 // Эрудиты"), a keyboard press marked "(клавиатура)" (its time is the host's
-// clock, not the box's), and a team that could not answer any more marked
+// clock, not the box's), a press of a gamepad, an arcade encoder or a Buzz!
+// handset marked "(геймпад)", and a team that could not answer any more marked
 // "(не может отвечать)". Gaps are counted from the first judged press; before
 // any press is judged there are none. Names come from teams, UTF-8; the words
 // from texts.

@@ -84,16 +84,7 @@ GameType QuestionEngine::type() const {
 }
 
 std::vector<std::string> QuestionEngine::valueBoxItems(GameType type) {
-  switch (type) {
-    case GameType::Brainzion:
-      return {"x1", "x2", "x3", "x4"};
-    case GameType::OwnGame:
-      return {"10", "20", "30", "40", "50"};
-    case GameType::BrainRing:
-    case GameType::MultiBrain:
-      return {"1", "2", "3"};
-  }
-  return {};
+  return FormatCatalog::builtIn(type).valueItems;
 }
 
 void QuestionEngine::prepareDisplays() {
@@ -406,8 +397,7 @@ void QuestionEngine::publishPhase() {
   fact::PhaseChanged now;
   now.phase = phase();
   if (now.phase == Phase::FalseStart || now.phase == Phase::Answering) now.row = boxRow_;
-  now.blitzQuestion =
-      ctx_.gameType == GameType::Brainzion && st_.BlitzActive ? st_.BlitzQuestion : 0;
+  now.blitzQuestion = blitzQuestion();
   if (now.phase == lastPhase_.phase && now.row == lastPhase_.row &&
       now.blitzQuestion == lastPhase_.blitzQuestion)
     return;
@@ -498,8 +488,7 @@ void QuestionEngine::repaintClock() {
 }
 
 void QuestionEngine::playTeamSound(int i) {
-  const char* stem = ctx_.gameType == GameType::BrainRing ? "hammer" : "click";
-  sounds_.play(stem + std::to_string(i) + ".wav");
+  sounds_.play(std::string(ctx_.format().pressSound) + std::to_string(i) + ".wav");
 }
 
 void QuestionEngine::enableTeamRows() {

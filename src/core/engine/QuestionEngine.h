@@ -175,6 +175,8 @@ class QuestionEngine {
   // Where the question stands for the hall (row: the team in the box).
   virtual Phase phase() const = 0;
   virtual int statusHeight() const { return 72; }
+  // The blitz question the hall is told of (1..3), or 0.
+  virtual int blitzQuestion() const { return 0; }
 
   // --- Shared by the formats ---
   // Tells the hall where the question stands now, if that changed.

@@ -13,6 +13,8 @@ enum class SourceKind : std::uint8_t {
   Box,       // the serial button box: 0.1 ms stamps of the box's own clock
   Keyboard,  // keyboard emulation: the console's clock in ms times 10
   Network,   // a phone on the LAN, its touch time mapped onto the console's clock
+  Gamepad,   // an input device (gamepad, arcade encoder, Buzz!): the kernel's stamp mapped
+             // onto the console's clock
 };
 
 // One event as the poll receives it.

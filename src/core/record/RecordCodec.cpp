@@ -170,6 +170,8 @@ const char* sourceName(SourceKind kind) {
       return "keyboard";
     case SourceKind::Network:
       return "phone";
+    case SourceKind::Gamepad:
+      return "gamepad";
   }
   return nullptr;
 }

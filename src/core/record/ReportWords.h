@@ -41,6 +41,7 @@ struct ReportWords {
   const char* box;
   const char* keyboard;
   const char* phone;
+  const char* gamepad;
   const char* ms;  // the unit after times
   const char* noData;
   char decimal;  // the decimal separator of the language's spreadsheets

@@ -217,6 +217,8 @@ const char* sourceWord(SourceKind kind, const ReportWords& words) {
       return words.keyboard;
     case SourceKind::Network:
       return words.phone;
+    case SourceKind::Gamepad:
+      return words.gamepad;
   }
   return "?";
 }

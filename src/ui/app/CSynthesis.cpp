@@ -15,11 +15,11 @@
 #include "app/CAboutDlg.h"
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
-#include "engine/QuestionEngine.h"
 #include "game/CbuzzpanelDlg.h"
 #include "game/CbuzzpanelDlgBrain.h"
 #include "log/Clogtab.h"
 #include "teams/CTeams.h"
+#include "teams/DeviceAssignColumn.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
@@ -47,9 +47,9 @@ CSynthesis::CSynthesis(const QString& caption, buzz::Console& console, QWidget* 
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-  m_teams = new CTeams(console.context(), this);
+  m_teams = new CTeams(console, this);
   m_log = new Clogtab(console, this);
-  if (console.gameType() == buzz::GameType::BrainRing)
+  if (console.format().layout == buzz::GameFormat::Layout::TwoTeams)
     m_pGame = new CbuzzpanelDlgBrain(console, this);
   else
     m_pGame = new CbuzzpanelDlg(console, this);
@@ -131,7 +131,7 @@ void CSynthesis::OnInitDialog() {
 #endif
   m_pGame->OnInitDialog();
   try {
-    console_.teams().refreshTeamViews();
+    console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {
     showScoreLogError(this, e);
   }
@@ -141,14 +141,17 @@ void CSynthesis::OnInitDialog() {
   }
 }
 
+void CSynthesis::setInputDevices(buzz::InputDeviceSource& source, DeviceBindingStore& store) {
+  if (deviceColumn_ != nullptr) return;
+  deviceColumn_ = new DeviceAssignColumn(*m_teams, console_, source, store);
+}
+
 void CSynthesis::refreshTeamViews(const buzz::TeamTable& table) {
   const bool game = m_pGame != nullptr && m_pGame->pageExists();
   if (game) m_pGame->writeRows(table);
   if (m_teams != nullptr && m_teams->pageExists()) m_teams->refreshFromTable();
-  if (game) {
-    m_pGame->engine().enableTeamRows();
-    m_pGame->LayOutTeamRows();
-  }
+  if (deviceColumn_ != nullptr) deviceColumn_->refresh();
+  if (game) m_pGame->LayOutTeamRows();
 }
 
 void CSynthesis::onOk() {

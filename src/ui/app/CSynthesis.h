@@ -11,8 +11,11 @@ class AudienceBoard;
 class CbuzzpanelDlg;
 class CTeams;
 class Clogtab;
+class DeviceAssignColumn;
+class DeviceBindingStore;
 namespace buzz {
 class Console;
+class InputDeviceSource;
 }  // namespace buzz
 
 // The main window: the game page (the Brain-Ring page for "Брейн-Ринг"), the
@@ -45,6 +48,10 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
 
   CbuzzpanelDlg* gamePage() const { return m_pGame; }
   CTeams* teamsPage() const { return m_teams; }
+  // Gamepads and the like: puts "press to assign" on the registration page.
+  // Once; source and store are not owned and must outlive the sheet.
+  void setInputDevices(buzz::InputDeviceSource& source, DeviceBindingStore& store);
+  DeviceAssignColumn* deviceColumn() const { return deviceColumn_; }
   Clogtab* logPage() const { return m_log; }
   QTabWidget* tabs() const { return tabs_; }
   void showAbout();
@@ -74,6 +81,7 @@ class CSynthesis : public QDialog, public buzz::TeamViews {
   buzz::Console& console_;
   CbuzzpanelDlg* m_pGame = nullptr;
   CTeams* m_teams = nullptr;
+  DeviceAssignColumn* deviceColumn_ = nullptr;
   Clogtab* m_log = nullptr;
   QTabWidget* tabs_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;

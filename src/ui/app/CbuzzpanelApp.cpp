@@ -22,8 +22,11 @@
 #include "SyncedSource.h"
 #include "app/CChooseGame.h"
 #include "app/CSynthesis.h"
+#include "app/DeviceAccessNotice.h"
+#include "app/DeviceBindingStore.h"
 #include "app/DocumentsFolder.h"
 #include "app/FormatNames.h"
+#include "app/InputDeviceStarter.h"
 #include "app/LastGame.h"
 #include "app/Translations.h"
 #include "console/Console.h"
@@ -39,6 +42,11 @@
 #include "platform/QtSoundPlayer.h"
 #endif
 #include "platform/StdRandomSource.h"
+#ifdef Q_OS_LINUX
+#include "EvdevDeviceList.h"
+#elif defined(Q_OS_WIN)
+#include "RawInputDeviceList.h"
+#endif
 #include "platform/SteadyMillisClock.h"
 #include "widgets/FontUtil.h"
 
@@ -214,6 +222,12 @@ int CbuzzpanelApp::run(const QStringList& args) {
   QtSoundPlayer sounds;
   QtPortOpener opener;
 #endif
+  // Before the console: its input-device source reads through it.
+#ifdef Q_OS_LINUX
+  buzz::EvdevDeviceList inputDevices;
+#elif defined(Q_OS_WIN)
+  RawInputDeviceList inputDevices;
+#endif
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.portName = choose.portName().toStdString();
@@ -238,7 +252,18 @@ int CbuzzpanelApp::run(const QStringList& args) {
       Translations::name(chosenLanguage(opt).value_or(Translations::Language::Russian));
   if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
 
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+  // Gamepads, arcade encoders and Buzz! handsets, once one is plugged in.
+  InputDeviceStarter gamepads(console, inputDevices, clock);
+  // Which device button plays as which box button; the sheet assigns them.
+  DeviceBindingStore deviceBindings(settingsFile_);
+#endif
+
   CSynthesis sheet(FormatNames::name(gameType), console);
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+  sheet.setInputDevices(gamepads.source(), deviceBindings);
+  new DeviceAccessNotice(gamepads.source(), &sheet);  // the sheet owns it
+#endif
   if (opt.board) {
     // Once the main window stands, so the board knows which screen is the console's.
     QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });

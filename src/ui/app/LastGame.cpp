@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "app/UserSettings.h"
+
 namespace {
 
 const QString kFormat = QStringLiteral("game/format");
@@ -19,11 +21,7 @@ constexpr int kMaxPosition = 9;  // the longest box has five items
 
 }  // namespace
 
-LastGame::LastGame(const QString& file)
-    : settings_(file.isEmpty() ? std::make_unique<QSettings>(
-                                     QSettings::NativeFormat, QSettings::UserScope,
-                                     QStringLiteral("buzzpanel"), QStringLiteral("buzzpanel"))
-                               : std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
+LastGame::LastGame(const QString& file) : settings_(openUserSettings(file)) {}
 
 LastGame::~LastGame() = default;
 

@@ -210,7 +210,7 @@ void AudienceBoard::paintEvent(QPaintEvent*) {
   const int margin = std::max(pad, w / 40);
   const QRect table(clock.right() + 2 * pad, bandTop, w - clock.right() - 2 * pad - margin,
                     bandHeight);
-  const bool money = snap_.type == buzz::GameType::Brainzion;
+  const bool money = snap_.game().money;
   if (!rows.empty()) {
     const int n = std::max<int>(static_cast<int>(rows.size()), 3);
     const int rowH = table.height() / n;

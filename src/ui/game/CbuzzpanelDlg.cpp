@@ -80,7 +80,7 @@ CbuzzpanelDlg::CbuzzpanelDlg(buzz::Console& console, QWidget* parent)
 }
 
 CbuzzpanelDlg::CbuzzpanelDlg(buzz::Console& console, QWidget* parent, int templateId)
-    : QWidget(parent), console_(console), ctx_(console.context()), templateId_(templateId) {
+    : QWidget(parent), console_(console), templateId_(templateId) {
   setObjectName("gamePage");
   rowEnabled_.fill(true);
   setFixedSize(duRect(0, 0, 429, 359).size());
@@ -139,10 +139,6 @@ void CbuzzpanelDlg::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot&
 void CbuzzpanelDlg::showPressOrder(const buzz::GameSnapshot& now) {
   pressOrder_->setEntries(tr("Нажатия:"),
                           buzz::describePressLines(now.presses, now.teams, QtGameTexts()));
-}
-
-buzz::QuestionEngine& CbuzzpanelDlg::engine() {
-  return console_.engine();
 }
 
 void CbuzzpanelDlg::buildTemplate107() {
@@ -222,11 +218,11 @@ void CbuzzpanelDlg::finishConstruction() {
 
 void CbuzzpanelDlg::connectCommands() {
   connect(start_, &QPushButton::clicked, this,
-          [this] { runGuarded([this] { engine().OnStart(); }); });
+          [this] { runGuarded([this] { console_.startQuestion(); }); });
   connect(restart_, &QPushButton::clicked, this,
-          [this] { runGuarded([this] { engine().OnRestart(); }); });
+          [this] { runGuarded([this] { console_.callTime(); }); });
   connect(reset_, &QPushButton::clicked, this,
-          [this] { runGuarded([this] { engine().OnReset(); }); });
+          [this] { runGuarded([this] { console_.resetQuestion(); }); });
   // The quiz master's choices only, however made (click, keys, wheel): the
   // engine's own selectValue must not echo back.
   connect(valueBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -247,11 +243,24 @@ void CbuzzpanelDlg::runGuarded(Command command) {
 }
 
 void CbuzzpanelDlg::setPresentationHooks(buzz::PresentationHooks* hooks) {
-  engine().setPresentationHooks(hooks);
+  console_.setPresentationHooks(hooks);
 }
 
 bool CbuzzpanelDlg::brainzion() const {
-  return ctx_.gameType == buzz::GameType::Brainzion;
+  return console_.format().money;
+}
+
+QString CbuzzpanelDlg::formatWord(std::string_view key) {
+  // The built-in formats' words, for the translator; another format's words
+  // are shown as its descriptor gives them.
+  [[maybe_unused]] static constexpr const char* kWords[] = {QT_TR_NOOP("Старт"),
+                                                            QT_TR_NOOP("Вопрос"),
+                                                            QT_TR_NOOP("Время!"),
+                                                            QT_TR_NOOP("скорость"),
+                                                            QT_TR_NOOP("стоимость вопроса"),
+                                                            QT_TR_NOOP("на кону"),
+                                                            QT_TR_NOOP("блиц")};
+  return tr(std::string(key).c_str());
 }
 
 bool CbuzzpanelDlg::OnInitDialog() {
@@ -274,42 +283,33 @@ bool CbuzzpanelDlg::OnInitDialog() {
   valueBox_->resize(valueBox_->width(), valueBox_->sizeHint().height());
   reset_->setText(tr("Сбросить"));
 
-  // Controls of the format. The Brain-Ring template has its texts already.
-  switch (ctx_.gameType) {
-    case buzz::GameType::Brainzion:
-      start_->setText(tr("Старт"));
+  // Controls of the format. The two-team template has its texts already.
+  const buzz::GameFormat& f = console_.format();
+  if (f.layout == buzz::GameFormat::Layout::Rows) {
+    if (!f.words.start.empty()) start_->setText(formatWord(f.words.start));
+    if (!f.callsTime) {
       restart_->hide();
+    } else if (!f.words.callTime.empty()) {
+      restart_->setText(formatWord(f.words.callTime));
+    }
+    if (f.money) {
       for (CTeamRow& r : rows_) {
         if (r.money != nullptr) r.money->show();
       }
       moneyHeader_->setText(tr("Тугрики"));
       moneyHeader_->show();
-      valueCaption_->setText(tr("скорость"));
+    }
+    if (!f.valueItems.empty()) {
+      valueCaption_->setText(formatWord(f.words.valueCaption));
       valueCaption_->show();
       valueBox_->show();
+    }
+    if (f.checkbox) {
       x2_->setChecked(false);
-      x2_->setText(tr("блиц"));
+      if (!f.words.checkbox.empty()) x2_->setText(formatWord(f.words.checkbox));
       x2_->show();
-      break;
-    case buzz::GameType::OwnGame:
-      start_->setText(tr("Время!"));
-      restart_->hide();
-      valueCaption_->setText(tr("стоимость вопроса"));
-      valueCaption_->show();
-      valueBox_->show();
-      x2_->setChecked(false);
-      x2_->show();
-      nameHeader_->setText(tr("Имя участника"));
-      break;
-    case buzz::GameType::MultiBrain:
-      start_->setText(tr("Вопрос"));
-      restart_->setText(tr("Время!"));
-      valueCaption_->setText(tr("на кону"));
-      valueCaption_->show();
-      valueBox_->show();
-      break;
-    case buzz::GameType::BrainRing:
-      break;
+    }
+    if (f.participants) nameHeader_->setText(tr("Имя участника"));
   }
 
   // Box, timers, displays, the teams and the first reset.
@@ -318,12 +318,12 @@ bool CbuzzpanelDlg::OnInitDialog() {
 }
 
 bool CbuzzpanelDlg::OnSetActive() {
-  if (initStarted_) engine().repaintClock();
+  console_.repaintClock();
   return true;
 }
 
 void CbuzzpanelDlg::applyRowFont(const QFont& font) {
-  for (int i = 0; i < ctx_.teams.teamCount() && i < kRows; ++i) {
+  for (int i = 0; i < console_.teamTable().teamCount() && i < kRows; ++i) {
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     if (r.name == nullptr) continue;
     // The font the layout gives is the largest; a long text gets a smaller one.
@@ -335,7 +335,7 @@ void CbuzzpanelDlg::applyRowFont(const QFont& font) {
 }
 
 void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
-  const bool brainRing = ctx_.gameType == buzz::GameType::BrainRing;
+  const bool brainRing = console_.format().layout == buzz::GameFormat::Layout::TwoTeams;
   for (int i = 0; i < table.teamCount() && i < kRows; ++i) {
     const buzz::TeamRecord& rec = table.row(i);
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
@@ -365,10 +365,11 @@ void CbuzzpanelDlg::writeRows(const buzz::TeamTable& table) {
 }
 
 void CbuzzpanelDlg::LayOutTeamRows() {
-  const int active = std::min(ctx_.teams.teamCount(), static_cast<int>(kRows));
+  const buzz::TeamTable& teams = console_.teamTable();
+  const int active = std::min(teams.teamCount(), static_cast<int>(kRows));
   int n = 0;
   for (int i = 0; i < active; ++i) {
-    if (ctx_.teams.row(i).named()) ++n;
+    if (teams.row(i).named()) ++n;
   }
   if (n < 3) n = 3;
   const QRect header = buttonHeader_->geometry();
@@ -379,7 +380,7 @@ void CbuzzpanelDlg::LayOutTeamRows() {
   const int y0 = header.height();
   int k = 0;
   for (int i = 0; i < active; ++i) {
-    if (!ctx_.teams.row(i).named()) continue;
+    if (!teams.row(i).named()) continue;
     const int y = y0 + 10 + k * (h + 2);
     CTeamRow& r = rows_[static_cast<std::size_t>(i)];
     for (QLabel* l : {r.name, r.button, r.score, r.money}) l->setGeometry(l->x(), y, l->width(), h);
@@ -399,7 +400,7 @@ void CbuzzpanelDlg::onTimerFired(int id) {
   QTimer* const outer = firing_;
   firing_ = timers_[static_cast<std::size_t>(id)];
   try {
-    console_.engine().OnTimer(id);
+    console_.fireTimer(id);
   } catch (const buzz::ScoreLogError& e) {
     freeFiringTimer();
     showScoreLogError(this, e);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "engine/FactListener.h"
 #include "engine/GameDialogs.h"
@@ -73,7 +74,6 @@ class CbuzzpanelDlg : public QWidget,
   // True once OnInitDialog has started: from then on refreshes reach the page.
   bool pageExists() const { return initStarted_; }
 
-  buzz::QuestionEngine& engine();
   buzz::Console& console() { return console_; }
   void setPresentationHooks(buzz::PresentationHooks* hooks);
   const CTeamRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
@@ -119,12 +119,14 @@ class CbuzzpanelDlg : public QWidget,
   void stackInTemplateOrder(const QList<QWidget*>& controls);
   // Sets one font on the labels of rows 0..teamCount-1 (money only in "Брейнцион").
   void applyRowFont(const QFont& font);
+  // The money column: only where the format keeps money.
   bool brainzion() const;
+  // A word of the format's descriptor in the installed language.
+  static QString formatWord(std::string_view key);
   CDisplayLabel* pageLabel(buzz::PageLabel label) const;
   CDisplayLabel* digit(buzz::ClockDigit d) const;
 
   buzz::Console& console_;
-  buzz::AppContext& ctx_;
   int templateId_;
 
   std::array<CTeamRow, kRows> rows_{};

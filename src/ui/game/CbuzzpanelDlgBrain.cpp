@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "console/AppContext.h"
+#include "console/Console.h"
 #include "widgets/CDisplayLabel.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FitText.h"
@@ -102,7 +102,7 @@ bool CbuzzpanelDlgBrain::OnInitDialog() {
   CbuzzpanelDlg::OnInitDialog();
   scoreFont_ = buzzui::cellHeightFont("Arial", 144, QFont::Bold);
   nameFont_ = buzzui::cellHeightFont("Arial", 48, QFont::Bold);
-  for (int i = 0; i < ctx_.teams.teamCount() && i < 2; ++i) {
+  for (int i = 0; i < console_.teamTable().teamCount() && i < 2; ++i) {
     buzzui::setFittedFont(rows_[static_cast<std::size_t>(i)].score, scoreFont_, kMinRowPixels);
     buzzui::setFittedFont(rows_[static_cast<std::size_t>(i)].name, nameFont_, kMinRowPixels);
   }

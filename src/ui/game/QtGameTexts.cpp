@@ -69,6 +69,10 @@ std::string QtGameTexts::keyboardMark() const {
   return utf8(tr("(клавиатура)"));
 }
 
+std::string QtGameTexts::gamepadMark() const {
+  return utf8(tr("(геймпад)"));
+}
+
 std::string QtGameTexts::cannotAnswerMark() const {
   return utf8(tr("(не может отвечать)"));
 }

@@ -24,6 +24,7 @@ class QtGameTexts : public buzz::GameTexts {
   std::string fileWriteError(const std::string& path, const std::string& cause) const override;
   std::string unnamedButton(int button) const override;
   std::string keyboardMark() const override;
+  std::string gamepadMark() const override;
   std::string cannotAnswerMark() const override;
   std::string simultaneousDraw() const override;
   std::string millisecondsUnit() const override;

@@ -172,20 +172,16 @@ bool Clogtab::saveEdits() {
     box.exec();
     return false;
   }
+  std::optional<buzz::ScoreLogError> unread;
   try {
-    console_.saveProtocol(*bytes);
+    unread = console_.saveProtocol(*bytes);
   } catch (const buzz::ScoreLogError& e) {
     // The old log is still whole; the table keeps what it had and the editor
     // keeps the quiz master's text for another try.
     showScoreLogError(this, e);
     return false;
   }
-  try {
-    console_.replayProtocol();
-  } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(this, e);
-  }
+  if (unread) showScoreLogError(this, *unread);
   showLog();
-  console_.teams().refreshTeamViews();
   return true;
 }

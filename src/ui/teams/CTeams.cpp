@@ -12,7 +12,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "console/AppContext.h"
+#include "console/Console.h"
 #include "log/LogLine.h"
 #include "log/ScoreLogError.h"
 #include "teams/NameValidator.h"
@@ -41,7 +41,7 @@ void keepRightOf(QWidget* w, const QWidget* left, int gap) {
 
 }  // namespace
 
-CTeams::CTeams(buzz::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+CTeams::CTeams(buzz::Console& console, QWidget* parent) : QWidget(parent), console_(console) {
   setObjectName(QStringLiteral("teamsPage"));
   setMinimumSize(buzzui::duX(382), buzzui::duY(257));
 
@@ -128,11 +128,12 @@ bool CTeams::OnInitDialog() {
   // The same row font as the game page: Arial, 24 px from top to bottom.
   const QFont rowFont = buzzui::cellHeightFont(QStringLiteral("Arial"), 24, QFont::Normal);
 
-  if (ctx_.gameType == buzz::GameType::Brainzion) {
+  const buzz::GameFormat& format = console_.format();
+  if (format.money) {
     capitalLabel_->show();
     capitalEdit_->show();
   }
-  if (ctx_.gameType == buzz::GameType::OwnGame) {
+  if (format.participants) {
     nameHeader_->setText(tr("Имя участника"));
     presentationCaption_->setText(tr("представление участников"));
   }
@@ -145,7 +146,7 @@ bool CTeams::OnInitDialog() {
   keepRightOf(capitalEdit_, capitalLabel_, buzzui::duX(1));
   keepRightOf(presentationCaption_, presentation_, buzzui::duX(3));
 
-  const int buttons = ctx_.gameType == buzz::GameType::BrainRing ? 2 : 8;
+  const int buttons = format.buttonCount;
   for (int i = 0; i < kRows; ++i) {
     QLineEdit* edit = nameEdits_[static_cast<std::size_t>(i)];
     QComboBox* list = buttonLists_[static_cast<std::size_t>(i)];
@@ -157,16 +158,16 @@ bool CTeams::OnInitDialog() {
     list->setCurrentIndex(-1);
   }
 
-  capitalEdit_->setText(QString::number(ctx_.teams.startingCapital()));
-  ctx_.teams.setPresentationMode(false);
+  capitalEdit_->setText(QString::number(console_.startingCapital()));
+  console_.setPresentationMode(false);
   initialised_ = true;
-  ctx_.teams.refreshTeamViews();
+  console_.refreshTeams();
   return true;
 }
 
 void CTeams::refreshFromTable() {
   if (!initialised_) return;
-  const buzz::TeamTable& table = ctx_.teams;
+  const buzz::TeamTable& table = console_.teamTable();
   for (int i = 0; i < table.teamCount(); ++i) {
     const buzz::TeamRecord& row = table.row(i);
     QLineEdit* edit = nameEdits_[static_cast<std::size_t>(i)];
@@ -206,20 +207,16 @@ bool CTeams::eventFilter(QObject* watched, QEvent* event) {
 
 void CTeams::reportLogError(const buzz::ScoreLogError& e) {
   showScoreLogError(this, e);
-  ctx_.teams.refreshTeamViews();
+  console_.refreshTeams();
 }
 
 void CTeams::OnNameKillFocus() {
   try {
-    const buzz::TeamTable::Change change(ctx_.teams);
-    for (int i = 0; i < kRows; ++i) {
-      const QString text = nameEdits_[static_cast<std::size_t>(i)]->text();
-      // The validator lets through only what Windows-1251 holds.
-      const auto name = buzz::utf8ToCp1251(text.toStdString());
-      if (!name) continue;
-      ctx_.teams.setTeamName(i, *name, true);
-    }
-    ctx_.teams.refreshTeamViews();
+    std::array<std::string, kRows> names;
+    for (int i = 0; i < kRows; ++i)
+      names[static_cast<std::size_t>(i)] =
+          nameEdits_[static_cast<std::size_t>(i)]->text().toStdString();
+    console_.renameTeams(names);
   } catch (const buzz::ScoreLogError& e) {
     reportLogError(e);
   }
@@ -258,12 +255,16 @@ void CTeams::OnButtonSelChange() {
   try {
     // Only the list the quiz master works in counts; a list moved by the
     // program or by a stray wheel over it changes no row.
+    bool assigned = false;
     for (int i = 0; i < kRows; ++i) {
       if (!listHoldsFocus(i)) continue;
       const int position = buttonLists_[static_cast<std::size_t>(i)]->currentIndex();
-      if (position >= 0) ctx_.teams.setTeamButton(i, position, true);
+      if (position < 0) continue;
+      console_.assignButton(i, position);
+      assigned = true;
     }
-    ctx_.teams.refreshTeamViews();
+    // Puts a list moved by anything else back where the table has it.
+    if (!assigned) console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {
     reportLogError(e);
   }
@@ -280,7 +281,7 @@ void CTeams::OnResetScore() {
   box.setEscapeButton(QMessageBox::No);
   if (box.exec() != QMessageBox::Yes) return;
   try {
-    ctx_.teams.resetScores(ctx_.teams.startingCapital());
+    console_.resetScores();
   } catch (const buzz::ScoreLogError& e) {
     reportLogError(e);
   }
@@ -290,22 +291,21 @@ void CTeams::OnCapitalChange() {
   // The same scan rule as the log's numbers; an empty text does not scan.
   const auto value = buzz::LogLine::scanInt(capitalEdit_->text().toStdString());
   if (value && *value > 0 && *value < 1000) {
-    ctx_.teams.setStartingCapital(*value);
+    console_.setStartingCapital(*value);
   } else {
     beep(buzz::BeepKind::Information);
   }
 }
 
 void CTeams::OnCapitalKillFocus() {
-  capitalEdit_->setText(QString::number(ctx_.teams.startingCapital()));
+  capitalEdit_->setText(QString::number(console_.startingCapital()));
 }
 
 void CTeams::OnPresentation() {
-  buzz::TeamTable& table = ctx_.teams;
-  if (table.presentationMode()) {
+  if (console_.presentationMode()) {
     presentation_->setText(tr("Начать"));
     beep(buzz::BeepKind::Ok);
-    table.setPresentationMode(false);
+    console_.setPresentationMode(false);
     return;
   }
   presentation_->setText(tr("Закончить"));
@@ -313,9 +313,7 @@ void CTeams::OnPresentation() {
   try {
     // Every row gives up its button, so each team claims its own afresh: one
     // change for "Отменить".
-    const buzz::TeamTable::Change change(table);
-    for (int i = 0; i < kRows; ++i) table.setTeamButton(i, 0, true);
-    table.refreshTeamViews();
+    console_.releaseButtons();
   } catch (const buzz::ScoreLogError& e) {
     // The presentation did not start; the button must not say it did.
     presentation_->setText(tr("Начать"));
@@ -323,10 +321,10 @@ void CTeams::OnPresentation() {
     return;
   }
   focusButtonList(0);
-  table.setPresentationMode(true);
+  console_.setPresentationMode(true);
 }
 
 bool CTeams::OnKillActive() {
-  if (ctx_.teams.presentationMode()) OnPresentation();
+  if (console_.presentationMode()) OnPresentation();
   return true;
 }

@@ -11,13 +11,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 namespace buzz {
-struct AppContext;
+class Console;
 class ScoreLogError;
 }  // namespace buzz
 
 // The registration page: team names, the button each team holds, the starting
 // capital ("Брейнцион"), the score reset and the presentation of the teams.
-// It keeps no team data: every entry goes straight into ctx.teams, which logs
+// It keeps no team data: every entry goes straight to the console, which logs
 // it, and the controls are filled back by refreshFromTable.
 //
 // The controls are built with the page but set up the first time it is shown
@@ -37,8 +37,8 @@ class CTeams : public QWidget, public buzz::PresentationHooks {
   // How long the tooltip that explains a refused name character stays.
   static constexpr int kRefusalTipMs = 3000;
 
-  // ctx must outlive the page.
-  explicit CTeams(buzz::AppContext& ctx, QWidget* parent = nullptr);
+  // console must outlive the page.
+  explicit CTeams(buzz::Console& console, QWidget* parent = nullptr);
   ~CTeams() override;
 
   // The page's own beeps (rejected capital or name character, presentation
@@ -81,7 +81,7 @@ class CTeams : public QWidget, public buzz::PresentationHooks {
   // a value the table no longer holds.
   void reportLogError(const buzz::ScoreLogError& e);
 
-  buzz::AppContext& ctx_;
+  buzz::Console& console_;
   buzz::Beeper* beeper_ = nullptr;
   bool initialised_ = false;
   bool refreshing_ = false;

@@ -14,6 +14,7 @@
 #include "console/Console.h"
 #include "log/LogReplay.h"
 #include "platform/MemoryFile.h"
+#include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 #include "support/FaultyFileSystem.h"
 #include "support/MemoryFileSystem.h"
@@ -33,7 +34,7 @@ struct UndoRig {
     console = std::make_unique<Console>(
         s, ConsolePorts{clock, random, sounds, beeper, nullptr, files, out});
   }
-  TeamTable& teams() { return console->teams(); }
+  TeamTable& teams() { return buzz::ConsoleInternals::teams(*console); }
   std::string& log() { return memory.files["scores.log"]; }
   std::size_t lines() {
     std::size_t n = 0;
@@ -193,7 +194,6 @@ TEST(Undo, TheProtocolPageStartsANewHistory) {
   playFourChanges(rig);
   rig.console->undo();
   rig.console->saveProtocol("0|A|0|0|0\r\n1|B|3|150|2\r\n");
-  rig.console->replayProtocol();
   EXPECT_FALSE(rig.console->canUndo());
   EXPECT_FALSE(rig.console->canRedo());
   rig.teams().setTeamScore(1, 4, true);

@@ -364,6 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  2,
                  {"Совы (не может отвечать) −10.0 мс", "Эрудиты (клавиатура)"}},
+        TextCase{"GamepadBesideTheBox",
+                 {at(1, 1000, 1, SourceKind::Gamepad), at(0, 1150, 2),
+                  at(2, 1150, 2, SourceKind::Gamepad)},
+                 1,
+                 1,
+                 {"Знатоки (геймпад)", "Эрудиты, Совы (геймпад) — одновременно — жребий +15.0 мс"}},
         TextCase{"NothingJudgedYet", {at(0, 1000, 1)}, -1, 0, {"Эрудиты"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -374,6 +380,7 @@ TEST(PressTextWords, ComeFromTheGivenTexts) {
       return "button " + std::to_string(button);
     }
     std::string keyboardMark() const override { return "(keyboard)"; }
+    std::string gamepadMark() const override { return "(gamepad)"; }
     std::string cannotAnswerMark() const override { return "(may not answer)"; }
     std::string simultaneousDraw() const override { return "simultaneous — drawn"; }
     std::string millisecondsUnit() const override { return "ms"; }
@@ -383,14 +390,14 @@ TEST(PressTextWords, ComeFromTheGivenTexts) {
   order.record(at(2, 900, 1, SourceKind::Box, false));
   const std::uint32_t tie = order.nextEvent();
   order.record(at(0, 1000, 2, SourceKind::Keyboard));
-  order.record(at(1, 1000, 2));
+  order.record(at(1, 1000, 2, SourceKind::Gamepad));
   order.markJudged(1, tie);
   TeamLines teams;
   teams[0].name = "Эрудиты";
-  EXPECT_EQ(
-      describePressOrder(order, teams, english),
-      (std::vector<std::string>{"button 3 (may not answer) \u221210.0 ms",
-                                "Эрудиты (keyboard), button 2 — simultaneous — drawn: button 2"}));
+  EXPECT_EQ(describePressOrder(order, teams, english),
+            (std::vector<std::string>{
+                "button 3 (may not answer) \u221210.0 ms",
+                "Эрудиты (keyboard), button 2 (gamepad) — simultaneous — drawn: button 2"}));
 }
 
 TEST(Snapshot, ALateListenerStartsFromTheSnapshotAlone) {

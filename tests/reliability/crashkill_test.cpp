@@ -29,6 +29,7 @@
 #include "platform/FileSystem.h"
 #include "record/RecordReader.h"
 #include "record/Results.h"
+#include "support/FakeClock.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -198,10 +199,18 @@ TEST_F(CrashKill, RecordHoldsEveryVerdictTheLogHoldsAfterEveryKill) {
     if (now.tornTail) ++tornRecords;
     // Append-only but for the start's cut of a torn tail, or a reset's clear.
     const std::size_t kept = recordBefore.rfind('\n') + 1;
-    const bool cleared = bytes.compare(0, kept, recordBefore, 0, kept) != 0;
+    // A clear in this run: the old lines are gone (a clear truncates), or in a
+    // first run the last session line came when the driver's clock had moved
+    // on from where every run starts it.
+    const std::string head = R"({"ev":"session")";
+    std::uint32_t lastSessionAt = 0;
+    for (const auto& line : now.lines)
+      if (const auto* s = std::get_if<buzz::rec::Session>(&line)) lastSessionAt = s->t;
+    const bool cleared =
+        bytes.compare(0, kept, recordBefore, 0, kept) != 0 ||
+        (recordBefore.empty() && lastSessionAt != buzz::testing::FakeClock().nowTicks());
     if (cleared) {
       // Killed right after the clear, the new first line may be torn or missing.
-      const std::string head = R"({"ev":"session")";
       const std::size_t n = std::min(head.size(), bytes.size());
       ASSERT_EQ(bytes.compare(0, n, head, 0, n), 0) << "kill " << k << ": " << bytes.substr(0, 80);
     }

@@ -41,7 +41,8 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       ctx_(relay_, ports.beeper),
       out_(ports.out),
       facts_(settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type)),
-      record_(recordPathFor(settings), ports.files, ports.clock, ports.out, settings.type),
+      record_(recordPathFor(settings), ports.files, ports.clock, ports.out,
+              facts_.snapshot().game().type),
       resume_(settings.valueBox) {
   ctx_.fixGame(facts_.snapshot().game(), settings.portName);
   if (ctx_.keyboardMode) {

@@ -24,6 +24,7 @@
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "game/CbuzzpanelDlg.h"
+#include "game/QtGameTexts.h"
 #include "link/KeyboardSource.h"
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
@@ -151,7 +152,9 @@ void ResultsTest::resultsFollowTheGame() {
   QFETCH(QString, report);
   Translations translations;
   if (english) QVERIFY(translations.install(Translations::Language::English));
-  ConsoleRig rig(buzz::GameType::MultiBrain);
+  // The engine's words through the translators, as the program gives them.
+  const QtGameTexts texts;
+  ConsoleRig rig(buzz::GameType::MultiBrain, "CON", nullptr, &texts);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
   CSynthesis sheet("Мультибрейн", *rig.console);

@@ -332,9 +332,9 @@ std::string jsonReport(const Results& r) {
     if (g > 0) out += ',';
     out += "{\"title\":";
     FlatJson::appendString(out, r.games[g].title);
-    out += ",\"format\":\"";
-    out += formatName(r.games[g].format);
-    out += "\",\"questions\":" + std::to_string(r.games[g].questions) + "}";
+    out += ",\"format\":";
+    FlatJson::appendString(out, r.games[g].format);
+    out += ",\"questions\":" + std::to_string(r.games[g].questions) + "}";
   }
   out += "],\n\"standings\":[";
   for (std::size_t i = 0; i < r.standings.size(); ++i) {

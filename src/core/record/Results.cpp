@@ -234,7 +234,7 @@ class GameTally {
   }
 
   int rangeSize_;
-  GameType format_ = GameType::Brainzion;
+  std::string format_ = "brainzion";
   std::array<Row, 8> rows_;
   std::uint64_t question_ = 0;
   int session_ = 0;

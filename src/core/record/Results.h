@@ -54,8 +54,8 @@ struct ScorePoint {
 
 struct Results {
   struct Game {
-    std::string title;  // the record's file name, say
-    GameType format = GameType::Brainzion;
+    std::string title;                 // the record's file name, say
+    std::string format = "brainzion";  // GameFormat::key
     std::uint64_t questions = 0;
   };
   std::vector<Game> games;

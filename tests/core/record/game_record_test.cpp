@@ -194,7 +194,7 @@ TEST(GameRecord, AFailedWriteDropsItsLineWholeAndIsToldOnce) {
   buzztest::FaultyFileSystem files(memory);
   std::ostringstream out;
   FakeClock clock;
-  GameRecord record(kRecord, files, clock, out, GameType::BrainRing);
+  GameRecord record(kRecord, files, clock, out, "brainring");
   TeamLines rows;
   rows[0] = {"Сова", 1, 0, 2};
   record.open(rows, 2);

@@ -152,7 +152,7 @@ TEST(GameRecord, ResultsCountWhatTheQuizMasterDecided) {
   // never its keyboard press, the second of Q2.
   EXPECT_EQ(owl.reactions, (std::vector<std::int64_t>{12600, 14100}));
   EXPECT_EQ(owl.bestReaction(), 12600);
-  EXPECT_EQ(owl.medianReaction(), 12600);
+  EXPECT_EQ(owl.medianReaction(), 13350);  // the mean of the two
   EXPECT_EQ(cmd.reactions, (std::vector<std::int64_t>{14100, 18100}));
   EXPECT_TRUE(script.reactions.empty());
   EXPECT_EQ(r.standings.front().name, "Сова");
@@ -172,7 +172,7 @@ TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
 
   std::ostringstream out;
   FakeClock clock;
-  GameRecord record(kRecord, files, clock, out, GameType::MultiBrain);
+  GameRecord record(kRecord, files, clock, out, "multibrain");
   TeamLines rows;
   rows[0] = {"Сова", 1, 0, 2};
   record.open(rows, 3);

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUZZPANEL_EXTRA_PACKAGES="${BUZZPANEL_EXTRA_PACKAGES:-} clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 nsis icoutils zip unzip lintian inotify-tools chromium chromium-driver python3-selenium" scripts/setup-deps.sh --package
+BUZZPANEL_EXTRA_PACKAGES="${BUZZPANEL_EXTRA_PACKAGES:-} clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 nsis icoutils zip unzip lintian inotify-tools chromium chromium-driver python3-selenium poppler-utils" scripts/setup-deps.sh --package
 build=build/test
 # A machine that has ccache rebuilds a fresh clone from its cache.
 launcher=()

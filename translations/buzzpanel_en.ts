@@ -7,16 +7,20 @@
         <source>Экран для зала</source>
         <translation>Audience screen</translation>
     </message>
+    <message>
+        <source>Итоги</source>
+        <translation>Results</translation>
+    </message>
 </context>
 <context>
-    <name>CAboutDlg</name>
+    <name>AboutBox</name>
     <message>
         <source>Пульт ведущего командных игр</source>
         <translation>The quiz master&apos;s console for team games</translation>
     </message>
 </context>
 <context>
-    <name>CChooseGame</name>
+    <name>GameChoiceDialog</name>
     <message>
         <source>Выберите игру</source>
         <translation>Choose a game</translation>
@@ -39,7 +43,7 @@
     </message>
 </context>
 <context>
-    <name>CLanPanel</name>
+    <name>LanPanel</name>
     <message>
         <source>Телефоны и табло по сети</source>
         <translation>Phones and boards on the network</translation>
@@ -86,7 +90,7 @@
     </message>
 </context>
 <context>
-    <name>CSynthesis</name>
+    <name>MainWindow</name>
     <message>
         <source>Игра</source>
         <translation>Game</translation>
@@ -123,9 +127,17 @@
         <source>Нет</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Итоги</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Итоги на экране для зала</source>
+        <translation>Results on the audience screen</translation>
+    </message>
 </context>
 <context>
-    <name>CTeams</name>
+    <name>RegistrationPage</name>
     <message>
         <source>Обнулить счет</source>
         <translation>Reset scores</translation>
@@ -180,14 +192,14 @@
     </message>
 </context>
 <context>
-    <name>CbuzzpanelApp</name>
+    <name>ConsoleApp</name>
     <message>
         <source>Телефоны и табло по сети...</source>
         <translation>Phones and boards on the network...</translation>
     </message>
 </context>
 <context>
-    <name>CbuzzpanelDlg</name>
+    <name>GamePage</name>
     <message>
         <source>Отменить</source>
         <translation>Undo</translation>
@@ -270,7 +282,7 @@
     </message>
 </context>
 <context>
-    <name>CbuzzpanelDlgBrain</name>
+    <name>BrainRingPage</name>
     <message>
         <source>Вопрос</source>
         <translation>Question</translation>
@@ -289,7 +301,7 @@
     </message>
 </context>
 <context>
-    <name>Clogtab</name>
+    <name>ProtocolPage</name>
     <message>
         <source>Текущий счет</source>
         <translation>Current scores</translation>
@@ -565,6 +577,117 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     </message>
 </context>
 <context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Итоги</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Ни одного вопроса ещё не сыграно.</source>
+        <translation>No question has been played yet.</translation>
+    </message>
+    <message>
+        <source>Сохранить итоги…</source>
+        <translation>Save results…</translation>
+    </message>
+    <message>
+        <source>Итоги на экране для зала</source>
+        <translation>Results on the audience screen</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Страница HTML (*.html)</source>
+        <translation>HTML page (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Сохранить итоги</source>
+        <translation>Save results</translation>
+    </message>
+    <message>
+        <source>итоги</source>
+        <translation>results</translation>
+    </message>
+    <message>
+        <source>Итоги не сохранены: %1</source>
+        <translation>The results were not saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWords</name>
+    <message>
+        <source>ru</source>
+        <comment>the language code of the saved reports: ru or en</comment>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>Место</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Неверно</source>
+        <translation>Wrong</translation>
+    </message>
+    <message>
+        <source>Фальстарты</source>
+        <translation>False starts</translation>
+    </message>
+    <message>
+        <source>Первым</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>Медиана</source>
+        <translation>Median</translation>
+    </message>
+    <message>
+        <source>Лучшее</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>Вопросы %1–%2</source>
+        <translation>Questions %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 мс</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Question %1</translation>
+    </message>
+    <message>
+        <source>Деньги</source>
+        <translation>Money</translation>
+    </message>
+</context>
+<context>
     <name>buzznet::LanServer</name>
     <message>
         <source>не удалось открыть порт %1: %2</source>
@@ -725,6 +848,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>%1: ответ ведущего принят</source>
         <translation>%1: the quiz master&apos;s answer taken</translation>
+    </message>
+    <message>
+        <source>%1: запрос итогов с чужой страницы отклонён</source>
+        <translation>%1: a request for the results from another page refused</translation>
     </message>
 </context>
 </TS>

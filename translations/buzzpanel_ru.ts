@@ -7,16 +7,20 @@
         <source>Экран для зала</source>
         <translation>Экран для зала</translation>
     </message>
+    <message>
+        <source>Итоги</source>
+        <translation>Итоги</translation>
+    </message>
 </context>
 <context>
-    <name>CAboutDlg</name>
+    <name>AboutBox</name>
     <message>
         <source>Пульт ведущего командных игр</source>
         <translation>Пульт ведущего командных игр</translation>
     </message>
 </context>
 <context>
-    <name>CChooseGame</name>
+    <name>GameChoiceDialog</name>
     <message>
         <source>Выберите игру</source>
         <translation>Выберите игру</translation>
@@ -39,7 +43,7 @@
     </message>
 </context>
 <context>
-    <name>CLanPanel</name>
+    <name>LanPanel</name>
     <message>
         <source>Телефоны и табло по сети</source>
         <translation>Телефоны и табло по сети</translation>
@@ -86,7 +90,7 @@
     </message>
 </context>
 <context>
-    <name>CSynthesis</name>
+    <name>MainWindow</name>
     <message>
         <source>Игра</source>
         <translation>Игра</translation>
@@ -123,9 +127,17 @@
         <source>Нет</source>
         <translation>Нет</translation>
     </message>
+    <message>
+        <source>Итоги</source>
+        <translation>Итоги</translation>
+    </message>
+    <message>
+        <source>Итоги на экране для зала</source>
+        <translation>Итоги на экране для зала</translation>
+    </message>
 </context>
 <context>
-    <name>CTeams</name>
+    <name>RegistrationPage</name>
     <message>
         <source>Обнулить счет</source>
         <translation>Обнулить счет</translation>
@@ -180,14 +192,14 @@
     </message>
 </context>
 <context>
-    <name>CbuzzpanelApp</name>
+    <name>ConsoleApp</name>
     <message>
         <source>Телефоны и табло по сети...</source>
         <translation>Телефоны и табло по сети...</translation>
     </message>
 </context>
 <context>
-    <name>CbuzzpanelDlg</name>
+    <name>GamePage</name>
     <message>
         <source>Отменить</source>
         <translation>Отменить</translation>
@@ -270,7 +282,7 @@
     </message>
 </context>
 <context>
-    <name>CbuzzpanelDlgBrain</name>
+    <name>BrainRingPage</name>
     <message>
         <source>Вопрос</source>
         <translation>Вопрос</translation>
@@ -289,7 +301,7 @@
     </message>
 </context>
 <context>
-    <name>Clogtab</name>
+    <name>ProtocolPage</name>
     <message>
         <source>Текущий счет</source>
         <translation>Текущий счет</translation>
@@ -565,6 +577,117 @@
     </message>
 </context>
 <context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Итоги</source>
+        <translation>Итоги</translation>
+    </message>
+    <message>
+        <source>Ни одного вопроса ещё не сыграно.</source>
+        <translation>Ни одного вопроса ещё не сыграно.</translation>
+    </message>
+    <message>
+        <source>Сохранить итоги…</source>
+        <translation>Сохранить итоги…</translation>
+    </message>
+    <message>
+        <source>Итоги на экране для зала</source>
+        <translation>Итоги на экране для зала</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Страница HTML (*.html)</source>
+        <translation>Страница HTML (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Сохранить итоги</source>
+        <translation>Сохранить итоги</translation>
+    </message>
+    <message>
+        <source>итоги</source>
+        <translation>итоги</translation>
+    </message>
+    <message>
+        <source>Итоги не сохранены: %1</source>
+        <translation>Итоги не сохранены: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWords</name>
+    <message>
+        <source>ru</source>
+        <comment>the language code of the saved reports: ru or en</comment>
+        <translation>ru</translation>
+    </message>
+    <message>
+        <source>Место</source>
+        <translation>Место</translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation>Команда</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Очки</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Верно</translation>
+    </message>
+    <message>
+        <source>Неверно</source>
+        <translation>Неверно</translation>
+    </message>
+    <message>
+        <source>Фальстарты</source>
+        <translation>Фальстарты</translation>
+    </message>
+    <message>
+        <source>Первым</source>
+        <translation>Первым</translation>
+    </message>
+    <message>
+        <source>Медиана</source>
+        <translation>Медиана</translation>
+    </message>
+    <message>
+        <source>Лучшее</source>
+        <translation>Лучшее</translation>
+    </message>
+    <message>
+        <source>Вопросы %1–%2</source>
+        <translation>Вопросы %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 мс</source>
+        <translation>%1 мс</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
+    </message>
+    <message>
+        <source>Деньги</source>
+        <translation>Деньги</translation>
+    </message>
+</context>
+<context>
     <name>buzznet::LanServer</name>
     <message>
         <source>не удалось открыть порт %1: %2</source>
@@ -725,6 +848,10 @@
     <message>
         <source>%1: ответ ведущего принят</source>
         <translation>%1: ответ ведущего принят</translation>
+    </message>
+    <message>
+        <source>%1: запрос итогов с чужой страницы отклонён</source>
+        <translation>%1: запрос итогов с чужой страницы отклонён</translation>
     </message>
 </context>
 </TS>

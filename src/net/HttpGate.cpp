@@ -158,6 +158,16 @@ void HttpGate::onReadable(QTcpSocket* socket) {
     respond(socket, route.status, route.reason, "text/plain", route.body, route.head);
     return;
   }
+  if (results_ != nullptr && ResultsRoute::serves(route.path)) {
+    const ResultsRoute::Answer a = results_->answer(req);
+    if (a.status == 403) {
+      status_(QCoreApplication::translate("buzznet::LanServer",
+                                          "%1: запрос итогов с чужой страницы отклонён")
+                  .arg(peer));
+    }
+    respond(socket, a.status, a.reason, a.contentType, a.body, route.head);
+    return;
+  }
   EmbeddedFiles::File file;
   if (!EmbeddedFiles::find(route.path, file)) {
     respond(socket, 404, "Not Found", "text/plain", "not found\n", route.head);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "ResultsRoute.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -42,6 +44,8 @@ class HttpGate : public QObject {
   quint16 port() const;
   // Closes the connections whose head did not come within the timeout.
   void expire(std::int64_t nowUs);
+  // Serves "/results.json" from route (not owned, outlives the gate); null: 404.
+  void setResultsRoute(const ResultsRoute* route) { results_ = route; }
 
  private:
   struct Pending {
@@ -64,6 +68,7 @@ class HttpGate : public QObject {
   int maxPending_ = 32;
   int headTimeoutMs_ = 5000;
   std::vector<Pending> pending_;
+  const ResultsRoute* results_ = nullptr;
 };
 
 }  // namespace buzznet

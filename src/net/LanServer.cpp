@@ -74,6 +74,10 @@ LanServer::LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out,
   connect(tick_, &QTimer::timeout, this, &LanServer::tick);
 }
 
+void LanServer::setResultsRoute(const ResultsRoute* route) {
+  gate_->setResultsRoute(route);
+}
+
 LanServer::~LanServer() {
   stop();
 }

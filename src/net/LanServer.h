@@ -20,6 +20,7 @@
 #include "PressResults.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
+#include "ResultsRoute.h"
 #include "engine/FactListener.h"
 
 class QTcpSocket;
@@ -109,6 +110,8 @@ class LanServer : public QObject, private buzz::FactListener {
   std::uint64_t pressesTaken() const { return pressesTaken_; }
   std::uint64_t resultsSent() const { return resultsSent_; }
   std::uint64_t resultsQueued() const { return resultsQueued_; }
+  // Serves "/results.json" from route (not owned, outlives the server); null: 404.
+  void setResultsRoute(const ResultsRoute* route);
 
  signals:
   void statusLine(const QString& line);

@@ -30,7 +30,7 @@
 #include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 
-namespace buzz::reliability {
+namespace buzz::testing {
 
 // Runs the event loop for ms, the timers firing: a while of the quiz master's.
 inline void nestedLoop(int ms) {
@@ -176,7 +176,7 @@ struct ConsoleRig {
   }
   // What the game page does when it is first shown.
   void open() {
-    link.mcrOpen(portName, Console::kBaudRate);
+    link.open(portName, Console::kBaudRate);
     console.start(timers, page);
   }
   // Lets the timers run for ms of real time.
@@ -198,4 +198,4 @@ struct ConsoleRig {
   CountingSource* counted = nullptr;
 };
 
-}  // namespace buzz::reliability
+}  // namespace buzz::testing

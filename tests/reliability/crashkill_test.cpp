@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,10 +27,13 @@
 #include "log/ScoreLog.h"
 #include "log/StaleSaveFiles.h"
 #include "platform/FileSystem.h"
+#include "record/RecordReader.h"
+#include "record/Results.h"
+#include "support/FakeClock.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using buzz::reliability::ChildProcess;
+using buzz::testing::ChildProcess;
 
 namespace {
 
@@ -166,6 +170,112 @@ TEST_F(CrashKill, AcknowledgedChangesSurviveEveryKill) {
   EXPECT_GT(acked, static_cast<std::uint64_t>(kills)) << "the kills came too early to test much";
 }
 
+// The game record beside the log, killed with it: whole up to its last
+// complete line, and after every restart it holds a score line for every
+// acknowledged log line, each score change led by the verdict that made it.
+TEST_F(CrashKill, RecordHoldsEveryVerdictTheLogHoldsAfterEveryKill) {
+  const fs::path log = dir_ / "scores.log";
+  const fs::path record = dir_ / "game-record.jsonl";
+  const int kills = killCount();
+  std::uint64_t verdicts = 0, tornRecords = 0;
+  for (int k = 0; k < kills; ++k) {
+    const std::string recordBefore = fs::exists(record) ? readFile(record) : std::string();
+    const std::size_t logBefore = fs::exists(log) ? splitLines(readFile(log)).lines.size() : 0;
+    ChildProcess driver({CRASHKILL_DRIVER, "game", dir_.string(), std::to_string(k + 1)});
+    ASSERT_EQ(driver.readLine(20s).rfind("resumed ", 0), 0u) << "kill " << k;
+    std::uniform_int_distribution<int> delay(0, 60);
+    auto lines =
+        driver.readLines(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay(rng_)));
+    driver.kill();
+    for (auto& l : driver.drain()) lines.push_back(std::move(l));
+    ASSERT_FALSE(WIFEXITED(driver.wait()));
+    std::vector<buzz::LogLine> acks;
+    for (const auto& l : lines) acks.push_back(*buzz::LogLine::parse(l.substr(4)));
+
+    const std::string bytes = readFile(record);
+    const buzz::RecordContents now = buzz::readGameRecord(buzz::platformFileSystem(), record);
+    // Only a torn last line may fail to read.
+    ASSERT_LE(now.skipped, now.tornTail ? 1u : 0u) << "kill " << k;
+    if (now.tornTail) ++tornRecords;
+    // Append-only but for the start's cut of a torn tail, or a reset's clear.
+    const std::size_t kept = recordBefore.rfind('\n') + 1;
+    // A clear in this run: the old lines are gone (a clear truncates), or in a
+    // first run the last session line came when the driver's clock had moved
+    // on from where every run starts it.
+    const std::string head = R"({"ev":"session")";
+    std::uint32_t lastSessionAt = 0;
+    for (const auto& line : now.lines)
+      if (const auto* s = std::get_if<buzz::rec::Session>(&line)) lastSessionAt = s->t;
+    const bool cleared =
+        bytes.compare(0, kept, recordBefore, 0, kept) != 0 ||
+        (recordBefore.empty() && lastSessionAt != buzz::testing::FakeClock().nowTicks());
+    if (cleared) {
+      // Killed right after the clear, the new first line may be torn or missing.
+      const std::size_t n = std::min(head.size(), bytes.size());
+      ASSERT_EQ(bytes.compare(0, n, head, 0, n), 0) << "kill " << k << ": " << bytes.substr(0, 80);
+    }
+
+    // The score lines of this run, from the last session line on.
+    std::vector<const buzz::rec::Score*> scores;
+    std::size_t session = 0;
+    for (std::size_t i = 0; i < now.lines.size(); ++i)
+      if (std::holds_alternative<buzz::rec::Session>(now.lines[i])) session = i;
+    std::array<std::int32_t, 8> score{};
+    bool afterVerdict = false;
+    for (std::size_t i = session; i < now.lines.size(); ++i) {
+      const auto& line = now.lines[i];
+      if (const auto* t = std::get_if<buzz::rec::Team>(&line)) score[t->row] = t->score;
+      if (const auto* s = std::get_if<buzz::rec::Score>(&line)) {
+        scores.push_back(s);
+        // Only a reset (killed before it cleared the record) zeroes a score unasked.
+        if (s->score != score[s->row] && s->score != 0) {
+          EXPECT_TRUE(afterVerdict) << "kill " << k << ": a score changed without a verdict";
+          ++verdicts;
+        }
+        score[s->row] = s->score;
+        continue;
+      }
+      afterVerdict = std::holds_alternative<buzz::rec::VerdictLine>(line);
+    }
+    // The score lines since the last session line are the last acknowledged
+    // log lines, or those and one more: the record is told before the
+    // acknowledgement is printed. Without a reset's clear they are all of them.
+    const auto matches = [&](std::size_t n) {
+      if (n > acks.size() || n > scores.size()) return false;
+      for (std::size_t i = 0; i < n; ++i) {
+        const buzz::rec::Score& r = *scores[i];
+        const buzz::LogLine& l = acks[acks.size() - n + i];
+        if (r.row != l.index || r.score != l.score || r.money != l.money) return false;
+      }
+      return true;
+    };
+    const bool all = matches(scores.size());
+    ASSERT_TRUE(all || (!scores.empty() && matches(scores.size() - 1)))
+        << "kill " << k << ": the record's score lines are not the log's";
+    if (!cleared) {
+      ASSERT_GE(scores.size(), acks.size())
+          << "kill " << k << ": acknowledged lines missing from the record";
+    }
+    ASSERT_LE(splitLines(readFile(log)).lines.size() - logBefore, acks.size() + 1) << "kill " << k;
+  }
+  // After the last restart, the results stand where the log stands.
+  {
+    ChildProcess driver({CRASHKILL_DRIVER, "game", dir_.string(), "0"});
+    ASSERT_EQ(driver.readLine(20s).rfind("resumed ", 0), 0u);
+    driver.kill();
+    driver.drain();
+    (void)driver.wait();
+  }
+  const buzz::RecordContents last = buzz::readGameRecord(buzz::platformFileSystem(), record);
+  const buzz::Results results = buzz::computeResults(last.lines, "game");
+  const std::string rows = replayedRows(log);
+  for (const buzz::TeamResult& t : results.standings)
+    EXPECT_NE(rows.find("/" + std::to_string(t.score)), std::string::npos) << t.name;
+  std::cout << "crash-kill record: kills=" << kills << " score-changes=" << verdicts
+            << " torn-records=" << tornRecords << "\n";
+  EXPECT_GT(verdicts, 0u);
+}
+
 // "resumed|state <rows> <undo> <redo>": the rows and the two stack depths.
 struct UndoState {
   std::string rows;
@@ -237,9 +347,9 @@ TEST_F(CrashKill, UndoGoesOnWhereItWasAfterEveryKill) {
 TEST_F(CrashKill, SaveLeavesTheOldLogOrTheNewOne) {
   const fs::path log = dir_ / "scores.log";
   const std::string a = buzz::ScoreLog::fileBytesFromEditorText(
-      buzz::reliability::editedLog('A', buzz::reliability::kEditedLinesA));
+      buzz::testing::editedLog('A', buzz::testing::kEditedLinesA));
   const std::string b = buzz::ScoreLog::fileBytesFromEditorText(
-      buzz::reliability::editedLog('B', buzz::reliability::kEditedLinesB));
+      buzz::testing::editedLog('B', buzz::testing::kEditedLinesB));
   { std::ofstream(log, std::ios::binary) << b; }
 
   const int kills = killCount();

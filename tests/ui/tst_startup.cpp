@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/CChooseGame.h"
-#include "app/CSynthesis.h"
-#include "app/CbuzzpanelApp.h"
+#include "app/ConsoleApp.h"
 #include "app/DocumentsFolder.h"
+#include "app/GameChoiceDialog.h"
+#include "app/MainWindow.h"
 #include "console/AppContext.h"
 #include "support/FirstPressFormat.h"
 
@@ -295,7 +295,7 @@ void StartupTest::dialogPreselectsThePort() {
   QFETCH(QStringList, systemPorts);
   QFETCH(QStringList, items);
   QFETCH(QString, selected);
-  CChooseGame dlg(preselected, 0, systemPorts);
+  GameChoiceDialog dlg(preselected, 0, systemPorts);
   auto* list = dlg.findChild<QComboBox*>("port");
   QStringList actual;
   for (int i = 0; i < list->count(); ++i) actual << list->itemText(i);
@@ -322,7 +322,7 @@ void StartupTest::radioIdsDecideTheFormat() {
   QFETCH(QString, radio);
   QFETCH(int, preselect);
   QFETCH(int, result);
-  CChooseGame dlg("con", preselect, {});
+  GameChoiceDialog dlg("con", preselect, {});
   QTimer::singleShot(0, &dlg, [&] {
     for (QRadioButton* b : dlg.findChildren<QRadioButton*>()) {
       if (b->text() == radio) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
@@ -341,7 +341,7 @@ void StartupTest::leavingGivesZero_data() {
 
 void StartupTest::leavingGivesZero() {
   QFETCH(bool, escape);
-  CChooseGame dlg("com1", 2, {});
+  GameChoiceDialog dlg("com1", 2, {});
   QTimer::singleShot(0, &dlg, [&] {
     if (escape)
       QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -352,7 +352,7 @@ void StartupTest::leavingGivesZero() {
 }
 
 void StartupTest::dialogLooksAsItShould() {
-  CChooseGame dlg("com2", 0, {});
+  GameChoiceDialog dlg("com2", 0, {});
   QCOMPARE(dlg.windowTitle(), QString("Выберите игру"));
   QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
   auto* enter = dlg.findChild<QPushButton*>("enter");
@@ -374,14 +374,14 @@ void StartupTest::dialogLooksAsItShould() {
 // inside the group, the port list moves down, and the new button chooses it.
 void StartupTest::dialogShowsEveryFormatOfItsCatalog() {
   const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
-  CChooseGame plain("con", 7, {});
-  CChooseGame dlg("con", 7, {}, nullptr, catalog);
+  GameChoiceDialog plain("con", 7, {});
+  GameChoiceDialog dlg("con", 7, {}, nullptr, catalog);
 
-  auto geometryOf = [](const CChooseGame& d, const char* name) {
+  auto geometryOf = [](const GameChoiceDialog& d, const char* name) {
     QWidget* w = d.findChild<QWidget*>(name);
     return w != nullptr ? w->geometry() : QRect();
   };
-  auto group = [](const CChooseGame& d) { return d.findChild<QGroupBox*>()->geometry(); };
+  auto group = [](const GameChoiceDialog& d) { return d.findChild<QGroupBox*>()->geometry(); };
   for (const char* name : {"game1", "game2", "game3", "game4", "enter", "leave"})
     QCOMPARE(geometryOf(dlg, name), geometryOf(plain, name));
   // 7 is no built-in number: the plain dialog ticks its top button.
@@ -413,7 +413,7 @@ void StartupTest::dialogShowsEveryFormatOfItsCatalog() {
 
   QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(&dlg, Qt::Key_Return); });
   QCOMPARE(dlg.exec(), 7);
-  CChooseGame again("con", 0, {}, nullptr, catalog);
+  GameChoiceDialog again("con", 0, {}, nullptr, catalog);
   QTimer::singleShot(0, &again, [&again] {
     QTest::mouseClick(again.findChild<QRadioButton*>("game3"), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(&again, Qt::Key_Return);
@@ -445,13 +445,13 @@ void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {
   QDir::setCurrent(dir.path());
   bool sheetSeen = false;
   QTimer::singleShot(50, [&] {
-    auto* dlg = qobject_cast<CChooseGame*>(QApplication::activeModalWidget());
+    auto* dlg = qobject_cast<GameChoiceDialog*>(QApplication::activeModalWidget());
     QVERIFY(dlg != nullptr);
     QTest::mouseClick(dlg->findChild<QPushButton*>("leave"), Qt::LeftButton);
     for (QWidget* w : QApplication::topLevelWidgets())
-      sheetSeen = sheetSeen || qobject_cast<CSynthesis*>(w) != nullptr;
+      sheetSeen = sheetSeen || qobject_cast<MainWindow*>(w) != nullptr;
   });
-  CbuzzpanelApp app(settings);
+  ConsoleApp app(settings);
   const int rc = app.run({"con"});
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);
@@ -469,14 +469,14 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
   QDir::setCurrent(dir.path());
   QString caption, left, right;
   QTimer::singleShot(50, [&] {
-    auto* dlg = qobject_cast<CChooseGame*>(QApplication::activeModalWidget());
+    auto* dlg = qobject_cast<GameChoiceDialog*>(QApplication::activeModalWidget());
     QVERIFY(dlg != nullptr);
     QTest::mouseClick(dlg->findChild<QRadioButton*>("game2"), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(dlg->findChild<QPushButton*>("enter"), Qt::LeftButton);
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* sheet = qobject_cast<CSynthesis*>(QApplication::activeModalWidget());
+    auto* sheet = qobject_cast<MainWindow*>(QApplication::activeModalWidget());
     if (sheet == nullptr || !sheet->isVisible()) return;
     poll.stop();
     caption = sheet->windowTitle();
@@ -486,7 +486,7 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
     QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
   });
   poll.start(50);
-  CbuzzpanelApp app(dir.filePath("buzzpanel.ini"));
+  ConsoleApp app(dir.filePath("buzzpanel.ini"));
   const int rc = app.run({"con"});
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);

@@ -1,5 +1,6 @@
 // buzzpanel-log: shows what a score log replays to, or which of its lines the
-// replay passes over. Read-only: a missing file is an error, never created.
+// replay passes over, and reports the results of game records. Read-only: a
+// missing file is an error, never created.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "BuildInfo.h"
+#include "ReportCommand.h"
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
@@ -26,10 +28,15 @@ constexpr int kExitUnreadable = 2;
 constexpr const char* kUsage =
     "usage: buzzpanel-log show  [FILE] [--teams N]\n"
     "       buzzpanel-log check [FILE] [--teams N]\n"
+    "       buzzpanel-log report [RECORD...] --csv|--html|--json|--pdf [-o FILE] [--lang ru|en]\n"
+    "                     [--range N]\n"
     "       buzzpanel-log --help | --version\n"
     "FILE defaults to scores.log; N (1-8, default 8) is the number of active rows.\n"
     "show prints index|name|button|money|score for each named active row (names in UTF-8).\n"
-    "check prints LINE: reason for each line the replay skips; exit 1 if any.\n";
+    "check prints LINE: reason for each line the replay skips; exit 1 if any.\n"
+    "report sums the game records (default game-record.jsonl) per team name into one\n"
+    "table: CSV (';', UTF-8 with BOM), one HTML page, or JSON; to FILE or stdout.\n"
+    "N: questions per range of points (default 10).\n";
 
 struct PrintSkips : buzz::ReplayReporter {
   int count = 0;
@@ -66,6 +73,7 @@ int main(int argc, char** argv) {
     std::printf("buzzpanel-log %s\n", buzz::kVersion);
     return 0;
   }
+  if (command == "report") return runReport(argc - 2, argv + 2);
   if (command != "show" && command != "check") return usage("unknown command");
 
   std::string file(buzz::kScoreLogFileName);

@@ -7,10 +7,29 @@
 #include "link/Link.h"
 #include "log/LogReplay.h"
 #include "log/StaleSaveFiles.h"
+#include "platform/PathParts.h"
 #include "platform/TimerHost.h"
 #include "text/Cp1251.h"
 
 namespace buzz {
+
+namespace {
+
+std::string recordPathFor(const ConsoleSettings& settings) {
+  if (!settings.recordPath.empty()) return settings.recordPath;
+  const PathParts log = PathParts::of(settings.logPath);
+  if (log.name == settings.logPath) return std::string(kGameRecordFileName);
+  // The root ("/", "C:\\") keeps its separator.
+  const char last = log.folder.back();
+#ifdef _WIN32
+  const bool separated = last == '/' || last == '\\' || last == ':';
+#else
+  const bool separated = last == '/';
+#endif
+  return log.folder + (separated ? "" : "/") + std::string(kGameRecordFileName);
+}
+
+}  // namespace
 
 Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
     : clock_(ports.clock),
@@ -22,6 +41,8 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       ctx_(relay_, ports.beeper),
       out_(ports.out),
       facts_(settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type)),
+      record_(recordPathFor(settings), ports.files, ports.clock, ports.out,
+              std::string(facts_.snapshot().game().key)),
       resume_(settings.valueBox) {
   ctx_.fixGame(facts_.snapshot().game(), settings.portName);
   if (ctx_.keyboardMode) {
@@ -59,14 +80,25 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
   } catch (const ScoreLogError& e) {
     replayError_ = e;
   }
-  relay_.onChangeDone([this] { publishHistory(); });
+  relay_.onChangeDone([this] {
+    record_.changeDone();
+    publishHistory();
+  });
   ctx_.teams.setViews(this);
   // The hall starts from the replayed teams.
   refreshTeamViews(ctx_.teams);
   publishHistory();
+  record_.open(facts_.snapshot().teams, facts_.snapshot().teamCount);
+  facts_.subscribe(record_);
+  relay_.onAppended([this](int index, const TeamRecord& row) {
+    record_.lineAppended(index, row.score, row.money);
+  });
+  relay_.onScoresReset(
+      [this] { record_.clear(facts_.snapshot().teams, facts_.snapshot().teamCount); });
 }
 
 Console::~Console() {
+  facts_.unsubscribe(record_);
   display_.unsubscribe(*this);
   ctx_.teams.setViews(nullptr);
 }
@@ -94,7 +126,7 @@ void Console::start(TimerHost& timers, GameDialogs& dialogs) {
   engine_->bind(timers, dialogs);
   // The link never fails outright: an absent port is retried, and a silent
   // box shows up in the reset below.
-  if (box_ != nullptr) box_->mcrOpen(ctx_.portName, kBaudRate);
+  if (box_ != nullptr) box_->open(ctx_.portName, kBaudRate);
   for (const TimerPlan& t : kGameTimers) timers.setTimer(t.id, t.periodMs);
   engine_->prepareDisplays();
   display_.selectValue(0);
@@ -208,12 +240,19 @@ std::optional<ScoreLogError> Console::saveProtocol(std::string_view editorText) 
 
 void Console::undo() {
   if (!history_.canUndo()) return;
-  storeFromHistory(history_.undo());
+  // Recorded once its lines are in the log: an undo that failed did not happen.
+  const TeamRows rows = history_.undo();
+  record_.undoing();
+  const GameRecord::HistoryScope scope(record_);
+  storeFromHistory(rows);
 }
 
 void Console::redo() {
   if (!history_.canRedo()) return;
-  storeFromHistory(history_.redo());
+  const TeamRows rows = history_.redo();
+  record_.redoing();
+  const GameRecord::HistoryScope scope(record_);
+  storeFromHistory(rows);
 }
 
 void Console::storeFromHistory(const TeamRows& rows) {

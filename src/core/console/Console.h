@@ -22,6 +22,7 @@
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
 #include "log/UndoJournal.h"
+#include "record/GameRecord.h"
 #include "teams/TeamViews.h"
 
 namespace buzz {
@@ -49,6 +50,8 @@ struct ConsoleSettings {
   std::string portName = "CON";
   // The score log; the console keeps it in the working directory.
   std::string logPath = std::string(kScoreLogFileName);
+  // The game record; empty: kGameRecordFileName in the log's folder.
+  std::string recordPath;
   // Where the question-value box stood when this format last ran; start()
   // puts it back. None: the first item, unticked.
   std::optional<ValueBoxChoice> valueBox;
@@ -102,9 +105,13 @@ class Console : private TeamViews, private GameView {
   GameFacts& facts() { return facts_; }
   ButtonSources& sources() { return sources_; }
   ScoreLog& log() { return log_; }
+  // The game record beside the log: every question, press and verdict. A
+  // reset of the scores starts it afresh.
+  GameRecord& record() { return record_; }
   std::ostream& out() { return out_; }
   // The clock every press is stamped against.
   MillisClock& clock() { return clock_; }
+  FileSystem& files() { return files_; }
   GameType gameType() const { return ctx_.gameType; }
   // What the pages show of the format running.
   const GameFormat& format() const { return ctx_.format(); }
@@ -252,6 +259,7 @@ class Console : private TeamViews, private GameView {
   std::ostream& out_;
   GameDisplay display_;
   GameFacts facts_;
+  GameRecord record_;  // follows facts_ and the relay
   ButtonSources sources_;
   KeyboardSource* keyboard_ = nullptr;
   Link* box_ = nullptr;

@@ -25,16 +25,22 @@ class LogRelay : public LogSink {
   void onAppended(Listener listener) { listeners_.push_back(std::move(listener)); }
   // Called once a change (a single line, or the outermost group) is complete.
   void onChangeDone(std::function<void()> done) { changeDone_ = std::move(done); }
+  // Called when the scores were reset for a new game.
+  void onScoresReset(std::function<void()> reset) { scoresReset_ = std::move(reset); }
 
   void appendLogLine(int index, const TeamRecord& row) override;
   void beginChange() override;
   void endChange() override;
+  void scoresReset() override {
+    if (scoresReset_) scoresReset_();
+  }
 
  private:
   ScoreLog& log_;
   UndoHistory* history_ = nullptr;
   std::vector<Listener> listeners_;
   std::function<void()> changeDone_;
+  std::function<void()> scoresReset_;
   int depth_ = 0;
 };
 

@@ -129,16 +129,16 @@ void QuestionEngine::OnReset() {
   publishPhase();
 
   // Presses made before the reset belong to the old question.
-  if (link_.mcrHasEvents()) (void)link_.mcrDrainEvents();
-  (void)link_.mcrStop();
+  if (link_.eventsWaiting()) (void)link_.drainEvents();
+  (void)link_.sendStop();
   std::uint16_t held = 0;
-  if (link_.mcrRestart(held)) {
+  if (link_.sendRestart(held)) {
     char line[40];
     std::snprintf(line, sizeof line, "Start fail mask = 0x%x\n", static_cast<unsigned>(held));
     out_ << line << std::flush;
   } else {
-    dialogs().showError("Error: mcrRestart() timed out", "Error");
-    out_ << "Error: mcrRestart() timed out\n" << std::flush;
+    dialogs().showError("Error: sendRestart() timed out", "Error");
+    out_ << "Error: sendRestart() timed out\n" << std::flush;
   }
   display_.focusStartButton();
 }
@@ -177,8 +177,8 @@ void QuestionEngine::OnDoubleToggle() {
 // The poll
 
 void QuestionEngine::pollButtons() {
-  if (!link_.mcrHasEvents()) return;
-  std::vector<SourcedEvent> batch = link_.mcrDrainEvents();
+  if (!link_.eventsWaiting()) return;
+  std::vector<SourcedEvent> batch = link_.drainEvents();
   // Every drained press counts for the lock-out, also the ones dropped below.
   for (SourcedEvent& ev : batch) ev.event.mask = applyLockout(ev.event.mask, ev.event.time);
 
@@ -196,7 +196,10 @@ void QuestionEngine::pollButtons() {
     const std::vector<std::size_t> starts = groupSimultaneous(batch);
     const std::vector<std::uint32_t> events = recordPresses(batch, starts);
     // A box of this question is open: presses are lost, not queued.
-    if (boxWaits()) return;
+    if (boxWaits()) {
+      publishUnseenPresses();
+      return;
+    }
 
     for (std::size_t g = 0; g < starts.size(); ++g) {
       const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : batch.size();
@@ -218,8 +221,10 @@ void QuestionEngine::pollButtons() {
       const int winner = pickWinner(mask);
       if (event != 0) presses_.markJudged(winner, event);
       judgePress(winner, st_.clockValue);
+      publishUnseenPresses();
       return;
     }
+    publishUnseenPresses();
   } catch (const ScoreLogError& e) {
     reportLogError(e.path(), e.cause());
   }
@@ -266,6 +271,11 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
   // come with their judgement.
   if (added && boxRow_ >= 0) facts_.publish(fact::PressesChanged{presses_});
   return events;
+}
+
+void QuestionEngine::publishUnseenPresses() {
+  if (presses_.presses().size() != facts_.snapshot().presses.presses().size())
+    facts_.publish(fact::PressesChanged{presses_});
 }
 
 std::uint16_t QuestionEngine::applyLockout(std::uint16_t mask, std::uint32_t time) {

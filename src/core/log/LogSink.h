@@ -15,6 +15,8 @@ class LogSink {
   // the outermost pair counts. Never throw.
   virtual void beginChange() {}
   virtual void endChange() {}
+  // The scores were reset for a new game (after its lines were appended).
+  virtual void scoresReset() {}
 };
 
 }  // namespace buzz

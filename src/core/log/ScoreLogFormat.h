@@ -9,6 +9,8 @@ namespace buzz {
 // One line per changed row: index|name|button|money|score, then CR LF; the name
 // is Windows-1251 bytes, taken verbatim ('|' is not escaped).
 inline constexpr std::string_view kScoreLogFileName = "scores.log";
+// The game record, in the score log's folder (doc/game-record.md).
+inline constexpr std::string_view kGameRecordFileName = "game-record.jsonl";
 inline constexpr char kFieldSeparator = '|';
 inline constexpr std::string_view kLineEnd = "\r\n";
 

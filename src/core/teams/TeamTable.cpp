@@ -75,6 +75,7 @@ void TeamTable::resetScores(std::int32_t money) {
     if (r.named()) logRow(j, before);
   }
   refreshTeamViews();
+  log_.scoresReset();
 }
 
 void TeamTable::storeRows(const TeamRows& rows) {

@@ -1,5 +1,7 @@
 // The hall's board: read-only, it draws every "hall" frame the console sends
 // and tells the console which frame it drew, so the console knows the lag.
+// "Итоги" (the button, or the key R or F4) shows the results from
+// /results.json instead, read again after each frame while they are shown.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -7,8 +9,10 @@
   let retryMs = 500;
   // The board's own words in the console's languages; "hello" says which.
   const TEXTS = {
-    ru: { title: 'buzzpanel — табло', offline: 'нет связи', stake: 'Ставка: ' },
-    en: { title: 'buzzpanel — board', offline: 'no connection', stake: 'Stake: ' },
+    ru: { title: 'buzzpanel — табло', offline: 'нет связи', stake: 'Ставка: ',
+          results: 'Итоги', game: 'Игра' },
+    en: { title: 'buzzpanel — board', offline: 'no connection', stake: 'Stake: ',
+          results: 'Results', game: 'Game' },
   };
   let T = TEXTS[window.localStorage.getItem('buzzpanel.lang')] || TEXTS.ru;
 
@@ -18,7 +22,62 @@
     T = TEXTS[known];
     document.documentElement.lang = known;
     document.title = T.title;
+    document.querySelector('#results-view .status').textContent = T.results;
+    $('toggle').textContent = showing ? T.game : T.results;
   }
+
+  // The results: the console's own table, already in its words.
+  let showing = false;
+  let fetching = false;
+  let again = false;
+  function drawResults(r) {
+    const t = r.screen || { columns: [], rows: [], nameColumn: 1 };
+    const head = $('results').tHead;
+    head.replaceChildren();
+    const htr = document.createElement('tr');
+    t.columns.forEach((c, i) => {
+      const th = document.createElement('th');
+      th.textContent = c;
+      if (i === t.nameColumn) th.className = 'name';
+      htr.append(th);
+    });
+    head.append(htr);
+    const body = $('results').tBodies[0];
+    body.replaceChildren();
+    for (const row of t.rows) {
+      const tr = document.createElement('tr');
+      // The first place, shared or not.
+      if (row[0] === t.rows[0][0]) tr.className = 'lead';
+      row.forEach((v, i) => tr.append(cell(v, i === t.nameColumn ? 'name' : '')));
+      body.append(tr);
+    }
+  }
+  function fetchResults() {
+    if (!showing) return;
+    if (fetching) { again = true; return; }
+    fetching = true;
+    fetch('/results.json', { cache: 'no-store' })
+      .then((resp) => (resp.ok ? resp.json() : null))
+      .then((r) => { if (r && showing) drawResults(r); })
+      .catch(() => {})
+      .finally(() => {
+        fetching = false;
+        if (again) { again = false; fetchResults(); }
+      });
+  }
+  function showResults(on) {
+    showing = on;
+    $('game-view').hidden = on;
+    $('results-view').hidden = !on;
+    $('toggle').textContent = on ? T.game : T.results;
+    if (on) fetchResults();
+  }
+  document.addEventListener('keydown', (ev) => {
+    if (ev.key === 'r' || ev.key === 'R' || ev.key === 'к' || ev.key === 'К' || ev.key === 'F4') {
+      ev.preventDefault();
+      showResults(!showing);
+    }
+  });
 
   function setConn(on) {
     const c = $('conn');
@@ -88,6 +147,7 @@
       if (m.type === 'hello') setLanguage(m.lang);
       if (m.type !== 'hall') return;
       draw(m);
+      fetchResults();
       ws.send(JSON.stringify({ type: 'seen', n: m.n }));
     };
     ws.onclose = () => {
@@ -96,6 +156,7 @@
       retryMs = Math.min(retryMs * 2, 5000);
     };
   }
+  $('toggle').addEventListener('click', () => showResults(!showing));
   setLanguage(window.localStorage.getItem('buzzpanel.lang'));
   connect();
 })();

@@ -1,11 +1,13 @@
 #include "board/AudienceBoard.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "HallFrame.h"
@@ -163,9 +165,105 @@ void AudienceBoard::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void AudienceBoard::setResults(const buzznet::ResultsTable& table) {
+  if (table == results_) return;
+  results_ = table;
+  if (showingResults_) update();
+}
+
+void AudienceBoard::setShowingResults(bool on) {
+  if (on == showingResults_) return;
+  showingResults_ = on;
+  update();
+}
+
 void AudienceBoard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kGround);
+  if (showingResults_) {
+    paintResults(p);
+  } else {
+    paintGame(p);
+  }
+  lastPaintNs_ = nowNs();
+}
+
+void AudienceBoard::paintResults(QPainter& p) {
+  const int w = width();
+  const int h = height();
+  const int pad = std::max(4, h / 60);
+  const QRect top(pad, pad, w - 2 * pad, h * 12 / 100);
+  drawFitted(p, top, tr("Итоги"), sized(top.height() * 8 / 10, true), Qt::AlignCenter, kInk);
+  const buzznet::ResultsTable& t = results_;
+  const int cols = static_cast<int>(t.columns.size());
+  if (cols == 0) return;
+  const QRect area(pad, top.bottom() + pad, w - 2 * pad, h - top.bottom() - 2 * pad);
+  const int lines = std::max<int>(static_cast<int>(t.rows.size()) + 1, 5);
+  const int rowH = area.height() / lines;
+
+  // Every text whole and the same size throughout: each column as wide as its
+  // widest text at a trial size, then the one size that fits them all.
+  constexpr int kTrial = 100;
+  constexpr double kHeadScale = 0.55;  // headings beside the cells
+  const QFontMetrics cellM(sized(kTrial, true));
+  const QFontMetrics headM(sized(static_cast<int>(kTrial * kHeadScale), false));
+  std::vector<int> trialW(static_cast<std::size_t>(cols), 0);
+  for (int c = 0; c < cols; ++c) {
+    int widest = headM.horizontalAdvance(t.columns[c]);
+    for (const QStringList& row : t.rows)
+      if (c < static_cast<int>(row.size()))
+        widest = std::max(widest, cellM.horizontalAdvance(row[c]));
+    trialW[static_cast<std::size_t>(c)] = widest;
+  }
+  const int gap = std::max(pad, w / 80);
+  int total = 0;
+  for (const int tw : trialW) total += tw;
+  const double byWidth = static_cast<double>(area.width() - gap * cols) / std::max(total, 1);
+  const double byHeight = rowH * 0.6 / kTrial;
+  const double scale = std::max(0.0, std::min(byWidth, byHeight));
+  const int cellPx = std::max(1, static_cast<int>(kTrial * scale));
+  const int headPx = std::max(1, static_cast<int>(kTrial * kHeadScale * scale));
+  // What the widths leave goes to the name.
+  std::vector<int> colW(static_cast<std::size_t>(cols));
+  int used = 0;
+  for (int c = 0; c < cols; ++c) {
+    colW[static_cast<std::size_t>(c)] =
+        static_cast<int>(std::ceil(trialW[static_cast<std::size_t>(c)] * scale)) + gap;
+    used += colW[static_cast<std::size_t>(c)];
+  }
+  if (t.nameColumn >= 0 && t.nameColumn < cols)
+    colW[static_cast<std::size_t>(t.nameColumn)] += std::max(0, area.width() - used);
+  const auto cellBox = [&](int row, int col) {
+    int x = area.x();
+    for (int c = 0; c < col; ++c) x += colW[static_cast<std::size_t>(c)];
+    return QRect(x + gap / 2, area.y() + row * rowH, colW[static_cast<std::size_t>(col)] - gap,
+                 rowH);
+  };
+  const auto alignOf = [&t](int c) {
+    return (c == t.nameColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+  };
+
+  const QFont headFont = sized(headPx, false);
+  const QFont cellFont = sized(cellPx, true);
+  p.setFont(headFont);
+  p.setPen(QColor(200, 200, 200));
+  for (int c = 0; c < cols; ++c)
+    p.drawText(cellBox(0, c), static_cast<int>(alignOf(c)), t.columns[c]);
+  p.setFont(cellFont);
+  // The leaders (the first place, shared or not) in the answering colour.
+  const QString firstPlace = t.rows.isEmpty() || t.rows[0].isEmpty() ? QString() : t.rows[0][0];
+  for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+    const QStringList& row = t.rows[r];
+    if (r % 2 == 0)
+      p.fillRect(QRect(area.x(), area.y() + (r + 1) * rowH, area.width(), rowH),
+                 QColor(30, 30, 30));
+    p.setPen(!row.isEmpty() && row[0] == firstPlace ? kAnswering : kInk);
+    for (int c = 0; c < cols && c < static_cast<int>(row.size()); ++c)
+      p.drawText(cellBox(r + 1, c), static_cast<int>(alignOf(c)), row[c]);
+  }
+}
+
+void AudienceBoard::paintGame(QPainter& p) {
   const int w = width();
   const int h = height();
   const int pad = std::max(4, h / 60);
@@ -238,5 +336,4 @@ void AudienceBoard::paintEvent(QPaintEvent*) {
                  Qt::AlignLeft | Qt::AlignVCenter, k == 0 ? kInk : QColor(200, 200, 200));
     }
   }
-  lastPaintNs_ = nowNs();
 }

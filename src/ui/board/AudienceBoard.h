@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ResultsTable.h"
 #include "engine/FactListener.h"
 #include "engine/GameSnapshot.h"
 
+class QPainter;
 class QScreen;
 namespace buzz {
 class GameFacts;
@@ -22,6 +24,9 @@ class GameFacts;
 // the current state at once. Everything scales with the window; texts are
 // fitted, never cut. It takes no keyboard focus (keyboard mode's keys stay
 // the console's), and Esc on it never closes the console.
+//
+// "Итоги" (the console's F4) puts the results table where the game was, and
+// back; it follows each change of the results while it is shown.
 //
 // Full screen: on the screen asked for; when that screen is unplugged the board
 // becomes a window on the console's screen, and goes back to full screen when
@@ -41,6 +46,12 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
 
   // What the board shows in words now, for tests and the browser's copy.
   QString stateText() const;
+
+  // The results drawn while showingResults(); set whenever they change.
+  void setResults(const buzznet::ResultsTable& table);
+  void setShowingResults(bool on);
+  bool showingResults() const { return showingResults_; }
+  const buzznet::ResultsTable& results() const { return results_; }
   const buzz::GameSnapshot& snapshot() const { return snap_; }
   // When the last fact arrived and when the board last finished painting, in
   // the steady clock's nanoseconds: the benchmark's fact-to-repaint time.
@@ -65,11 +76,15 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
  private:
   // Full screen without asking to be the active window.
   void showFullScreenPassive();
+  void paintGame(QPainter& p);
+  void paintResults(QPainter& p);
 
   buzz::GameFacts& facts_;
   buzz::GameSnapshot snap_;
   QPointer<QWidget> anchor_;
   bool wantFullScreen_ = false;
+  bool showingResults_ = false;
+  buzznet::ResultsTable results_;
   qint64 lastFactNs_ = 0;
   qint64 lastPaintNs_ = 0;
 };

@@ -1,0 +1,334 @@
+#include "record/RecordCodec.h"
+
+#include <type_traits>
+
+#include "record/FlatJson.h"
+
+namespace buzz {
+
+namespace {
+
+class Line {
+ public:
+  explicit Line(const char* ev) {
+    out_ = "{\"ev\":\"";
+    out_ += ev;
+    out_ += '"';
+  }
+  Line& num(const char* key, std::int64_t v) {
+    keyOf(key);
+    out_ += std::to_string(v);
+    return *this;
+  }
+  Line& str(const char* key, std::string_view v) {
+    keyOf(key);
+    FlatJson::appendString(out_, v);
+    return *this;
+  }
+  Line& flag(const char* key, bool v) {
+    keyOf(key);
+    out_ += v ? "true" : "false";
+    return *this;
+  }
+  std::string done() {
+    out_ += "}\n";
+    return std::move(out_);
+  }
+
+ private:
+  void keyOf(const char* key) {
+    out_ += ",\"";
+    out_ += key;
+    out_ += "\":";
+  }
+  std::string out_;
+};
+
+const char* kindName(PressKind kind) {
+  switch (kind) {
+    case PressKind::Answer:
+      return "answer";
+    case PressKind::FalseStart:
+      return "false_start";
+    case PressKind::Purchase:
+      return "purchase";
+  }
+  return "answer";
+}
+
+const char* verdictName(Verdict v) {
+  switch (v) {
+    case Verdict::Yes:
+      return "yes";
+    case Verdict::No:
+      return "no";
+    case Verdict::Cancel:
+      return "cancel";
+  }
+  return "cancel";
+}
+
+const char* causeName(rec::Cause c) {
+  switch (c) {
+    case rec::Cause::Change:
+      return "change";
+    case rec::Cause::Undo:
+      return "undo";
+    case rec::Cause::Redo:
+      return "redo";
+  }
+  return "change";
+}
+
+std::optional<SourceKind> sourceOf(const std::string& s) {
+  // Every value of the enum's range, so a kind named in sourceName reads back.
+  for (int v = 0; v < 256; ++v) {
+    const auto k = static_cast<SourceKind>(v);
+    const char* name = sourceName(k);
+    if (name != nullptr && s == name) return k;
+  }
+  return std::nullopt;
+}
+
+// A format key as descriptors spell them: a short ASCII word, any format's.
+std::optional<std::string> formatOf(const std::string& s) {
+  if (s.empty() || s.size() > 32) return std::nullopt;
+  for (const char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return std::nullopt;
+  return s;
+}
+
+std::optional<PressKind> kindOf(const std::string& s) {
+  for (const auto k : {PressKind::Answer, PressKind::FalseStart, PressKind::Purchase})
+    if (s == kindName(k)) return k;
+  return std::nullopt;
+}
+
+std::optional<Verdict> verdictOf(const std::string& s) {
+  for (const auto v : {Verdict::Yes, Verdict::No, Verdict::Cancel})
+    if (s == verdictName(v)) return v;
+  return std::nullopt;
+}
+
+std::optional<rec::Cause> causeOf(const std::string& s) {
+  for (const auto c : {rec::Cause::Change, rec::Cause::Undo, rec::Cause::Redo})
+    if (s == causeName(c)) return c;
+  return std::nullopt;
+}
+
+// Reads the fields of one line; any required one missing or out of range
+// makes the whole line unreadable.
+struct Fields {
+  const FlatJson& j;
+  bool ok = true;
+  std::int64_t num(const char* key, std::int64_t lo, std::int64_t hi) {
+    const auto v = j.num(key);
+    if (!v || *v < lo || *v > hi) {
+      ok = false;
+      return lo;
+    }
+    return *v;
+  }
+  std::uint32_t ticks(const char* key) {
+    return static_cast<std::uint32_t>(num(key, 0, 0xFFFFFFFFLL));
+  }
+  std::uint64_t q() { return static_cast<std::uint64_t>(num("q", 0, 1LL << 53)); }
+  int row() { return static_cast<int>(num("row", 0, 7)); }
+  std::int32_t i32(const char* key) {
+    return static_cast<std::int32_t>(num(key, INT32_MIN, INT32_MAX));
+  }
+  std::string str(const char* key) {
+    auto v = j.str(key);
+    if (!v) {
+      ok = false;
+      return {};
+    }
+    return std::move(*v);
+  }
+  bool flag(const char* key) {
+    const auto v = j.flag(key);
+    if (!v) ok = false;
+    return v.value_or(false);
+  }
+  template <typename T>
+  T need(std::optional<T> v) {
+    if (!v) {
+      ok = false;
+      return T{};
+    }
+    return *v;
+  }
+};
+
+}  // namespace
+
+const char* sourceName(SourceKind kind) {
+  // No default: a new kind of source must be named here before it builds.
+  switch (kind) {
+    case SourceKind::Box:
+      return "box";
+    case SourceKind::Keyboard:
+      return "keyboard";
+    case SourceKind::Network:
+      return "phone";
+    case SourceKind::Gamepad:
+      return "gamepad";
+  }
+  return nullptr;
+}
+
+std::string encodeRecordLine(const RecordLine& line) {
+  return std::visit(
+      [](const auto& l) -> std::string {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, rec::Session>) {
+          return Line("session").str("format", l.format).num("t", l.t).done();
+        } else if constexpr (std::is_same_v<T, rec::Team>) {
+          return Line("team")
+              .num("row", l.row)
+              .str("name", l.name)
+              .num("button", l.button)
+              .num("score", l.score)
+              .num("money", l.money)
+              .done();
+        } else if constexpr (std::is_same_v<T, rec::Question>) {
+          return Line("question")
+              .num("q", static_cast<std::int64_t>(l.q))
+              .str("stake", l.stake)
+              .flag("doubled", l.doubled)
+              .num("t", l.t)
+              .done();
+        } else if constexpr (std::is_same_v<T, rec::TimeCalled>) {
+          return Line("time").num("q", static_cast<std::int64_t>(l.q)).num("t", l.t).done();
+        } else if constexpr (std::is_same_v<T, rec::Signal>) {
+          return Line("signal")
+              .num("q", static_cast<std::int64_t>(l.q))
+              .num("seconds", l.seconds)
+              .num("t", l.t)
+              .done();
+        } else if constexpr (std::is_same_v<T, rec::Press>) {
+          Line out("press");
+          out.num("q", static_cast<std::int64_t>(l.q))
+              .num("row", l.row)
+              .str("team", l.team)
+              .num("button", l.button)
+              .str("source", sourceName(l.source) != nullptr ? sourceName(l.source) : "?")
+              .num("t", l.t)
+              .num("event", l.event)
+              .flag("eligible", l.eligible)
+              .flag("false_start", l.falseStart);
+          if (l.reaction) out.num("reaction", *l.reaction);
+          return out.done();
+        } else if constexpr (std::is_same_v<T, rec::Judged>) {
+          Line out("judged");
+          out.num("q", static_cast<std::int64_t>(l.q))
+              .num("row", l.row)
+              .str("team", l.team)
+              .str("kind", kindName(l.kind))
+              .num("event", l.event)
+              .num("tied", l.tied);
+          if (l.reactionMs) out.num("shown_ms", *l.reactionMs);
+          return out.done();
+        } else if constexpr (std::is_same_v<T, rec::VerdictLine>) {
+          return Line("verdict")
+              .num("q", static_cast<std::int64_t>(l.q))
+              .num("row", l.row)
+              .str("team", l.team)
+              .str("verdict", verdictName(l.verdict))
+              .done();
+        } else if constexpr (std::is_same_v<T, rec::Score>) {
+          return Line("score")
+              .num("q", static_cast<std::int64_t>(l.q))
+              .num("row", l.row)
+              .str("team", l.team)
+              .num("score", l.score)
+              .num("money", l.money)
+              .str("cause", causeName(l.cause))
+              .num("step", static_cast<std::int64_t>(l.step))
+              .done();
+        } else if constexpr (std::is_same_v<T, rec::Undo>) {
+          return Line("undo").done();
+        } else {
+          static_assert(std::is_same_v<T, rec::Redo>);
+          return Line("redo").done();
+        }
+      },
+      line);
+}
+
+std::optional<RecordLine> decodeRecordLine(std::string_view text) {
+  const auto json = FlatJson::parse(text);
+  if (!json) return std::nullopt;
+  const auto ev = json->str("ev");
+  if (!ev) return std::nullopt;
+  Fields f{*json};
+  RecordLine out;
+  if (*ev == "session") {
+    out = rec::Session{f.need(formatOf(f.str("format"))), f.ticks("t")};
+  } else if (*ev == "team") {
+    rec::Team l;
+    l.row = f.row();
+    l.name = f.str("name");
+    l.button = static_cast<int>(f.num("button", 0, 12));
+    l.score = f.i32("score");
+    l.money = f.i32("money");
+    out = std::move(l);
+  } else if (*ev == "question") {
+    out = rec::Question{f.q(), f.str("stake"), f.flag("doubled"), f.ticks("t")};
+  } else if (*ev == "time") {
+    out = rec::TimeCalled{f.q(), f.ticks("t")};
+  } else if (*ev == "signal") {
+    out = rec::Signal{f.q(), static_cast<int>(f.num("seconds", 0, 3600)), f.ticks("t")};
+  } else if (*ev == "press") {
+    rec::Press l;
+    l.q = f.q();
+    l.row = f.row();
+    l.team = f.str("team");
+    l.button = static_cast<int>(f.num("button", 0, 12));
+    l.source = f.need(sourceOf(f.str("source")));
+    l.t = f.ticks("t");
+    l.event = f.ticks("event");
+    l.eligible = f.flag("eligible");
+    l.falseStart = f.flag("false_start");
+    l.reaction = json->num("reaction");
+    out = std::move(l);
+  } else if (*ev == "judged") {
+    rec::Judged l;
+    l.q = f.q();
+    l.row = f.row();
+    l.team = f.str("team");
+    l.kind = f.need(kindOf(f.str("kind")));
+    l.event = f.ticks("event");
+    l.tied = static_cast<int>(f.num("tied", 1, 8));
+    if (json->num("shown_ms")) l.reactionMs = f.ticks("shown_ms");
+    out = std::move(l);
+  } else if (*ev == "verdict") {
+    rec::VerdictLine l;
+    l.q = f.q();
+    l.row = f.row();
+    l.team = f.str("team");
+    l.verdict = f.need(verdictOf(f.str("verdict")));
+    out = std::move(l);
+  } else if (*ev == "score") {
+    rec::Score l;
+    l.q = f.q();
+    l.row = f.row();
+    l.team = f.str("team");
+    l.score = f.i32("score");
+    l.money = f.i32("money");
+    l.cause = f.need(causeOf(f.str("cause")));
+    l.step = static_cast<std::uint64_t>(f.num("step", 0, 1LL << 53));
+    out = std::move(l);
+  } else if (*ev == "undo") {
+    out = rec::Undo{};
+  } else if (*ev == "redo") {
+    out = rec::Redo{};
+  } else {
+    return std::nullopt;
+  }
+  if (!f.ok) return std::nullopt;
+  return out;
+}
+
+}  // namespace buzz

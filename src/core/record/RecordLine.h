@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/GameDialogs.h"
+#include "engine/GameFact.h"
+#include "engine/GameType.h"
+#include "link/ButtonSource.h"
+
+namespace buzz {
+
+// The lines of the game record, one event each (doc/game-record.md). Times
+// are the console's clock in 0.1 ms ticks modulo 2^32 (SourcedEvent's
+// consoleTicks); team names are UTF-8; q is the question number of the game,
+// counted from 1, 0 before the first question.
+namespace rec {
+
+// The console started on this record (once per process): the format, by its
+// descriptor's key (GameFormat::key: "brainzion", or a format a catalog added).
+struct Session {
+  std::string format = "brainzion";
+  std::uint32_t t = 0;
+};
+// A team row as it stands: written at a session's start for every named row
+// and whenever a row's name or button changes.
+struct Team {
+  int row = -1;
+  std::string name;
+  int button = 0;
+  std::int32_t score = 0;
+  std::int32_t money = 0;
+};
+// A new question, with the stake, cost or speed the value box shows.
+struct Question {
+  std::uint64_t q = 0;
+  std::string stake;
+  bool doubled = false;
+  std::uint32_t t = 0;
+};
+// "Время!": the quiz master called time.
+struct TimeCalled {
+  std::uint64_t q = 0;
+  std::uint32_t t = 0;
+};
+// The signal of a 60 or 20 second window: reaction times count from it.
+struct Signal {
+  std::uint64_t q = 0;
+  int seconds = 60;
+  std::uint32_t t = 0;
+};
+// One press that passed the lock-out. event numbers the question's events;
+// presses of one event are tied. reaction: ticks after the question's last
+// signal, none before any signal (and for a false start).
+struct Press {
+  std::uint64_t q = 0;
+  int row = -1;
+  std::string team;
+  int button = 0;
+  SourceKind source = SourceKind::Box;
+  std::uint32_t t = 0;
+  std::uint32_t event = 0;
+  bool eligible = false;
+  bool falseStart = false;
+  std::optional<std::int64_t> reaction;
+};
+// A press was judged: the verdict or false-start box opened for row. drawn:
+// it won a draw among `tied` teams that pressed at once (tied 1: no draw).
+struct Judged {
+  std::uint64_t q = 0;
+  int row = -1;
+  std::string team;
+  PressKind kind = PressKind::Answer;
+  std::uint32_t event = 0;
+  int tied = 1;
+  std::optional<std::uint32_t> reactionMs;  // what the verdict box showed
+};
+struct VerdictLine {
+  std::uint64_t q = 0;
+  int row = -1;
+  std::string team;
+  Verdict verdict = Verdict::Cancel;
+};
+// Why a score line was written.
+enum class Cause { Change, Undo, Redo };
+// A row's score and money after a line reached the score log. step numbers
+// the quiz master's changes (a verdict's lines share one); undo and redo take
+// whole steps back and forth.
+struct Score {
+  std::uint64_t q = 0;
+  int row = -1;
+  std::string team;
+  std::int32_t score = 0;
+  std::int32_t money = 0;
+  Cause cause = Cause::Change;
+  std::uint64_t step = 0;
+};
+struct Undo {};
+struct Redo {};
+
+}  // namespace rec
+
+using RecordLine =
+    std::variant<rec::Session, rec::Team, rec::Question, rec::TimeCalled, rec::Signal, rec::Press,
+                 rec::Judged, rec::VerdictLine, rec::Score, rec::Undo, rec::Redo>;
+
+// The record's words for the enums; the same in every language. sourceName
+// is null for a value that is no SourceKind.
+const char* sourceName(SourceKind kind);
+
+}  // namespace buzz

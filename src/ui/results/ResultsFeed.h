@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+#include "ResultsRoute.h"
+#include "ResultsTable.h"
+#include "engine/FactListener.h"
+#include "record/Results.h"
+
+namespace buzz {
+class Console;
+}
+
+// The game's results as they stand, for every screen that shows them: the
+// console's "Итоги", the hall's board and "/results.json" on the LAN.
+//
+// It follows the console's facts and, after each one that can change a
+// result (a question started, a press judged, a verdict, the teams), reads
+// the game record again and recomputes the results, once per turn of the
+// event loop however many facts came in it; then it tells changed(). The
+// table's words are in the console's language (the translators installed).
+class ResultsFeed : public QObject, private buzz::FactListener {
+  Q_OBJECT
+ public:
+  enum class Kind { Html, Csv, Json };
+
+  // console must outlive the feed, which subscribes until it is destroyed.
+  explicit ResultsFeed(buzz::Console& console, QObject* parent = nullptr);
+  ~ResultsFeed() override;
+
+  const buzz::Results& results() const { return results_; }
+  const buzznet::ResultsTable& table() const { return table_; }
+  // The report of the game so far (UTF-8), as buzzpanel-log writes it.
+  std::string report(Kind kind) const;
+  // What the LAN server serves at "/results.json"; its JSON follows the feed.
+  const buzznet::ResultsRoute& route() const { return route_; }
+
+  // Reads the record and recomputes now (the feed does it by itself after facts).
+  void recompute();
+
+  // Writes bytes to path, replacing the file; false with the reason in error.
+  static bool writeFile(const QString& path, const std::string& bytes, std::string* error);
+
+ signals:
+  void changed();
+
+ private:
+  void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
+  QByteArray lanJson() const;
+
+  buzz::Console& console_;
+  buzz::Results results_;
+  buzznet::ResultsTable table_;
+  buzznet::ResultsRoute route_;
+  bool queued_ = false;
+  bool readFailed_ = false;
+};

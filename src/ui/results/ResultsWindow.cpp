@@ -1,0 +1,125 @@
+#include "results/ResultsWindow.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "HtmlPdf.h"
+#include "results/ResultsFeed.h"
+#include "widgets/AppIcon.h"
+#include "widgets/DialogUnits.h"
+
+ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
+    : QDialog(parent, Qt::Window), feed_(feed) {
+  setObjectName("resultsWindow");
+  setWindowTitle(tr("Итоги"));
+  setWindowIcon(buzzui::appIcon());
+  setFont(buzzui::dialogFont());
+
+  table_ = new QTableWidget(this);
+  table_->setObjectName("resultsTable");
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setStretchLastSection(false);
+  empty_ = new QLabel(tr("Ни одного вопроса ещё не сыграно."), this);
+  empty_->setObjectName("resultsEmpty");
+
+  save_ = new QPushButton(tr("Сохранить итоги…"), this);
+  save_->setObjectName("saveResults");
+  board_ = new QPushButton(tr("Итоги на экране для зала"), this);
+  board_->setObjectName("boardResults");
+  board_->setCheckable(true);
+  auto* close = new QPushButton(tr("Закрыть"), this);
+  close->setObjectName("closeResults");
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(save_);
+  buttons->addWidget(board_);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(empty_);
+  layout->addWidget(table_, 1);
+  layout->addLayout(buttons);
+  resize(900, 360);
+
+  connect(save_, &QPushButton::clicked, this, &ResultsWindow::askAndSave);
+  connect(board_, &QPushButton::toggled, this, &ResultsWindow::boardResultsToggled);
+  connect(close, &QPushButton::clicked, this, &QDialog::close);
+  connect(&feed_, &ResultsFeed::changed, this, &ResultsWindow::refresh);
+  refresh();
+}
+
+void ResultsWindow::setBoardShowsResults(bool on) {
+  const QSignalBlocker quiet(board_);
+  board_->setChecked(on);
+}
+
+void ResultsWindow::refresh() {
+  const buzznet::ResultsTable& t = feed_.table();
+  table_->setColumnCount(static_cast<int>(t.columns.size()));
+  table_->setHorizontalHeaderLabels(t.columns);
+  table_->setRowCount(static_cast<int>(t.rows.size()));
+  for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(t.rows[r].size()); ++c) {
+      auto* item = new QTableWidgetItem(t.rows[r][c]);
+      item->setTextAlignment((c == t.nameColumn ? Qt::AlignLeft : Qt::AlignRight) |
+                             Qt::AlignVCenter);
+      table_->setItem(r, c, item);
+    }
+  }
+  std::uint64_t played = 0;
+  for (const buzz::Results::Game& g : feed_.results().games) played += g.questions;
+  empty_->setVisible(played == 0);
+}
+
+bool ResultsWindow::saveTo(const QString& path, QString* error) const {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  std::string failure;
+  bool ok = false;
+  if (suffix == QLatin1String("pdf")) {
+    ok = buzzpdf::htmlToPdf(feed_.report(ResultsFeed::Kind::Html), path.toStdString(), &failure);
+  } else {
+    ResultsFeed::Kind kind = ResultsFeed::Kind::Html;
+    if (suffix == QLatin1String("csv")) kind = ResultsFeed::Kind::Csv;
+    if (suffix == QLatin1String("json")) kind = ResultsFeed::Kind::Json;
+    ok = ResultsFeed::writeFile(path, feed_.report(kind), &failure);
+  }
+  if (!ok && error != nullptr) *error = QString::fromStdString(failure);
+  return ok;
+}
+
+void ResultsWindow::askAndSave() {
+  const QString html = tr("Страница HTML (*.html)");
+  const QString pdf = tr("PDF (*.pdf)");
+  const QString csv = tr("Таблица CSV (*.csv)");
+  const QString json = tr("JSON (*.json)");
+  QFileDialog dialog(this, tr("Сохранить итоги"));
+  dialog.setObjectName("saveResultsDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({html, pdf, csv, json});
+  dialog.setDefaultSuffix(QStringLiteral("html"));
+  dialog.selectFile(tr("итоги") + QStringLiteral(".html"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog,
+          [&dialog, html, pdf, csv](const QString& f) {
+            dialog.setDefaultSuffix(f == html  ? QStringLiteral("html")
+                                    : f == pdf ? QStringLiteral("pdf")
+                                    : f == csv ? QStringLiteral("csv")
+                                               : QStringLiteral("json"));
+          });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  QString why;
+  if (!saveTo(dialog.selectedFiles().first(), &why)) {
+    QMessageBox box(QMessageBox::Warning, tr("Итоги"), tr("Итоги не сохранены: %1").arg(why),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("resultsNotSaved"));
+    box.exec();
+  }
+}

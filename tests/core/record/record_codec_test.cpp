@@ -1,0 +1,71 @@
+// The record's lines read back as written, and what the reader refuses.
+
+#include <gtest/gtest.h>
+
+#include "record/RecordCodec.h"
+
+namespace buzz {
+namespace {
+
+std::vector<RecordLine> everyKind() {
+  rec::Press press{7,     2,   "Сова \"ночная\"\n", 3, SourceKind::Network, 0xFFFFFFF0u, 2, true,
+                   false, 1234};
+  rec::Press early = press;
+  early.reaction.reset();
+  early.falseStart = true;
+  return {rec::Session{"owngame", 5},
+          rec::Team{0, "<b>&amp;</b> \x01", 12, -30, 200},
+          rec::Question{7, "x2", true, 99},
+          rec::TimeCalled{7, 100},
+          rec::Signal{7, 20, 101},
+          press,
+          early,
+          rec::Judged{7, 2, "A", PressKind::Purchase, 2, 3, 312u},
+          rec::Judged{7, 2, "A", PressKind::FalseStart, 1, 1, std::nullopt},
+          rec::VerdictLine{7, 2, "A", Verdict::No},
+          rec::Score{7, 2, "A", -10, 0, rec::Cause::Redo, 0},
+          rec::Undo{},
+          rec::Redo{}};
+}
+
+TEST(RecordCodec, EveryKindReadsBackAsWrittenOnOneLine) {
+  for (const RecordLine& line : everyKind()) {
+    const std::string text = encodeRecordLine(line);
+    ASSERT_EQ(text.find('\n'), text.size() - 1) << text;
+    // No raw markup reaches the file: a line pasted into a page stays text.
+    EXPECT_EQ(text.find_first_of("<>&"), std::string::npos) << text;
+    const auto back = decodeRecordLine(std::string_view(text).substr(0, text.size() - 1));
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(encodeRecordLine(*back), text);
+  }
+}
+
+class RecordCodecRefuses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordCodecRefuses, ALineThatIsNotWhole) {
+  EXPECT_FALSE(decodeRecordLine(GetParam())) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecordCodecRefuses,
+    ::testing::Values(
+        // torn mid-line, as a crash leaves it
+        R"({"ev":"verdict","q":1,"row":0,"team":"A","verd)",
+        R"({"ev":"verdict","q":1,"row":0,"team":"A","verdict":"yes")",
+        // an unknown kind, a missing field, a value out of range
+        R"({"ev":"teleport"})", R"({"ev":"undo")", R"({"q":1})",
+        R"({"ev":"score","q":1,"row":0,"team":"A","score":1,"money":0,"cause":"change"})",
+        R"({"ev":"team","row":8,"name":"A","button":1,"score":0,"money":0})",
+        R"({"ev":"team","row":0,"name":"A","button":13,"score":0,"money":0})",
+        R"({"ev":"score","q":1,"row":0,"team":"A","score":2147483648,"money":0,"cause":"change","step":1})",
+        R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"pigeon","t":1,"event":1,"eligible":true,"false_start":false})",
+        // a format key no descriptor could have
+        R"({"ev":"session","format":"","t":1})", R"({"ev":"session","format":"<b>x</b>","t":1})",
+        // not the JSON the record writes
+        R"({"ev":"question","q":1.5,"stake":"","doubled":false,"t":1})",
+        R"({"ev":"question","q":1,"stake":"\ud800","doubled":false,"t":1})",
+        "{\"ev\":\"team\",\"row\":0,\"name\":\"\xC0\xAF\",\"button\":1,\"score\":0,\"money\":0}",
+        R"({"ev":"undo"} {"ev":"redo"})", R"(["ev","undo"])", ""));
+
+}  // namespace
+}  // namespace buzz

@@ -1,0 +1,343 @@
+// "Итоги": the results window and the board's results follow a scripted game
+// as the quiz master drives it (F3, F4, the window's buttons), in Russian and
+// in English, and "Сохранить итоги…" writes every kind of report.
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "UiTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/Translations.h"
+#include "board/AudienceBoard.h"
+#include "console/Console.h"
+#include "game/GamePage.h"
+#include "game/QtGameTexts.h"
+#include "link/KeyboardSource.h"
+#include "record/Reports.h"
+#include "record/Results.h"
+#include "results/ResultsFeed.h"
+#include "results/ResultsWindow.h"
+#include "results/ResultsWords.h"
+
+namespace {
+
+template <typename T>
+T* child(QWidget* parent, const char* name) {
+  T* w = parent->findChild<T*>(name);
+  if (w == nullptr) qFatal("no control named %s", name);
+  return w;
+}
+
+// The cell of team's row under the heading column; "?" when either is missing.
+QString cell(const QTableWidget* t, const QString& team, const QString& column) {
+  int col = -1;
+  for (int c = 0; c < t->columnCount(); ++c)
+    if (t->horizontalHeaderItem(c) != nullptr && t->horizontalHeaderItem(c)->text() == column)
+      col = c;
+  for (int r = 0; r < t->rowCount() && col >= 0; ++r) {
+    for (int c = 0; c < t->columnCount(); ++c) {
+      if (t->item(r, c) != nullptr && t->item(r, c)->text() == team)
+        return t->item(r, col) != nullptr ? t->item(r, col)->text() : QString("?");
+    }
+  }
+  return QStringLiteral("?");
+}
+
+QStringList tableRows(const QTableWidget* t) {
+  QStringList rows;
+  for (int r = 0; r < t->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < t->columnCount(); ++c)
+      cells << (t->item(r, c) ? t->item(r, c)->text() : "");
+    rows << cells.join('|');
+  }
+  return rows;
+}
+
+QStringList boardRows(const AudienceBoard* b) {
+  QStringList rows;
+  for (const QStringList& r : b->results().rows) rows << r.join('|');
+  return rows;
+}
+
+// One question of "Мультибрейн": start, the signal, button pressed afterMs
+// later (at least 1100 ms), the verdict box answered with verdict.
+void playQuestion(ConsoleRig& rig, GamePage* page, int button, const QString& verdict,
+                  int afterMs = 1400) {
+  QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
+  rig.clock.now += 1100;
+  QTest::qWait(30);
+  rig.clock.now += afterMs - 1100;
+  BoxSeen box;
+  answerNextBox(verdict, &box);
+  rig.console->keyboard()->injectPress(button - 1);
+  QTRY_VERIFY(box.seen);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+  QTest::mouseClick(child<QPushButton>(page, "reset"), Qt::LeftButton);
+}
+
+// Fills the next file dialog as a person does: the name typed, Enter. Call
+// before the click that opens it.
+void answerSaveDialog(const QString& path, bool* answered = nullptr) {
+  QTimer::singleShot(0, [path, answered] {
+    QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = child<QLineEdit>(dialog, "fileNameEdit");
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+    if (answered != nullptr) *answered = true;
+  });
+}
+
+}  // namespace
+
+class ResultsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void resultsFollowTheGame_data();
+  void resultsFollowTheGame();
+  void saveWritesEveryKind_data();
+  void saveWritesEveryKind();
+  void saveThatFailsSaysSo();
+  void medianOfEveryCount_data();
+  void medianOfEveryCount();
+};
+
+void ResultsTest::resultsFollowTheGame_data() {
+  QTest::addColumn<bool>("english");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("points");
+  QTest::addColumn<QString>("right");
+  QTest::addColumn<QString>("wrong");
+  QTest::addColumn<QString>("median");
+  QTest::addColumn<QString>("best");
+  QTest::addColumn<QString>("ms");
+  QTest::addColumn<QString>("report");  // the saved report's heading
+  QTest::newRow("Russian") << false << "Итоги"
+                           << "Очки"
+                           << "Верно"
+                           << "Неверно"
+                           << "Медиана"
+                           << "Лучшее"
+                           << "мс"
+                           << "<h1>Итоги игры</h1>";
+  QTest::newRow("English") << true << "Results"
+                           << "Points"
+                           << "Right"
+                           << "Wrong"
+                           << "Median"
+                           << "Best"
+                           << "ms"
+                           << "<h1>Game results</h1>";
+}
+
+void ResultsTest::resultsFollowTheGame() {
+  QFETCH(bool, english);
+  QFETCH(QString, title);
+  QFETCH(QString, points);
+  QFETCH(QString, right);
+  QFETCH(QString, wrong);
+  QFETCH(QString, median);
+  QFETCH(QString, best);
+  QFETCH(QString, ms);
+  QFETCH(QString, report);
+  Translations translations;
+  if (english) QVERIFY(translations.install(Translations::Language::English));
+  // The engine's words through the translators, as the program gives them.
+  const QtGameTexts texts;
+  ConsoleRig rig(buzz::GameType::MultiBrain, "CON", nullptr, &texts);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  MainWindow sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  GamePage* page = sheet.gamePage();
+
+  // F3 opens the window.
+  QTest::keyClick(&sheet, Qt::Key_F3);
+  ResultsWindow* window = sheet.resultsWindow();
+  QVERIFY(window != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QCOMPARE(window->windowTitle(), title);
+  auto* table = child<QTableWidget>(window, "resultsTable");
+  auto* none = child<QLabel>(window, "resultsEmpty");
+  QVERIFY(none->isVisible());  // no question played yet
+
+  playQuestion(rig, page, 1, english ? "Yes" : "Да");
+  QTRY_COMPARE(cell(table, "Эрудиты", right), QString("1"));
+  QVERIFY(!none->isVisible());
+  QCOMPARE(cell(table, "Эрудиты", points),
+           QString::number(rig.console->facts().snapshot().teams[0].score));
+  // The reaction after the signal, to the box's 0.1 ms.
+  QCOMPARE(cell(table, "Эрудиты", best), "1400.0 " + ms);
+  QCOMPARE(cell(table, "Знатоки", wrong), QString("0"));
+  QCOMPARE(cell(table, "Знатоки", best), QString("—"));
+  // A wrong answer counts at once, with the window left open.
+  playQuestion(rig, page, 2, english ? "No" : "Нет");
+  QTRY_COMPARE(cell(table, "Знатоки", wrong), QString("1"));
+  QCOMPARE(tableRows(table).first().section('|', 1, 1), QString("Эрудиты"));  // leads
+
+  // F4 in the results window: the board opens with the same table.
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(table, Qt::Key_F4);
+  AudienceBoard* board = sheet.board();
+  QVERIFY(board != nullptr);
+  QVERIFY(board->showingResults());
+  QCOMPARE(boardRows(board), tableRows(table));
+  // /results.json on the LAN: the report's JSON and the same table for the board page.
+  const QJsonObject lan = QJsonDocument::fromJson(sheet.results().route().json()).object();
+  QCOMPARE(lan["standings"][0]["team"].toString(), QString("Эрудиты"));
+  QCOMPARE(lan["standings"][0]["right"].toInt(), 1);
+  QStringList lanRows;
+  for (const QJsonValue& row : lan["screen"]["rows"].toArray()) {
+    QStringList cells;
+    for (const QJsonValue& c : row.toArray()) cells << c.toString();
+    lanRows << cells.join('|');
+  }
+  QCOMPARE(lanRows, tableRows(table));
+  // A saved report speaks the console's language too.
+  QVERIFY(QString::fromStdString(sheet.results().report(ResultsFeed::Kind::Html)).contains(report));
+  QVERIFY(child<QPushButton>(window, "boardResults")->isChecked());
+  // The board follows the next verdict too; a faster answer is the best,
+  // the median of two their mean.
+  playQuestion(rig, page, 1, english ? "Yes" : "Да", 1250);
+  QTRY_COMPARE(cell(table, "Эрудиты", right), QString("2"));
+  QCOMPARE(cell(table, "Эрудиты", best), "1250.0 " + ms);
+  QCOMPARE(cell(table, "Эрудиты", median), "1325.0 " + ms);
+  QTRY_COMPARE(boardRows(board), tableRows(table));
+  // F4 on the main window brings the game back.
+  sheet.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&sheet));
+  QTest::keyClick(&sheet, Qt::Key_F4);
+  QVERIFY(!board->showingResults());
+  QVERIFY(!child<QPushButton>(window, "boardResults")->isChecked());
+  // The window's own button does the same.
+  QTest::mouseClick(child<QPushButton>(window, "boardResults"), Qt::LeftButton);
+  QVERIFY(board->showingResults());
+}
+
+void ResultsTest::saveWritesEveryKind_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QByteArray>("starts");
+  QTest::newRow("HTML") << "итоги.html" << QByteArray("<!DOCTYPE html>");
+  QTest::newRow("CSV") << "итоги.csv" << QByteArray("\xEF\xBB\xBF");
+  QTest::newRow("JSON") << "итоги.json" << QByteArray("{");
+  QTest::newRow("PDF") << "итоги.pdf" << QByteArray("%PDF-");
+}
+
+void ResultsTest::saveWritesEveryKind() {
+  QFETCH(QString, file);
+  QFETCH(QByteArray, starts);
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  MainWindow sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  playQuestion(rig, sheet.gamePage(), 1, "Да");
+  sheet.showResults();
+  ResultsWindow* window = sheet.resultsWindow();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(file);
+  bool answered = false;
+  answerSaveDialog(path, &answered);
+  QTest::mouseClick(child<QPushButton>(window, "saveResults"), Qt::LeftButton);
+  QVERIFY(answered);
+  QFile f(path);
+  QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+  const QByteArray bytes = f.readAll();
+  QVERIFY2(bytes.startsWith(starts), bytes.left(40).constData());
+  if (!file.endsWith(".pdf")) QVERIFY(bytes.contains("Эрудиты"));
+}
+
+void ResultsTest::saveThatFailsSaysSo() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  MainWindow sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  sheet.showResults();
+  answerSaveDialog("/nonexistent-folder/итоги.csv");
+  BoxSeen box;
+  answerNextBox("OK", &box);
+  QTest::mouseClick(child<QPushButton>(sheet.resultsWindow(), "saveResults"), Qt::LeftButton);
+  QTRY_VERIFY(box.seen);
+  QVERIFY2(box.text.startsWith("Итоги не сохранены: "), qPrintable(box.text));
+}
+
+void ResultsTest::medianOfEveryCount_data() {
+  QTest::addColumn<QList<qint64>>("reactions");  // 0.1 ms ticks, in the order pressed
+  QTest::addColumn<QString>("median");
+  QTest::addColumn<QString>("best");
+  QTest::newRow("one") << QList<qint64>{12000} << "1200.0"
+                       << "1200.0";
+  QTest::newRow("two") << QList<qint64>{13000, 12000} << "1250.0"
+                       << "1200.0";
+  QTest::newRow("three") << QList<qint64>{20000, 12000, 13000} << "1300.0"
+                         << "1200.0";
+  QTest::newRow("four") << QList<qint64>{20000, 12000, 15000, 13000} << "1400.0"
+                        << "1200.0";
+  QTest::newRow("two equal") << QList<qint64>{13000, 13000} << "1300.0"
+                             << "1300.0";
+  QTest::newRow("four, middle equal") << QList<qint64>{9000, 13000, 13000, 30000} << "1300.0"
+                                      << "900.0";
+  QTest::newRow("two a tick apart") << QList<qint64>{12001, 12000} << "1200.1"
+                                    << "1200.0";
+}
+
+// The median both the console's table and the saved report show, from a
+// record of one team's first press after the signal in each question.
+void ResultsTest::medianOfEveryCount() {
+  QFETCH(QList<qint64>, reactions);
+  QFETCH(QString, median);
+  QFETCH(QString, best);
+  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0},
+                                      buzz::rec::Team{0, "Эрудиты", 1, 0, 0}};
+  std::uint64_t q = 0;
+  for (const qint64 ticks : reactions) {
+    ++q;
+    lines.push_back(buzz::rec::Question{q, "", false, 0});
+    lines.push_back(buzz::rec::Signal{q, 60, 0});
+    buzz::rec::Press press;
+    press.q = q;
+    press.row = 0;
+    press.team = "Эрудиты";
+    press.button = 1;
+    press.t = static_cast<std::uint32_t>(ticks);
+    press.event = 1;
+    press.eligible = true;
+    press.reaction = ticks;
+    lines.push_back(press);
+  }
+  const buzz::Results results = buzz::computeResults(lines, "game");
+  const buzznet::ResultsTable t = ResultsWords::table(results);
+  QCOMPARE(t.rows.size(), 1);
+  QCOMPARE(t.rows[0][t.columns.indexOf("Медиана")], median + " мс");
+  QCOMPARE(t.rows[0][t.columns.indexOf("Лучшее")], best + " мс");
+  const std::string html = buzz::htmlReport(results, buzz::ReportLanguage::Russian);
+  // The Russian report writes the decimal comma a spreadsheet reads.
+  const auto ru = [](QString v) { return v.replace('.', ',').toStdString(); };
+  const std::string cells = "<td>" + ru(median) + " мс</td><td>" + ru(best) + " мс</td>";
+  QVERIFY2(html.find(cells) != std::string::npos, cells.c_str());
+  const std::string json = buzz::jsonReport(results);
+  const std::string key = "\"median_reaction_ms\":" + median.toStdString() + ",";
+  QVERIFY2(json.find(key) != std::string::npos, key.c_str());
+}
+
+QTEST_MAIN(ResultsTest)
+#include "tst_results.moc"

@@ -5,6 +5,7 @@
 #include "engine/EngineFactory.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
+#include "log/LogLine.h"
 #include "log/LogReplay.h"
 #include "log/StaleSaveFiles.h"
 #include "platform/PathParts.h"
@@ -297,8 +298,8 @@ void Console::renameTeams(const std::array<std::string, TeamTable::kRows>& names
     const TeamTable::Change change(table);
     for (int i = 0; i < TeamTable::kRows; ++i) {
       const std::string& name = names[static_cast<std::size_t>(i)];
-      // The log must hold every name it is given.
-      if (cp1251Holds(name)) table.setTeamName(i, name, true);
+      // The log must hold every name it is given, and give it back.
+      if (LogLine::holdsName(name)) table.setTeamName(i, name, true);
     }
   }
   table.refreshTeamViews();

@@ -166,7 +166,8 @@ class Console : private TeamViews, private GameView {
   // each may throw ScoreLogError with the rows written so far kept (the
   // screens are not refreshed then: refreshTeams puts the table back).
   //
-  // names[i] for row i; a name Windows-1251 cannot hold leaves its row as it
+  // names[i] for row i; a name a log line cannot hold (LogLine::holdsName:
+  // outside Windows-1251, a '|' or a control character) leaves its row as it
   // is. The same name changes nothing; a first name brings the starting capital.
   void renameTeams(const std::array<std::string, TeamTable::kRows>& names);
   // Gives button (0: none) to row, taking it from any other active row.

@@ -77,6 +77,14 @@ void appendNumber(std::string& out, std::int64_t v) {
 
 }  // namespace
 
+bool LogLine::holdsName(std::string_view utf8) {
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == kFieldSeparator) return false;
+  }
+  return cp1251Holds(utf8);
+}
+
 std::string LogLine::format(int index, const TeamRecord& row) {
   std::string out;
   out.reserve(row.name.size() + 32);

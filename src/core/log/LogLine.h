@@ -20,6 +20,10 @@ struct LogLine {
   // The line as written, without its line end: "%d|%s|%d|%d|%d", the row's
   // UTF-8 name in Windows-1251 (a character the code page lacks as '?').
   static std::string format(int index, const TeamRecord& row);
+  // True when a line can carry this UTF-8 name as it is: every character in
+  // Windows-1251, and no field separator or control character (a '|' or a
+  // line break would cut the line, and the row would not come back).
+  static bool holdsName(std::string_view utf8);
 
   // Cuts text (one line without its line end) into the five fields, each time
   // at the first '|' of what is left; the name is whatever lies between the

@@ -77,6 +77,21 @@ TEST(TeamCommands, NamesAreUtf8OnScreenAndWindows1251InTheLog) {
   EXPECT_EQ(rig.console.facts().snapshot().teams[0].name, "Сова ёж");
 }
 
+TEST(TeamCommands, ANameThatWouldCutItsLogLineIsRefused) {
+  Rig rig(GameType::MultiBrain);
+  std::array<std::string, TeamTable::kRows> names;
+  names[0] = "Совы";
+  names[1] = "Орлы|7";                // would read back as "Орлы" with button 7
+  names[2] = "Ежи\r\n3|Лисы|0|0|99";  // would add a row of its own
+  names[3] = "Tab\there";
+  rig.console.renameTeams(names);
+
+  EXPECT_EQ(logText(rig), "0|\xD1\xEE\xE2\xFB|0|200|0\r\n");
+  const TeamLines& hall = rig.console.facts().snapshot().teams;
+  EXPECT_EQ(hall[0].name, "Совы");
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(hall[static_cast<std::size_t>(i)].name, "") << i;
+}
+
 TEST(TeamCommands, AButtonMovesFromTheRowThatHeldItAndTheGamePageFollowsAtOnce) {
   Rig rig(GameType::MultiBrain);
   std::array<std::string, TeamTable::kRows> names{"A", "B"};

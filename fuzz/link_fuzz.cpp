@@ -41,9 +41,9 @@ bool earlier(std::uint32_t a, std::uint32_t b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using buzz::fake::FakeClock;
-  using buzz::fake::FakeDevice;
-  using buzz::fake::FakeOpener;
+  using buzz::testing::FakeClock;
+  using buzz::testing::FakeDevice;
+  using buzz::testing::FakeOpener;
   FuzzedDataProvider in(data, size);
   FakeClock clock(in.ConsumeIntegral<std::uint32_t>());
   auto dev = std::make_shared<FakeDevice>(clock);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A coarse clock: each idle step of the waits jumps ten times as far.
   link->setIdle([&clock](std::uint32_t ms) { clock.advance(10 * ms); });
-  link->mcrOpen("COM1", 57600);
+  link->open("COM1", 57600);
 
   // Every 6-byte window of the stream the device sent: a decoded event must be one of them.
   std::vector<std::uint8_t> wire;
@@ -104,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1:
-        sources.mcrHasEvents();
+        sources.eventsWaiting();
         break;
       case 2: {  // the poll: every source, merged
-        const auto batch = sources.mcrDrainEvents();
+        const auto batch = sources.drainEvents();
         check(batch.size() <= 2 * static_cast<std::size_t>(buzz::EventBuffer::kCapacity));
         check(link->buffer().empty());
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 3: {  // the box alone
-        const auto batch = link->mcrDrainEvents();
+        const auto batch = link->drainEvents();
         check(batch.size() <= static_cast<std::size_t>(buzz::EventBuffer::kCapacity));
         check(link->buffer().empty());
         for (const auto& e : batch) check(fromWire(e));
@@ -141,18 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 4: {
         std::uint16_t held = 0xFFFF;
-        const bool ok = sources.mcrRestart(held);
+        const bool ok = sources.sendRestart(held);
         check(ok ? held <= 0x0FFF : held == 0xFFFF);
         timed(before, hadPort, kMaxWaitMs);
         break;
       }
       case 5: {
         if (in.ConsumeBool()) {
-          const bool ok = link->mcrStop();
+          const bool ok = link->sendStop();
           if (ok) check(link->buffer().empty());
         } else {
           const std::size_t typedBefore = typed.size();
-          const bool ok = sources.mcrStop();
+          const bool ok = sources.sendStop();
           if (keys) check(!ok && typed.size() == typedBefore);  // nothing acknowledges the keys
           if (ok) check(link->buffer().empty());
         }
@@ -161,13 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 6: {
         std::uint32_t t = 0;
-        link->mcrGetTime(t);
+        link->readBoxTime(t);
         timed(before, hadPort, kMaxWaitMs);
         break;
       }
       case 7: {
         const int index = in.ConsumeIntegralInRange<int>(-2, 13);
-        if (keys && keys->mcrInjectPress(index)) {
+        if (keys && keys->injectPress(index)) {
           typed.push_back(buzz::ButtonEvent{buzz::MCR_EV_KEY, buzz::buttonMask(index + 1),
                                             static_cast<std::uint32_t>(before * 10u)});
         }
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 12: {
         buzz::ButtonEvent e;
-        const bool ok = link->mcrReadPacket(e);
+        const bool ok = link->readPacket(e);
         if (ok) check(fromWire(e));
         check(clock.nowMs() - before <= buzz::Link::kReplyWaitMs);
         break;

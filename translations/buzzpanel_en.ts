@@ -13,14 +13,14 @@
     </message>
 </context>
 <context>
-    <name>CAboutDlg</name>
+    <name>AboutBox</name>
     <message>
         <source>Пульт ведущего командных игр</source>
         <translation>The quiz master&apos;s console for team games</translation>
     </message>
 </context>
 <context>
-    <name>CChooseGame</name>
+    <name>GameChoiceDialog</name>
     <message>
         <source>Выберите игру</source>
         <translation>Choose a game</translation>
@@ -43,7 +43,7 @@
     </message>
 </context>
 <context>
-    <name>CLanPanel</name>
+    <name>LanPanel</name>
     <message>
         <source>Телефоны и табло по сети</source>
         <translation>Phones and boards on the network</translation>
@@ -90,7 +90,7 @@
     </message>
 </context>
 <context>
-    <name>CSynthesis</name>
+    <name>MainWindow</name>
     <message>
         <source>Игра</source>
         <translation>Game</translation>
@@ -137,7 +137,7 @@
     </message>
 </context>
 <context>
-    <name>CTeams</name>
+    <name>RegistrationPage</name>
     <message>
         <source>Обнулить счет</source>
         <translation>Reset scores</translation>
@@ -192,14 +192,14 @@
     </message>
 </context>
 <context>
-    <name>CbuzzpanelApp</name>
+    <name>ConsoleApp</name>
     <message>
         <source>Телефоны и табло по сети...</source>
         <translation>Phones and boards on the network...</translation>
     </message>
 </context>
 <context>
-    <name>CbuzzpanelDlg</name>
+    <name>GamePage</name>
     <message>
         <source>Отменить</source>
         <translation>Undo</translation>
@@ -282,7 +282,7 @@
     </message>
 </context>
 <context>
-    <name>CbuzzpanelDlgBrain</name>
+    <name>BrainRingPage</name>
     <message>
         <source>Вопрос</source>
         <translation>Question</translation>
@@ -301,7 +301,7 @@
     </message>
 </context>
 <context>
-    <name>Clogtab</name>
+    <name>ProtocolPage</name>
     <message>
         <source>Текущий счет</source>
         <translation>Current scores</translation>

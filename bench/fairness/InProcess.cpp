@@ -22,9 +22,9 @@ using buzz::ButtonSources;
 using buzz::Link;
 using buzz::NetworkSource;
 using buzz::SourcedEvent;
-using buzz::fake::FakeDevice;
-using buzz::fake::FakeOpener;
 using buzz::testing::FakeClock;
+using buzz::testing::FakeDevice;
+using buzz::testing::FakeOpener;
 using buzz::testing::SimPhone;
 
 constexpr double kTicksPerMs = 10;
@@ -127,18 +127,18 @@ class Simulation {
     opener_ = std::make_unique<FakeOpener>(clock_, dev_);
     box_ = static_cast<Link*>(sources_.add(std::make_unique<Link>(clock_, opener_.get())));
     box_->setIdle([this](std::uint32_t ms) { clock_.advance(ms); });
-    box_->mcrOpen("COM1", 57600);
+    box_->open("COM1", 57600);
     box_->mapClock(true);
     box_->setClockGate([this] { return !questionOpen_; });
     dev_->onWrite = [this](std::uint8_t c) {
       // The box answers 2 ms later; a time reply carries its clock when the
       // command reached it.
       const std::uint32_t due = clock_.now + 2;
-      if (c == 's') dev_->sendAt(due, buzz::fake::ev(buzz::MCR_EV_STOP, 0, 0));
-      if (c == 'r') dev_->sendAt(due, buzz::fake::ev(buzz::MCR_EV_RESTART, 0, 0));
+      if (c == 's') dev_->sendAt(due, buzz::testing::ev(buzz::MCR_EV_STOP, 0, 0));
+      if (c == 'r') dev_->sendAt(due, buzz::testing::ev(buzz::MCR_EV_RESTART, 0, 0));
       if (c == 't') {
         const double t = clock_.nowTicks() + 2;  // the command's byte on the wire
-        dev_->sendAt(due, buzz::fake::ev(buzz::MCR_EV_TIME, 0, boxTicks(t)));
+        dev_->sendAt(due, buzz::testing::ev(buzz::MCR_EV_TIME, 0, boxTicks(t)));
       }
     };
   }
@@ -247,7 +247,7 @@ class Simulation {
       const std::uint16_t mask = buzz::buttonMask(p.button);
       agenda_.at(at, [this, stamp, mask] {
         setClock();
-        dev_->send(buzz::fake::ev(0, mask, stamp));
+        dev_->send(buzz::testing::ev(0, mask, stamp));
       });
       return;
     }
@@ -292,8 +292,8 @@ class Simulation {
 
   void poll() {
     setClock();
-    if (sources_.mcrHasEvents()) {
-      for (const SourcedEvent& e : sources_.mcrDrainEvents()) {
+    if (sources_.eventsWaiting()) {
+      for (const SourcedEvent& e : sources_.drainEvents()) {
         // On the common clock: presses from before the question are not its.
         if (static_cast<std::int32_t>(e.consoleTicks - openTicks_) >= 0) decide(e.event.mask);
       }
@@ -330,10 +330,10 @@ class Simulation {
     ++out_.questions;
     questionOpen_ = false;
     // The engine's reset: drop what came after, stop and restart every source.
-    if (sources_.mcrHasEvents()) (void)sources_.mcrDrainEvents();
-    (void)sources_.mcrStop();
+    if (sources_.eventsWaiting()) (void)sources_.drainEvents();
+    (void)sources_.sendStop();
     std::uint16_t held = 0;
-    (void)sources_.mcrRestart(held);
+    (void)sources_.sendRestart(held);
     std::uniform_real_distribution<double> idle(1000, 2000);
     agenda_.at(agenda_.now() + idle(rng_), [this] { openQuestion(); });
   }

@@ -1,5 +1,5 @@
 // How long a gamepad press takes from the kernel's stamp of its report to the
-// event the question engine gets out of mcrDrainEvents, beside the box's
+// event the question engine gets out of drainEvents, beside the box's
 // path, in one run. The 10 ms poll is a precise QTimer, as on the game page.
 //
 // No input device can be made here (no /dev/uinput), so the device is a pipe
@@ -135,8 +135,8 @@ std::vector<double> drive(buzz::ButtonSources& sources, int presses,
   next.setTimerType(Qt::PreciseTimer);
   QObject::connect(&next, &QTimer::timeout, [&] { startedUs = send(); });
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    const bool any = sources.mcrHasEvents();
-    const auto events = any ? sources.mcrDrainEvents() : std::vector<buzz::SourcedEvent>{};
+    const bool any = sources.eventsWaiting();
+    const auto events = any ? sources.drainEvents() : std::vector<buzz::SourcedEvent>{};
     if (startedUs < 0) return;
     if (events.empty()) {
       if (monoUs() - startedUs > 1'000'000) {  // never came: count it, go on
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     buzz::ButtonSources sources;
     auto* link =
         static_cast<buzz::Link*>(sources.add(std::make_unique<buzz::Link>(clock, &opener)));
-    if (!link->mcrOpen(linkPath.toStdString(), 57600)) {
+    if (!link->open(linkPath.toStdString(), 57600)) {
       std::fprintf(stderr, "bench-gamepad: cannot open %s\n", qPrintable(linkPath));
       return 1;
     }
@@ -242,12 +242,12 @@ int main(int argc, char** argv) {
     // As Console::addSource does for a gamepad.
     sources.setCommonClock(&clock);
     link->mapClock(true);
-    if (!link->mcrOpen(linkPath.toStdString(), 57600)) {
+    if (!link->open(linkPath.toStdString(), 57600)) {
       std::fprintf(stderr, "bench-gamepad: cannot open %s\n", qPrintable(linkPath));
       return 1;
     }
     std::uint16_t held = 0;
-    link->mcrRestart(held);  // the clock map's sample, as between questions
+    link->sendRestart(held);  // the clock map's sample, as between questions
     box = drive(sources, presses, boxPress);
     beside = drive(sources, presses, press);
   }

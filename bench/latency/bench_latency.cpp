@@ -1,6 +1,6 @@
 // How long a press takes from the box to the question engine: the simulator
 // is told to send a press report, and the clock stops when the 10 ms poll
-// (a precise QTimer, as on the game page) gets it out of mcrDrainEvents.
+// (a precise QTimer, as on the game page) gets it out of drainEvents.
 //
 // Baseline, same run: the same press read straight off the pseudo-terminal by
 // a blocking poll(), no link and no timer; that is the cost of the simulator
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   QtPortOpener opener;
   buzz::ButtonSources sources;
   auto* link = static_cast<buzz::Link*>(sources.add(std::make_unique<buzz::Link>(clock, &opener)));
-  if (!link->mcrOpen(linkPath.toStdString(), 57600)) {
+  if (!link->open(linkPath.toStdString(), 57600)) {
     std::fprintf(stderr, "bench-latency: cannot open %s\n", qPrintable(linkPath));
     return 1;
   }
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     const auto tick = Clock::now();
     if (lastTick != Clock::time_point{}) tickGaps.push_back(msSince(lastTick));
     lastTick = tick;
-    if (!sources.mcrHasEvents()) {
+    if (!sources.eventsWaiting()) {
       if (waiting && msSince(sentAt) > 1000) {  // never came: count it, go on
         ++lost;
         waiting = false;
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
       }
       return;
     }
-    const auto events = sources.mcrDrainEvents();
+    const auto events = sources.drainEvents();
     if (!waiting || events.empty()) return;
     viaLink.push_back(msSince(sentAt));
     drainCost.push_back(msSince(tick));

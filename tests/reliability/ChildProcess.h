@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace buzz::reliability {
+namespace buzz::testing {
 
 class ChildProcess {
  public:
@@ -133,4 +133,4 @@ class ChildProcess {
   std::string partial_;
 };
 
-}  // namespace buzz::reliability
+}  // namespace buzz::testing

@@ -30,7 +30,7 @@
 #include "support/ConsoleInternals.h"
 #include "support/ConsoleRig.h"
 
-namespace buzz::reliability {
+namespace buzz::testing {
 
 // Runs the event loop for ms, the timers firing: a while of the quiz master's.
 inline void nestedLoop(int ms) {
@@ -172,7 +172,7 @@ struct LineRig : LinePorts, testing::ConsoleRig {
   }
   // What the game page does when it is first shown.
   void open() {
-    link.mcrOpen(portName, Console::kBaudRate);
+    link.open(portName, Console::kBaudRate);
     console->start(timers, page);
   }
   // Lets the timers run for ms of real time.
@@ -186,4 +186,4 @@ struct LineRig : LinePorts, testing::ConsoleRig {
   CountingSource* counted = nullptr;
 };
 
-}  // namespace buzz::reliability
+}  // namespace buzz::testing

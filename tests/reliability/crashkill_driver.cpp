@@ -194,8 +194,8 @@ int playUndo(const std::string& dir, unsigned seed, long steps) {
 
 int playSaves(const std::string& dir, long steps) {
   ScoreLog log(dir + "/scores.log", platformFileSystem());
-  const std::string a = reliability::editedLog('A', reliability::kEditedLinesA);
-  const std::string b = reliability::editedLog('B', reliability::kEditedLinesB);
+  const std::string a = testing::editedLog('A', testing::kEditedLinesA);
+  const std::string b = testing::editedLog('B', testing::kEditedLinesB);
   for (long step = 0; steps == 0 || step < steps; ++step) {
     const bool first = step % 2 == 0;
     log.saveText(first ? a : b);

@@ -33,7 +33,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using buzz::reliability::ChildProcess;
+using buzz::testing::ChildProcess;
 
 namespace {
 
@@ -347,9 +347,9 @@ TEST_F(CrashKill, UndoGoesOnWhereItWasAfterEveryKill) {
 TEST_F(CrashKill, SaveLeavesTheOldLogOrTheNewOne) {
   const fs::path log = dir_ / "scores.log";
   const std::string a = buzz::ScoreLog::fileBytesFromEditorText(
-      buzz::reliability::editedLog('A', buzz::reliability::kEditedLinesA));
+      buzz::testing::editedLog('A', buzz::testing::kEditedLinesA));
   const std::string b = buzz::ScoreLog::fileBytesFromEditorText(
-      buzz::reliability::editedLog('B', buzz::reliability::kEditedLinesB));
+      buzz::testing::editedLog('B', buzz::testing::kEditedLinesB));
   { std::ofstream(log, std::ios::binary) << b; }
 
   const int kills = killCount();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace buzz::reliability {
+namespace buzz::testing {
 
 // An edited log as the protocol page hands it over: `lines` well-formed lines
 // whose names carry `tag`, so two texts never share a line.
@@ -20,4 +20,4 @@ inline std::string editedLog(char tag, int lines) {
 inline constexpr int kEditedLinesA = 3000;
 inline constexpr int kEditedLinesB = 5000;
 
-}  // namespace buzz::reliability
+}  // namespace buzz::testing

@@ -8,6 +8,6 @@ build="$(realpath -m "${2:-$root/build-rel}")"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target line_faults_test
+cmake --build "$build" -j2 --target tst_line_faults
 GARBAGE_SECONDS="$secs" QT_QPA_PLATFORM=offscreen \
-  "$build/tests/reliability/line_faults_test" garbageOnTheLineChangesNothing
+  "$build/tests/reliability/tst_line_faults" garbageOnTheLineChangesNothing

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/CbuzzpanelApp.h"
+#include "app/ConsoleApp.h"
 
 namespace {
 

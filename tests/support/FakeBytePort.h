@@ -21,7 +21,7 @@
 #include "platform/MillisClock.h"
 #include "support/FakeClock.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 
 using FakeClock = testing::FakeClock;
 
@@ -163,4 +163,4 @@ inline std::tuple<int, int, std::uint32_t> fields(const ButtonEvent& e) {
   return {e.type, e.mask, e.time};
 }
 
-}  // namespace buzz::fake
+}  // namespace buzz::testing

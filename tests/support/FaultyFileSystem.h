@@ -17,7 +17,7 @@
 
 #include "platform/FileSystem.h"
 
-namespace buzztest {
+namespace buzz::testing {
 
 class FaultyFileSystem : public buzz::FileSystem {
  public:
@@ -185,4 +185,4 @@ class FaultyFileSystem : public buzz::FileSystem {
   std::array<int, kOps> calls_{};
 };
 
-}  // namespace buzztest
+}  // namespace buzz::testing

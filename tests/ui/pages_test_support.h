@@ -20,12 +20,12 @@
 #include "log/ScoreLogError.h"
 #include "platform/Beeper.h"
 #include "support/FakePlatform.h"
-#include "teams/CTeams.h"
+#include "teams/RegistrationPage.h"
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
 #include "text/Cp1251.h"
 
-namespace pagestest {
+namespace buzz::testing {
 
 using CountingBeeper = buzz::testing::FakeBeeper;
 
@@ -48,7 +48,7 @@ class PageViews : public buzz::TeamViews {
     ++refreshes;
     if (page != nullptr) page->refreshFromTable();
   }
-  CTeams* page = nullptr;
+  RegistrationPage* page = nullptr;
   int refreshes = 0;
 };
 
@@ -98,4 +98,4 @@ inline bool showActive(QWidget& w) {
   return QTest::qWaitForWindowActive(&w);
 }
 
-}  // namespace pagestest
+}  // namespace buzz::testing

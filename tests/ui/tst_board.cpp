@@ -10,12 +10,12 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "app/CSynthesis.h"
+#include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
-#include "game/CbuzzpanelDlg.h"
+#include "game/GamePage.h"
 #include "game/PressOrderView.h"
 #include "input/InputDeviceSource.h"
 #include "link/KeyboardSource.h"
@@ -34,11 +34,11 @@ T* child(QWidget* parent, const char* name) {
 
 // Presses button on the keyboard source with a stamp ms later than the clock.
 void press(ConsoleRig& rig, int button) {
-  rig.console->keyboard()->mcrInjectPress(button - 1);
+  rig.console->keyboard()->injectPress(button - 1);
 }
 
 // "Вопрос", "Время!", and past the signal: presses now answer.
-void openAnswers(ConsoleRig& rig, CbuzzpanelDlg* page) {
+void openAnswers(ConsoleRig& rig, GamePage* page) {
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
   QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
   rig.clock.now += 1100;
@@ -81,7 +81,7 @@ void BoardTest::boardShowsTheQuestionInWords() {
   ConsoleRig rig(type);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Игра", *rig.console);
+  MainWindow sheet("Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   sheet.openBoard();
@@ -89,7 +89,7 @@ void BoardTest::boardShowsTheQuestionInWords() {
   QVERIFY(board != nullptr);
   QCOMPARE(board->stateText(), QString());
 
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
   QCOMPARE(board->stateText(), announced);
   if (type == buzz::GameType::BrainRing) {
@@ -118,10 +118,10 @@ void BoardTest::boardOpenedMidQuestionShowsItAtOnce() {
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
   rig.nameTeam(2, "Совы");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
   QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);  // signal
   rig.clock.now += 1100;
@@ -155,10 +155,10 @@ void BoardTest::pressOrderShowsGapsTiesAndKeyboardAndClears() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* list = child<PressOrderView>(page, "pressOrder");
   openAnswers(rig, page);
 
@@ -195,11 +195,11 @@ void BoardTest::pressOrderNamesAGamepad() {
   auto* source = static_cast<buzz::InputDeviceSource*>(rig.console->addSource(
       std::make_unique<buzz::InputDeviceSource>(devices, rig.clock, rig.out)));
   source->setBindings({{receiver->identity.key(), 0x2c0, 1}});
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   sheet.openBoard();
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* list = child<PressOrderView>(page, "pressOrder");
   openAnswers(rig, page);
 
@@ -262,10 +262,10 @@ void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole() {
   Translations translations;
   if (english) QVERIFY(translations.install(Translations::Language::English));
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
 
   buzz::GameSnapshot now;
   for (int i = 0; i < names.size(); ++i)
@@ -334,11 +334,11 @@ void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole() {
 void BoardTest::undoByButtonAndKeyTakesTheScoreBack() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   sheet.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* undo = child<QPushButton>(page, "undo");
   auto* redo = child<QPushButton>(page, "redo");
   QVERIFY(undo->isEnabled());  // naming the team can be taken back
@@ -388,11 +388,11 @@ void BoardTest::undoKeysWorkWithTheBoardOpen() {
   QTest::failOnWarning(QRegularExpression("requestActivate"));
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   sheet.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* score = child<QLabel>(page, "row0_score");
   rig.ctx->teams.setTeamScore(0, 3, true);
   sheet.openBoard(screen);
@@ -415,7 +415,7 @@ void BoardTest::undoKeysWorkWithTheBoardOpen() {
 
 void BoardTest::escapeOnTheBoardClosesNothing() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   sheet.openBoard();
@@ -431,7 +431,7 @@ void BoardTest::escapeOnTheBoardClosesNothing() {
 void BoardTest::boardFollowsTheScreens() {
   if (QGuiApplication::screens().size() < 2) QSKIP("needs the two-screen offscreen platform");
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QScreen* console = sheet.screen();

@@ -23,18 +23,18 @@
 
 #include "LanAttachment.h"
 #include "UiTestSupport.h"
-#include "app/CChooseGame.h"
-#include "app/CSynthesis.h"
-#include "app/CbuzzpanelApp.h"
+#include "app/ConsoleApp.h"
 #include "app/DeviceAccessNotice.h"
 #include "app/DeviceBindingStore.h"
 #include "app/FormatNames.h"
+#include "app/GameChoiceDialog.h"
+#include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "board/AudienceBoard.h"
-#include "game/CbuzzpanelDlg.h"
+#include "game/GamePage.h"
 #include "game/QtGameTexts.h"
 #include "input/InputDeviceSource.h"
-#include "lan/CLanPanel.h"
+#include "lan/LanPanel.h"
 #include "log/ScoreLogError.h"
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
@@ -206,14 +206,14 @@ void EnglishTest::everyPageAndDialogIsEnglish() {
   ConsoleRig rig(type, "CON", nullptr, &texts);
   rig.nameTeam(0, kNames[0].toStdString());
   rig.nameTeam(1, kNames[1].toStdString());
-  CSynthesis sheet(FormatNames::name(static_cast<int>(type)), *rig.console);
+  MainWindow sheet(FormatNames::name(static_cast<int>(type)), *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QCOMPARE(sheet.windowTitle(), title);
   sheet.openBoard();
   QVERIFY(sheet.board() != nullptr);
   AudienceBoard* board = sheet.board();
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* tabs = sheet.findChild<QTabWidget*>();
   QVERIFY(tabs != nullptr);
   QCOMPARE(tabs->tabText(1), QString("Registration"));
@@ -279,7 +279,7 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   QVERIFY(translations.install(Translations::Language::English));
   QStringList read;
 
-  CChooseGame choose(QStringLiteral("con"), 1, {});
+  GameChoiceDialog choose(QStringLiteral("con"), 1, {});
   read << textsOf(&choose);
   QVERIFY(read.contains(QStringLiteral("Own Game")));
 
@@ -292,7 +292,7 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   buzznet::LanSettings settings;
   settings.port = 0;
   settings.address = QHostAddress::LocalHost;
-  CLanPanel panel(server, settings);
+  LanPanel panel(server, settings);
   read << textsOf(&panel);
   panel.turnOn();
   QVERIFY(server.running());
@@ -303,7 +303,7 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   // "Итоги": the window, its table and the board's copy of it.
   rig.nameTeam(0, "Эрудиты");
   {
-    CSynthesis sheet(QStringLiteral("Multi Brain"), *rig.console);
+    MainWindow sheet(QStringLiteral("Multi Brain"), *rig.console);
     sheet.show();
     sheet.showResults();
     read << textsOf(sheet.resultsWindow());
@@ -353,7 +353,7 @@ void EnglishTest::gamepadTextsAreEnglish() {
   buzz::InputDeviceSource source(list, rig.clock, rig.out);
   DeviceBindingStore store(rig.dir->filePath(QStringLiteral("settings.ini")));
   store.save({{list.plugged[0]->identity.key(), 0x2c0, 1}});
-  CSynthesis sheet(FormatNames::name(1), *rig.console);
+  MainWindow sheet(FormatNames::name(1), *rig.console);
   sheet.setInputDevices(source, store);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -408,7 +408,7 @@ void EnglishTest::russianStaysTheConsolesOwnTexts() {
 
   QCOMPARE(FormatNames::name(2), QString("Брейн-Ринг"));
   ConsoleRig rig(buzz::GameType::Brainzion, "CON", nullptr, &qt);
-  CSynthesis sheet(FormatNames::name(1), *rig.console);
+  MainWindow sheet(FormatNames::name(1), *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QCOMPARE(sheet.windowTitle(), QString("Брейнцион"));

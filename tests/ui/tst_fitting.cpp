@@ -7,10 +7,10 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "app/CSynthesis.h"
+#include "app/MainWindow.h"
 #include "console/Console.h"
-#include "game/CbuzzpanelDlg.h"
-#include "widgets/CDisplayLabel.h"
+#include "game/GamePage.h"
+#include "widgets/DisplayLabel.h"
 #include "widgets/FitText.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
@@ -28,12 +28,12 @@ QString rowProblem(const QLabel* l) {
   const QRect box = l->contentsRect().adjusted(l->indent() > 0 ? l->indent() : 0, 0, 0, 0);
   const QRect ink = buzzui::inkRect(l->font(), l->text(), box, l->alignment());
   if (!inside(ink, box)) return l->objectName() + " clipped";
-  if (l->text() != buzzui::fullText(l) && l->font().pixelSize() > CbuzzpanelDlg::kMinRowPixels)
+  if (l->text() != buzzui::fullText(l) && l->font().pixelSize() > GamePage::kMinRowPixels)
     return l->objectName() + " elided above the smallest size";
   return {};
 }
 
-QString displayProblem(const CDisplayLabel* l) {
+QString displayProblem(const DisplayLabel* l) {
   const buzzui::FittedText f = l->fitted();
   const QRect ink = buzzui::inkRect(f.font, f.text, l->rect(), l->alignment());
   if (!inside(ink, l->rect())) return l->objectName() + " clipped: " + f.text;
@@ -69,19 +69,19 @@ void FittingTest::displayLabelsKeepEveryStatusWhole() {
   QFETCH(int, height);
   QFETCH(QString, status);
   ConsoleRig rig(type);
-  CSynthesis sheet("Игра", *rig.console);
+  MainWindow sheet("Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
-  auto* statusLabel = page->findChild<CDisplayLabel*>("status");
-  auto* team = page->findChild<CDisplayLabel*>("answering");
+  GamePage* page = sheet.gamePage();
+  auto* statusLabel = page->findChild<DisplayLabel*>("status");
+  auto* team = page->findChild<DisplayLabel*>("answering");
   statusLabel->SetCharHeight(height);
   statusLabel->ShowText(status);
   team->ShowText(kLongName);
   QCOMPARE(displayProblem(statusLabel), QString());
   QCOMPARE(displayProblem(team), QString());
   for (const char* digit : {"clockTens", "clockOnes", "clockSingle"}) {
-    QCOMPARE(displayProblem(page->findChild<CDisplayLabel*>(digit)), QString());
+    QCOMPARE(displayProblem(page->findChild<DisplayLabel*>(digit)), QString());
   }
 }
 
@@ -100,7 +100,7 @@ void FittingTest::teamRowsKeepTheLongestTextsWhole() {
   QFETCH(int, named);
   ConsoleRig rig(type);
   for (int i = 0; i < named; ++i) rig.nameTeam(i, kLongName.toStdString());
-  CSynthesis sheet("Игра", *rig.console);
+  MainWindow sheet("Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   buzz::TeamTable& t = rig.ctx->teams;
@@ -109,9 +109,9 @@ void FittingTest::teamRowsKeepTheLongestTextsWhole() {
     t.setTeamScore(i, i % 2 == 0 ? 99999 : -9999, true);
   }
   t.setTeamButton(0, 12, true);
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   for (int i = 0; i < named; ++i) {
-    const CTeamRow& r = page->row(i);
+    const TeamRowLabels& r = page->row(i);
     QCOMPARE(buzzui::fullText(r.name), kLongName);
     QCOMPARE(rowProblem(r.name), QString());
     QCOMPARE(rowProblem(r.score), QString());

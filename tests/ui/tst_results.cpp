@@ -19,11 +19,11 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "app/CSynthesis.h"
+#include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
-#include "game/CbuzzpanelDlg.h"
+#include "game/GamePage.h"
 #include "game/QtGameTexts.h"
 #include "link/KeyboardSource.h"
 #include "results/ResultsFeed.h"
@@ -72,7 +72,7 @@ QStringList boardRows(const AudienceBoard* b) {
 
 // One question of "Мультибрейн": start, the signal, button pressed afterMs
 // later (at least 1100 ms), the verdict box answered with verdict.
-void playQuestion(ConsoleRig& rig, CbuzzpanelDlg* page, int button, const QString& verdict,
+void playQuestion(ConsoleRig& rig, GamePage* page, int button, const QString& verdict,
                   int afterMs = 1400) {
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);
   QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);
@@ -81,7 +81,7 @@ void playQuestion(ConsoleRig& rig, CbuzzpanelDlg* page, int button, const QStrin
   rig.clock.now += afterMs - 1100;
   BoxSeen box;
   answerNextBox(verdict, &box);
-  rig.console->keyboard()->mcrInjectPress(button - 1);
+  rig.console->keyboard()->injectPress(button - 1);
   QTRY_VERIFY(box.seen);
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QTest::mouseClick(child<QPushButton>(page, "reset"), Qt::LeftButton);
@@ -157,10 +157,10 @@ void ResultsTest::resultsFollowTheGame() {
   ConsoleRig rig(buzz::GameType::MultiBrain, "CON", nullptr, &texts);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
 
   // F3 opens the window.
   QTest::keyClick(&sheet, Qt::Key_F3);
@@ -241,7 +241,7 @@ void ResultsTest::saveWritesEveryKind() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   playQuestion(rig, sheet.gamePage(), 1, "Да");
@@ -263,7 +263,7 @@ void ResultsTest::saveWritesEveryKind() {
 void ResultsTest::saveThatFailsSaysSo() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   sheet.showResults();

@@ -15,16 +15,16 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "app/CSynthesis.h"
+#include "app/MainWindow.h"
 #include "console/Console.h"
 #include "engine/QuestionEngine.h"
-#include "game/CbuzzpanelDlg.h"
-#include "game/CbuzzpanelDlgBrain.h"
+#include "game/BrainRingPage.h"
+#include "game/GamePage.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
 #include "support/ConsoleInternals.h"
-#include "teams/CTeams.h"
-#include "widgets/CDisplayLabel.h"
+#include "teams/RegistrationPage.h"
+#include "widgets/DisplayLabel.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -37,10 +37,10 @@ T* child(QWidget* parent, const char* name) {
   return w;
 }
 
-QString digits(CbuzzpanelDlg* page) {
-  return child<CDisplayLabel>(page, "clockTens")->text() +
-         child<CDisplayLabel>(page, "clockOnes")->text() + "|" +
-         child<CDisplayLabel>(page, "clockSingle")->text();
+QString digits(GamePage* page) {
+  return child<DisplayLabel>(page, "clockTens")->text() +
+         child<DisplayLabel>(page, "clockOnes")->text() + "|" +
+         child<DisplayLabel>(page, "clockSingle")->text();
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void SheetTest::formatShowsItsCaptionTabsAndFirstPage() {
   QFETCH(QStringList, values);
   ConsoleRig rig(type);
   rig.nameTeam(0, "Эрудиты");
-  CSynthesis sheet(caption, *rig.console);
+  MainWindow sheet(caption, *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
 
@@ -109,10 +109,10 @@ void SheetTest::formatShowsItsCaptionTabsAndFirstPage() {
   QCOMPARE(tabs->tabText(1), QString("Регистрация"));
   QCOMPARE(tabs->tabText(2), QString("Протокол"));
   QCOMPARE(tabs->currentIndex(), 0);
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   QCOMPARE(tabs->widget(0), static_cast<QWidget*>(page));
   QCOMPARE(page->templateId(), templateId);
-  QCOMPARE(qobject_cast<CbuzzpanelDlgBrain*>(page) != nullptr, templateId == 108);
+  QCOMPARE(qobject_cast<BrainRingPage*>(page) != nullptr, templateId == 108);
   QVERIFY(QString::fromStdString(rig.out.str()).startsWith(QString::number(templateId)));
 
   QCOMPARE(child<QPushButton>(page, "start")->text(), startText);
@@ -144,7 +144,7 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
   QFETCH(bool, visitProtocol);
   QFETCH(bool, closes);
   ConsoleRig rig(buzz::GameType::MultiBrain);
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   if (visitRegistration) sheet.tabs()->setCurrentIndex(1);
@@ -169,7 +169,7 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
 
 void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   ConsoleRig rig(buzz::GameType::OwnGame);
-  CSynthesis sheet("Своя Игра", *rig.console);
+  MainWindow sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
@@ -224,7 +224,7 @@ void SheetTest::keysPressButtonsOnlyOnTheGamePageInKeyboardMode() {
   QFETCH(bool, onGamePage);
   QFETCH(int, mask);
   ConsoleRig rig(buzz::GameType::MultiBrain, port.toStdString());
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   if (port != "CON") {
     // No box answers: the link's waits pass on the fake clock, and the reset
     // reports the silent box.
@@ -262,16 +262,16 @@ void SheetTest::keyboardQuestionRunsThroughTheVerdict() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* value = child<QComboBox>(page, "valueBox");
   value->setCurrentIndex(1);  // stake "2"
 
   QTest::mouseClick(child<QPushButton>(page, "start"), Qt::LeftButton);  // "Вопрос"
   QTRY_COMPARE(digits(page), QString("60|"));
-  QCOMPARE(child<CDisplayLabel>(page, "clockTens")->textColour(), QColor(255, 0, 0));
+  QCOMPARE(child<DisplayLabel>(page, "clockTens")->textColour(), QColor(255, 0, 0));
   QTest::mouseClick(child<QPushButton>(page, "restart"), Qt::LeftButton);  // "Время!"
   QVERIFY(!rig.sounds.played.empty());
   QCOMPARE(rig.sounds.played.back(), std::string("1sec.wav"));
@@ -301,10 +301,10 @@ void SheetTest::timersKeepFiringWhileAVerdictBoxIsOpen() {
   ConsoleRig rig(buzz::GameType::OwnGame);
   rig.nameTeam(0, "Анна");
   rig.nameTeam(1, "Борис");
-  CSynthesis sheet("Своя Игра", *rig.console);
+  MainWindow sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   QLabel* borisName = child<QLabel>(page, "row1_name");
   QVERIFY(borisName->isEnabled());
 
@@ -313,7 +313,7 @@ void SheetTest::timersKeepFiringWhileAVerdictBoxIsOpen() {
   BoxSeen box;
   answerNextBox("Отмена", &box, [&] {
     // Poll timer: a press made while the box is open is drained (and lost).
-    rig.console->keyboard()->mcrInjectPress(1);
+    rig.console->keyboard()->injectPress(1);
     drainedInside = QTest::qWaitFor([&] { return !rig.console->keyboard()->hasEvents(); }, 2000);
     // Refresh timer: the row enable rule keeps running.
     rig.ctx->teams.mutableRow(1).canAnswer = false;
@@ -351,10 +351,10 @@ void SheetTest::rowLayoutSharesTheBandByNamedTeams() {
   QFETCH(int, height);
   ConsoleRig rig(buzz::GameType::Brainzion);
   for (int r : named) rig.nameTeam(r, "Команда " + std::to_string(r));
-  CSynthesis sheet("Брейнцион", *rig.console);
+  MainWindow sheet("Брейнцион", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
 
   int k = 0;
   for (int r : named) {
@@ -385,10 +385,10 @@ void SheetTest::brainRingPageKeepsItsTemplatePlaces() {
   ConsoleRig rig(buzz::GameType::BrainRing);
   rig.nameTeam(0, "Эрудиты с очень длинным названием команды");
   rig.nameTeam(1, "Знатоки");
-  CSynthesis sheet("Брейн-Ринг", *rig.console);
+  MainWindow sheet("Брейн-Ринг", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* name0 = child<QLabel>(page, "row0_name");
   auto* name1 = child<QLabel>(page, "row1_name");
   const QRect before = name0->geometry();
@@ -400,7 +400,7 @@ void SheetTest::brainRingPageKeepsItsTemplatePlaces() {
   QVERIFY(!child<QLabel>(page, "row0_button")->isVisible());
   QCOMPARE(child<QLabel>(page, "row0_score")->font().weight(), int(QFont::Bold));
   QCOMPARE(child<QLabel>(page, "row0_name")->font().weight(), int(QFont::Bold));
-  auto* colon = child<CDisplayLabel>(page, "colon");
+  auto* colon = child<DisplayLabel>(page, "colon");
   QCOMPARE(colon->displayFont().pixelSize(), 144);
   QCOMPARE(colon->displayFont().family(), QString("Arial"));
   QVERIFY(page->findChild<QCheckBox*>("picture") == nullptr);
@@ -408,7 +408,7 @@ void SheetTest::brainRingPageKeepsItsTemplatePlaces() {
 
 void SheetTest::pictureCheckboxMakesTheWindowHalfTransparent() {
   ConsoleRig rig(buzz::GameType::OwnGame);
-  CSynthesis sheet("Своя Игра", *rig.console);
+  MainWindow sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   auto* picture = child<QCheckBox>(sheet.gamePage(), "picture");
@@ -428,7 +428,7 @@ void SheetTest::unreadableLogIsReportedAndTheConsoleStarts() {
   rig.restart();  // the console starts again and meets the folder
   BoxSeen box;
   answerNextBox("OK", &box);
-  CSynthesis sheet("Мультибрейн", *rig.console);
+  MainWindow sheet("Мультибрейн", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QTRY_VERIFY(box.seen);
@@ -455,10 +455,10 @@ void SheetTest::verdictBoxAnswers() {
   ConsoleRig rig(buzz::GameType::OwnGame);
   rig.nameTeam(0, "Анна");
   const QStringList before = rig.logLines();
-  CSynthesis sheet("Своя Игра", *rig.console);
+  MainWindow sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* start = child<QPushButton>(page, "start");
   start->setFocus();
   // A press while the question is read answers it. The key returns with the
@@ -477,7 +477,7 @@ void SheetTest::verdictBoxAnswers() {
   QVERIFY(asked.has_value());
   QCOMPARE(asked->row, 0);
   QCOMPARE(QString::fromStdString(asked->text), box->text());
-  QCOMPARE(child<CDisplayLabel>(page, "status")->text(), QString("отвечает"));
+  QCOMPARE(child<DisplayLabel>(page, "status")->text(), QString("отвечает"));
 
   const QPointer<QMessageBox> open(box);
   if (button.isEmpty()) {
@@ -490,7 +490,7 @@ void SheetTest::verdictBoxAnswers() {
   QCOMPARE(page->verdictBox(), nullptr);
   QTRY_VERIFY(open.isNull());
   QVERIFY(!rig.console->facts().snapshot().verdict.has_value());
-  QCOMPARE(child<CDisplayLabel>(page, "status")->text(), QString());
+  QCOMPARE(child<DisplayLabel>(page, "status")->text(), QString());
   QStringList expected = before;
   if (!logged.isEmpty()) expected << logged;
   QCOMPARE(rig.logLines(), expected);
@@ -499,12 +499,12 @@ void SheetTest::verdictBoxAnswers() {
 void SheetTest::verdictGivenElsewhereClosesTheBox() {
   ConsoleRig rig(buzz::GameType::OwnGame);
   rig.nameTeam(0, "Анна");
-  CSynthesis sheet("Своя Игра", *rig.console);
+  MainWindow sheet("Своя Игра", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   QVERIFY(!rig.console->giveVerdict(buzz::Verdict::Yes));  // nothing asked yet
-  QVERIFY(rig.console->keyboard()->mcrInjectPress(0));
+  QVERIFY(rig.console->keyboard()->injectPress(0));
   QTRY_VERIFY(page->verdictBox() != nullptr);
   const QPointer<QMessageBox> box(page->verdictBox());
   // A second screen answers first; the page's box closes without answering.
@@ -521,13 +521,13 @@ void SheetTest::undoKeysAreOffWhileTheVerdictBoxIsOpen() {
   ConsoleRig rig(buzz::GameType::OwnGame);
   rig.nameTeam(0, "Анна");
   rig.ctx->teams.setTeamScore(0, 30, true);
-  CSynthesis sheet("Своя Игра", *rig.console);
+  MainWindow sheet("Своя Игра", *rig.console);
   sheet.show();
   sheet.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   auto* start = child<QPushButton>(page, "start");
-  QVERIFY(rig.console->keyboard()->mcrInjectPress(0));
+  QVERIFY(rig.console->keyboard()->injectPress(0));
   QTRY_VERIFY(page->verdictBox() != nullptr);
   QTRY_COMPARE(QApplication::activeModalWidget(), page->verdictBox());
   const QStringList before = rig.logLines();
@@ -548,7 +548,7 @@ void SheetTest::undoKeysAreOffWhileTheVerdictBoxIsOpen() {
 
 void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   ConsoleRig rig(buzz::GameType::Brainzion);
-  CSynthesis sheet("Брейнцион", *rig.console);
+  MainWindow sheet("Брейнцион", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QVERIFY(QTest::qWaitForWindowActive(&sheet));
@@ -582,10 +582,10 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
 
 void SheetTest::onlyTheQuizMasterChangesSpeedAndBlitz() {
   ConsoleRig rig(buzz::GameType::Brainzion);
-  CSynthesis sheet("Брейнцион", *rig.console);
+  MainWindow sheet("Брейнцион", *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-  CbuzzpanelDlg* page = sheet.gamePage();
+  GamePage* page = sheet.gamePage();
   const buzz::EngineState& st = buzz::ConsoleInternals::engine(page->console()).state();
   auto* speed = child<QComboBox>(page, "valueBox");
   auto* blitz = child<QCheckBox>(page, "x2");

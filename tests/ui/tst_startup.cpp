@@ -7,10 +7,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/CChooseGame.h"
-#include "app/CSynthesis.h"
-#include "app/CbuzzpanelApp.h"
+#include "app/ConsoleApp.h"
 #include "app/DocumentsFolder.h"
+#include "app/GameChoiceDialog.h"
+#include "app/MainWindow.h"
 #include "console/AppContext.h"
 
 namespace {
@@ -291,7 +291,7 @@ void StartupTest::dialogPreselectsThePort() {
   QFETCH(QStringList, systemPorts);
   QFETCH(QStringList, items);
   QFETCH(QString, selected);
-  CChooseGame dlg(preselected, 0, systemPorts);
+  GameChoiceDialog dlg(preselected, 0, systemPorts);
   auto* list = dlg.findChild<QComboBox*>("port");
   QStringList actual;
   for (int i = 0; i < list->count(); ++i) actual << list->itemText(i);
@@ -318,7 +318,7 @@ void StartupTest::radioIdsDecideTheFormat() {
   QFETCH(QString, radio);
   QFETCH(int, preselect);
   QFETCH(int, result);
-  CChooseGame dlg("con", preselect, {});
+  GameChoiceDialog dlg("con", preselect, {});
   QTimer::singleShot(0, &dlg, [&] {
     for (QRadioButton* b : dlg.findChildren<QRadioButton*>()) {
       if (b->text() == radio) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
@@ -337,7 +337,7 @@ void StartupTest::leavingGivesZero_data() {
 
 void StartupTest::leavingGivesZero() {
   QFETCH(bool, escape);
-  CChooseGame dlg("com1", 2, {});
+  GameChoiceDialog dlg("com1", 2, {});
   QTimer::singleShot(0, &dlg, [&] {
     if (escape)
       QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -348,7 +348,7 @@ void StartupTest::leavingGivesZero() {
 }
 
 void StartupTest::dialogLooksAsItShould() {
-  CChooseGame dlg("com2", 0, {});
+  GameChoiceDialog dlg("com2", 0, {});
   QCOMPARE(dlg.windowTitle(), QString("Выберите игру"));
   QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
   auto* enter = dlg.findChild<QPushButton*>("enter");
@@ -372,13 +372,13 @@ void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {
   QDir::setCurrent(dir.path());
   bool sheetSeen = false;
   QTimer::singleShot(50, [&] {
-    auto* dlg = qobject_cast<CChooseGame*>(QApplication::activeModalWidget());
+    auto* dlg = qobject_cast<GameChoiceDialog*>(QApplication::activeModalWidget());
     QVERIFY(dlg != nullptr);
     QTest::mouseClick(dlg->findChild<QPushButton*>("leave"), Qt::LeftButton);
     for (QWidget* w : QApplication::topLevelWidgets())
-      sheetSeen = sheetSeen || qobject_cast<CSynthesis*>(w) != nullptr;
+      sheetSeen = sheetSeen || qobject_cast<MainWindow*>(w) != nullptr;
   });
-  CbuzzpanelApp app(settings);
+  ConsoleApp app(settings);
   const int rc = app.run({"con"});
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);
@@ -396,14 +396,14 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
   QDir::setCurrent(dir.path());
   QString caption, left, right;
   QTimer::singleShot(50, [&] {
-    auto* dlg = qobject_cast<CChooseGame*>(QApplication::activeModalWidget());
+    auto* dlg = qobject_cast<GameChoiceDialog*>(QApplication::activeModalWidget());
     QVERIFY(dlg != nullptr);
     QTest::mouseClick(dlg->findChild<QRadioButton*>("game2"), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(dlg->findChild<QPushButton*>("enter"), Qt::LeftButton);
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* sheet = qobject_cast<CSynthesis*>(QApplication::activeModalWidget());
+    auto* sheet = qobject_cast<MainWindow*>(QApplication::activeModalWidget());
     if (sheet == nullptr || !sheet->isVisible()) return;
     poll.stop();
     caption = sheet->windowTitle();
@@ -413,7 +413,7 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
     QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
   });
   poll.start(50);
-  CbuzzpanelApp app(dir.filePath("buzzpanel.ini"));
+  ConsoleApp app(dir.filePath("buzzpanel.ini"));
   const int rc = app.run({"con"});
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);

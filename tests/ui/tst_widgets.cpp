@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "platform/QtSoundPlayer.h"
-#include "widgets/CDisplayLabel.h"
+#include "widgets/DisplayLabel.h"
 
 class WidgetsTest : public QObject {
   Q_OBJECT
@@ -33,7 +33,7 @@ void WidgetsTest::displayLabelPaintsNoBackground() {
   pal.setColor(QPalette::Window, Qt::magenta);
   parent.setPalette(pal);
   parent.setAutoFillBackground(true);
-  auto* label = new CDisplayLabel("8", &parent);
+  auto* label = new DisplayLabel("8", &parent);
   label->setGeometry(0, 0, 200, 120);
   label->setAlignment(Qt::AlignCenter);
   label->SetCharHeight(100);
@@ -67,7 +67,7 @@ void WidgetsTest::displayLabelPaintsNoBackground() {
 
 void WidgetsTest::showTextLeavesTheLabelVisible() {
   QWidget parent;
-  auto* label = new CDisplayLabel("60", &parent);
+  auto* label = new DisplayLabel("60", &parent);
   parent.show();
   label->hide();
   label->ShowText("7");
@@ -78,7 +78,7 @@ void WidgetsTest::showTextLeavesTheLabelVisible() {
 }
 
 void WidgetsTest::fontOperationsKeepTheOtherFields() {
-  CDisplayLabel label;
+  DisplayLabel label;
   label.SetFace("Tahoma");
   label.SetCharHeight(320);
   label.SetBold(true);

@@ -21,7 +21,7 @@ if [[ ! -f "$gtest/src/gtest-all.cc" ]]; then echo "SKIP: no GoogleTest sources"
 mkdir -p "$build/obj"
 # The flags go in a response file, so the parallel jobs below can share them.
 printf '"%s"\n' -std=c++20 -O1 -Wall -Wextra -I"$src/src/core" -I"$src/src/win32" -I"$src/tests" \
-  -I"$gtest/include" -I"$gtest" >"$build/flags.rsp"
+  -I"$gtest/include" -I"$gtest" "-DBUZZ_TESTS_DIR=\\\"$src/tests\\\"" >"$build/flags.rsp"
 
 # One job per file, as many at once as there are cores. The POSIX-only sources
 # (Posix*.cpp) are left out, as CMake leaves them out of a Windows build.

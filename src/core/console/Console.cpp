@@ -126,7 +126,7 @@ void Console::start(TimerHost& timers, GameDialogs& dialogs) {
   engine_->bind(timers, dialogs);
   // The link never fails outright: an absent port is retried, and a silent
   // box shows up in the reset below.
-  if (box_ != nullptr) box_->mcrOpen(ctx_.portName, kBaudRate);
+  if (box_ != nullptr) box_->open(ctx_.portName, kBaudRate);
   for (const TimerPlan& t : kGameTimers) timers.setTimer(t.id, t.periodMs);
   engine_->prepareDisplays();
   display_.selectValue(0);

@@ -135,16 +135,16 @@ void QuestionEngine::OnReset() {
   publishPhase();
 
   // Presses made before the reset belong to the old question.
-  if (link_.mcrHasEvents()) (void)link_.mcrDrainEvents();
-  (void)link_.mcrStop();
+  if (link_.eventsWaiting()) (void)link_.drainEvents();
+  (void)link_.sendStop();
   std::uint16_t held = 0;
-  if (link_.mcrRestart(held)) {
+  if (link_.sendRestart(held)) {
     char line[40];
     std::snprintf(line, sizeof line, "Start fail mask = 0x%x\n", static_cast<unsigned>(held));
     out_ << line << std::flush;
   } else {
-    dialogs().showError("Error: mcrRestart() timed out", "Error");
-    out_ << "Error: mcrRestart() timed out\n" << std::flush;
+    dialogs().showError("Error: sendRestart() timed out", "Error");
+    out_ << "Error: sendRestart() timed out\n" << std::flush;
   }
   display_.focusStartButton();
 }
@@ -183,8 +183,8 @@ void QuestionEngine::OnDoubleToggle() {
 // The poll
 
 void QuestionEngine::pollButtons() {
-  if (!link_.mcrHasEvents()) return;
-  std::vector<SourcedEvent> batch = link_.mcrDrainEvents();
+  if (!link_.eventsWaiting()) return;
+  std::vector<SourcedEvent> batch = link_.drainEvents();
   // Every drained press counts for the lock-out, also the ones dropped below.
   for (SourcedEvent& ev : batch) ev.event.mask = applyLockout(ev.event.mask, ev.event.time);
 

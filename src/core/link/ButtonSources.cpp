@@ -26,7 +26,7 @@ void ButtonSources::setCommonClock(MillisClock* clock) {
   clock_ = clock;
 }
 
-bool ButtonSources::mcrHasEvents() {
+bool ButtonSources::eventsWaiting() {
   for (const auto& s : sources_) {
     if (s->hasEvents()) return true;
   }
@@ -44,7 +44,7 @@ std::uint32_t ButtonSources::horizon() {
   return now - hold;
 }
 
-std::vector<SourcedEvent> ButtonSources::mcrDrainEvents() {
+std::vector<SourcedEvent> ButtonSources::drainEvents() {
   if (clock_ == nullptr) {
     // Held events first: the common clock was just turned off.
     for (Held& h : drainAll()) held_.push_back(h);
@@ -110,7 +110,7 @@ std::vector<ButtonSources::Held> ButtonSources::drainAll() {
   return out;
 }
 
-bool ButtonSources::mcrStop() {
+bool ButtonSources::sendStop() {
   // Every source hears the stop, also after one of them failed: each must
   // drop what it holds before the next question. So do the held events.
   std::vector<Held> dropped;
@@ -121,7 +121,7 @@ bool ButtonSources::mcrStop() {
   return all;
 }
 
-bool ButtonSources::mcrRestart(std::uint16_t& heldMask) {
+bool ButtonSources::sendRestart(std::uint16_t& heldMask) {
   bool all = true;
   std::uint16_t held = 0;
   for (const auto& s : sources_) {

@@ -49,10 +49,10 @@ class ButtonSources : public LinkOps {
   void setCommonClock(MillisClock* clock);
   bool commonClock() const { return clock_ != nullptr; }
 
-  bool mcrHasEvents() override;
-  std::vector<SourcedEvent> mcrDrainEvents() override;
-  bool mcrStop() override;
-  bool mcrRestart(std::uint16_t& heldMask) override;
+  bool eventsWaiting() override;
+  std::vector<SourcedEvent> drainEvents() override;
+  bool sendStop() override;
+  bool sendRestart(std::uint16_t& heldMask) override;
 
  private:
   struct Held {

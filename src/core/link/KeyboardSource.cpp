@@ -6,7 +6,7 @@ namespace buzz {
 
 KeyboardSource::KeyboardSource(MillisClock& clock) : clock_(clock) {}
 
-bool KeyboardSource::mcrInjectPress(int index) {
+bool KeyboardSource::injectPress(int index) {
   if (index < 0 || index >= kButtonCount) return false;
   ButtonEvent ev;
   ev.type = MCR_EV_KEY;
@@ -16,7 +16,7 @@ bool KeyboardSource::mcrInjectPress(int index) {
   return events_.append(ev);
 }
 
-bool KeyboardSource::mcrGetTime(std::uint32_t& ms) {
+bool KeyboardSource::readBoxTime(std::uint32_t& ms) {
   ms = clock_.nowMs();
   return true;
 }

@@ -11,7 +11,7 @@ namespace buzz {
 class MillisClock;
 
 // Keyboard emulation as a button source: the game page's key filter turns
-// keys 1..9 and A..C into presses of buttons 1..12 through mcrInjectPress.
+// keys 1..9 and A..C into presses of buttons 1..12 through injectPress.
 // Each press is stamped with the clock's milliseconds times 10 modulo 2^32
 // (ticks of 0.1 ms, like the box's), type MCR_EV_KEY, and its consoleTicks
 // are that same stamp. At most EventBuffer::kCapacity presses wait between two
@@ -19,7 +19,7 @@ class MillisClock;
 //
 // No box stands behind it: restart succeeds at once and leaves heldMask as it
 // was; stop fails at once and keeps what is buffered (there is nothing to
-// acknowledge it); mcrGetTime answers the clock's milliseconds.
+// acknowledge it); readBoxTime answers the clock's milliseconds.
 class KeyboardSource : public ButtonSource {
  public:
   // clock is not owned and must outlive the source.
@@ -27,8 +27,8 @@ class KeyboardSource : public ButtonSource {
 
   // Appends an emulated press of button index+1 (index 0..11). False when the
   // index is out of range or the buffer is full (the press is dropped).
-  bool mcrInjectPress(int index);
-  bool mcrGetTime(std::uint32_t& ms);
+  bool injectPress(int index);
+  bool readBoxTime(std::uint32_t& ms);
   // Presses dropped on a full buffer since construction.
   std::uint64_t dropped() const { return events_.dropped(); }
 

@@ -17,7 +17,7 @@ void Link::setIdle(std::function<void(std::uint32_t)> idle) {
   idle_ = std::move(idle);
 }
 
-bool Link::mcrOpen(std::string_view portName, std::uint32_t baud) {
+bool Link::open(std::string_view portName, std::uint32_t baud) {
   if (opened_) return portOpen();
   opened_ = true;
   name_ = std::string(portName);
@@ -28,14 +28,14 @@ bool Link::mcrOpen(std::string_view portName, std::uint32_t baud) {
   return portOpen();
 }
 
-bool Link::mcrSendCommand(std::uint8_t command) {
+bool Link::sendCommand(std::uint8_t command) {
   if (!port_) return false;
   const bool ok = port_->write(&command, 1);
   checkLost();
   return ok;
 }
 
-std::size_t Link::mcrPending() {
+std::size_t Link::pendingBytes() {
   if (!opened_) return 0;
   if (!port_) {
     maybeReopen();
@@ -46,7 +46,7 @@ std::size_t Link::mcrPending() {
   return port_ ? n : 0;
 }
 
-bool Link::mcrReadPacket(ButtonEvent& ev) {
+bool Link::readPacket(ButtonEvent& ev) {
   std::size_t got = 0;
   return readPacket(ev, got);
 }
@@ -63,17 +63,17 @@ bool Link::readPacket(ButtonEvent& ev, std::size_t& got) {
   return true;
 }
 
-bool Link::mcrHasEvents() {
+bool Link::eventsWaiting() {
   if (!events_.empty()) return true;
-  return mcrPending() != 0;
+  return pendingBytes() != 0;
 }
 
-std::vector<ButtonEvent> Link::mcrDrainEvents() {
+std::vector<ButtonEvent> Link::drainEvents() {
   // Only the packets that were waiting when the drain began (a partial one
   // counts as one): on a noisy line bytes keep coming, and chasing them would
   // hold the poll far past its period. A full buffer stops the reading too:
   // what is still on the port waits for the next poll instead of being dropped.
-  const std::size_t waiting = mcrPending();
+  const std::size_t waiting = pendingBytes();
   std::size_t packets = (waiting + kPacketSize - 1) / kPacketSize;
   while (packets-- > 0 && !events_.full()) {
     ButtonEvent ev;
@@ -94,7 +94,7 @@ void Link::drainInto(std::vector<SourcedEvent>& out) {
   // everything this drain reads was waiting already.
   const auto consoleTicks = static_cast<std::uint32_t>(clock_.nowMs() * 10u);
   const bool mapped = mapOn_ && map_.valid();
-  for (const ButtonEvent& ev : mcrDrainEvents()) {
+  for (const ButtonEvent& ev : drainEvents()) {
     std::uint32_t ticks = consoleTicks;
     if (mapped) ticks = map_.toConsole(ev.time)->consoleTicks;
     out.push_back(SourcedEvent{ev, SourceKind::Box, ticks});
@@ -104,14 +104,14 @@ void Link::drainInto(std::vector<SourcedEvent>& out) {
 bool Link::hasEvents() {
   // Only while nothing waits: a sample would hold up presses already here.
   if (mapOn_ && clockGate_ && events_.empty() && map_.refreshDue(clock_.nowTicks()) &&
-      clockGate_() && mcrPending() == 0) {
+      clockGate_() && pendingBytes() == 0) {
     (void)sampleClock();
   }
-  return mcrHasEvents();
+  return eventsWaiting();
 }
 
 bool Link::restart(std::uint16_t& heldMask) {
-  if (!mcrRestart(heldMask)) return false;
+  if (!sendRestart(heldMask)) return false;
   // Between questions by definition, and a box that restarts its clock with
   // its buttons is caught here before any press of the next question.
   if (mapOn_) (void)sampleClock();
@@ -134,7 +134,7 @@ void Link::setClockGate(std::function<bool()> safeNow) {
 bool Link::sampleClock() {
   const std::uint32_t before = clock_.nowTicks();
   std::uint32_t boxTime = 0;
-  if (!mcrGetTime(boxTime)) {
+  if (!readBoxTime(boxTime)) {
     map_.refreshFailed(clock_.nowTicks());
     return false;
   }
@@ -156,7 +156,7 @@ bool Link::sampleClock() {
 
 bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keepOthers,
                         ButtonEvent& reply) {
-  mcrSendCommand(command);
+  sendCommand(command);
   const std::uint32_t start = clock_.nowMs();
   for (;;) {
     ButtonEvent ev;
@@ -171,7 +171,7 @@ bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keep
     } else if (!port_) {
       // No port (never opened, absent, lost on the write or during a read):
       // nothing can answer, and waiting out 200 ms would freeze the console
-      // twice per reset. Reopening is the poll's business (mcrPending).
+      // twice per reset. Reopening is the poll's business (pendingBytes).
       return false;
     } else if (clock_.nowMs() == before) {
       // The open port failed the read at once (a line error nothing clears
@@ -183,21 +183,21 @@ bool Link::waitForReply(std::uint8_t command, std::uint16_t replyType, bool keep
   }
 }
 
-bool Link::mcrStop() {
+bool Link::sendStop() {
   ButtonEvent reply;
   if (!waitForReply(kCmdStop, MCR_EV_STOP, false, reply)) return false;
   events_.clear();
   return true;
 }
 
-bool Link::mcrRestart(std::uint16_t& heldMask) {
+bool Link::sendRestart(std::uint16_t& heldMask) {
   ButtonEvent reply;
   if (!waitForReply(kCmdRestart, MCR_EV_RESTART, true, reply)) return false;
   heldMask = reply.mask;
   return true;
 }
 
-bool Link::mcrGetTime(std::uint32_t& boxTime) {
+bool Link::readBoxTime(std::uint32_t& boxTime) {
   ButtonEvent reply;
   if (!waitForReply(kCmdTime, MCR_EV_TIME, true, reply)) return false;
   boxTime = reply.time;

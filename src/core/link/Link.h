@@ -32,15 +32,15 @@ namespace buzz {
 // Command waits: send one byte, then read packets until the awaited reply
 // comes or 200 ms (by the clock, unsigned 32-bit difference) have passed; a
 // read that starts just before the limit may add up to another 200 ms. Packets
-// of another type that come meanwhile are buffered by mcrRestart and
-// mcrGetTime and dropped by mcrStop. Without an open port (never opened, the
+// of another type that come meanwhile are buffered by sendRestart and
+// readBoxTime and dropped by sendStop. Without an open port (never opened, the
 // device absent, or lost before or during the wait) a command fails at once:
 // nothing could answer it, and a wait would only freeze the console.
 //
 // Hot-replug: when the port reports itself lost, or a read finds nothing
 // although bytes were reported waiting, the link closes the port and acts as
-// an unopened one (reads fail at once, mcrPending is 0). mcrPending and
-// mcrHasEvents then try to open the same name again about once a second, by
+// an unopened one (reads fail at once, pendingBytes is 0). pendingBytes and
+// eventsWaiting then try to open the same name again about once a second, by
 // the clock; a port that could not be opened at all is retried the same way.
 // Once a port is back, the next restart of the box works as usual.
 class Link : public ButtonSource {
@@ -62,30 +62,30 @@ class Link : public ButtonSource {
   // absent device leaves a link that every operation accepts, and the name is
   // retried. May be called once; later calls are ignored and return the
   // current state.
-  bool mcrOpen(std::string_view portName, std::uint32_t baud);
+  bool open(std::string_view portName, std::uint32_t baud);
 
   // Writes the one command byte; true when the port took it.
-  bool mcrSendCommand(std::uint8_t command);
+  bool sendCommand(std::uint8_t command);
   // Bytes waiting on the port; 0 without a port. Clears the port's error
   // state. Drives the reopen attempts.
-  std::size_t mcrPending();
+  std::size_t pendingBytes();
   // One read of 6 bytes, waiting up to 200 ms; true with the decoded event
   // when all 6 came, else false with ev untouched (the bytes that came are lost).
-  bool mcrReadPacket(ButtonEvent& ev);
+  bool readPacket(ButtonEvent& ev);
 
   // True while events are buffered or bytes wait on the port.
-  bool mcrHasEvents();
+  bool eventsWaiting();
   // Reads every waiting packet into the buffer, then hands out the buffer,
   // oldest first. Reading stops at the first short read, and also once the
   // buffer is full: the rest stays on the port for the next drain, so the
   // drain itself never drops a packet.
-  std::vector<ButtonEvent> mcrDrainEvents();
+  std::vector<ButtonEvent> drainEvents();
   // Sends "s"; on the acknowledgement empties the buffer and returns true.
-  bool mcrStop();
+  bool sendStop();
   // Sends "r"; on the reply stores the mask of the buttons held down.
-  bool mcrRestart(std::uint16_t& heldMask);
+  bool sendRestart(std::uint16_t& heldMask);
   // Sends "t"; on the reply stores the box's clock (0.1 ms ticks).
-  bool mcrGetTime(std::uint32_t& boxTime);
+  bool readBoxTime(std::uint32_t& boxTime);
 
   // ButtonSource. drainInto gives each event the console moment of its box
   // stamp while the clock map is on and has a sample; otherwise the whole
@@ -96,7 +96,7 @@ class Link : public ButtonSource {
   SourceKind kind() const override { return SourceKind::Box; }
   bool hasEvents() override;
   void drainInto(std::vector<SourcedEvent>& out) override;
-  bool stop() override { return mcrStop(); }
+  bool stop() override { return sendStop(); }
   bool restart(std::uint16_t& heldMask) override;
   // While the map is on: kTransitTicks. A press reaches the poll within the
   // wire time, the USB adapter's latency and one poll period of its stamp.
@@ -121,7 +121,7 @@ class Link : public ButtonSource {
   bool sampleClock();
   const BoxClockMap& clockMap() const { return map_; }
 
-  // True while a port is open (not lost). Before mcrOpen the link behaves as
+  // True while a port is open (not lost). Before open the link behaves as
   // one whose port could not be opened, except that it never tries to open
   // anything.
   bool portOpen() const { return port_ != nullptr; }
@@ -154,7 +154,7 @@ class Link : public ButtonSource {
   std::unique_ptr<BytePort> port_;
   std::string name_;
   std::uint32_t baud_ = 0;
-  bool opened_ = false;  // mcrOpen ran
+  bool opened_ = false;  // open ran
   std::uint32_t lastOpenAttempt_ = 0;
   std::uint64_t losses_ = 0;
   BoxClockMap map_;

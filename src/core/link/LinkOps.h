@@ -14,14 +14,14 @@ class LinkOps {
  public:
   virtual ~LinkOps() = default;
   // True while events are buffered or bytes wait on a port.
-  virtual bool mcrHasEvents() = 0;
+  virtual bool eventsWaiting() = 0;
   // Every pending event of every source in time order; nothing is pending afterwards.
-  virtual std::vector<SourcedEvent> mcrDrainEvents() = 0;
+  virtual std::vector<SourcedEvent> drainEvents() = 0;
   // Stops every source; true when all of them acknowledged it.
-  virtual bool mcrStop() = 0;
+  virtual bool sendStop() = 0;
   // Restarts every source; true when all succeeded, heldMask then holds the
   // buttons found held down.
-  virtual bool mcrRestart(std::uint16_t& heldMask) = 0;
+  virtual bool sendRestart(std::uint16_t& heldMask) = 0;
 };
 
 }  // namespace buzz

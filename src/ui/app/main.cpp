@@ -1,4 +1,4 @@
-#include "app/CbuzzpanelApp.h"
+#include "app/ConsoleApp.h"
 
 #ifdef _WIN32
 #include "ParentConsole.h"

@@ -52,7 +52,7 @@ bool KeyboardEmulation::eventFilter(QObject* watched, QEvent* event) {
     case buzz::KeyVerdict::Action::Swallow:
       return true;
     case buzz::KeyVerdict::Action::Press:
-      keyboard_->mcrInjectPress(verdict.button - 1);
+      keyboard_->injectPress(verdict.button - 1);
       return true;
   }
   return false;

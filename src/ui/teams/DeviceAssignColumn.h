@@ -40,7 +40,7 @@ class DeviceAssignColumn : public QObject {
   static constexpr int kRows = 8;
   static constexpr int kCapturePollMs = 10;
 
-  // page: the registration page (CTeams), which parents the buttons; console,
+  // page: the registration page (RegistrationPage), which parents the buttons; console,
   // source and store are not owned and must outlive the column. The source
   // gets the store's bindings now.
   DeviceAssignColumn(QWidget& page, buzz::Console& console, buzz::InputDeviceSource& source,

@@ -65,7 +65,7 @@ struct UndoRig {
   FakeSounds sounds;
   FakeBeeper beeper;
   MemoryFileSystem memory;
-  buzztest::FaultyFileSystem files{memory};  // fails a step when told to
+  buzz::testing::FaultyFileSystem files{memory};  // fails a step when told to
   std::ostringstream out;
   std::unique_ptr<Console> console;
 };
@@ -173,7 +173,7 @@ TEST(Undo, AnUndoWhoseLinesNeverReachedTheLogDidNotHappen) {
   const Played p = playFourChanges(rig);
   // The journal is told (the first write), then the log cannot be written.
   const std::string logBefore = rig.log();
-  rig.files.failNth(buzztest::FaultyFileSystem::Op::Append, 2, "No space left on device");
+  rig.files.failNth(buzz::testing::FaultyFileSystem::Op::Append, 2, "No space left on device");
   EXPECT_THROW(rig.console->undo(), ScoreLogError);
   EXPECT_EQ(rig.log(), logBefore);
   EXPECT_NE(rig.memory.files["scores.log.undo"].find("U "), std::string::npos);
@@ -239,7 +239,7 @@ struct FailedStep {
   const char* name;
   Action action;
   const char* file;  // the path whose call fails; a folder sync fails whatever folder
-  buzztest::FaultyFileSystem::Op op;
+  buzz::testing::FaultyFileSystem::Op op;
   int nth;  // the nth such call during the action
 };
 
@@ -262,7 +262,7 @@ std::vector<std::string> undoToTheStart(UndoRig& rig) {
 }
 
 TEST_P(UndoAfterFailedStep, LogScreenAndUndoAgreeBeforeAndAfterARestart) {
-  using Op = buzztest::FaultyFileSystem::Op;
+  using Op = buzz::testing::FaultyFileSystem::Op;
   const FailedStep& c = GetParam();
   UndoRig rig;
   TeamTable& t = rig.teams();
@@ -318,7 +318,7 @@ TEST_P(UndoAfterFailedStep, LogScreenAndUndoAgreeBeforeAndAfterARestart) {
   EXPECT_EQ(undoToTheStart(rig), undone);
 }
 
-using Op = buzztest::FaultyFileSystem::Op;
+using Op = buzz::testing::FaultyFileSystem::Op;
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, UndoAfterFailedStep,

@@ -286,10 +286,10 @@ TEST(Reset, ASilentBoxIsReportedAndTheGameGoesOn) {
   rig.settle();
   ASSERT_EQ(rig.page.boxes.size(), 2u);
   EXPECT_EQ(rig.page.boxes[0].kind, Box::Error);
-  EXPECT_EQ(rig.page.boxes[0].text, "Error: mcrRestart() timed out");
+  EXPECT_EQ(rig.page.boxes[0].text, "Error: sendRestart() timed out");
   EXPECT_EQ(rig.page.boxes[0].caption, "Error");
   EXPECT_EQ(rig.page.boxes[1].caption, "Фальстарт");
-  EXPECT_EQ(rig.out.str(), "Error: mcrRestart() timed out\n");
+  EXPECT_EQ(rig.out.str(), "Error: sendRestart() timed out\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "link/BoxClockMap.h"
 #include "link_fixture.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 namespace {
 
 // A box clock: `start` at console tick 0, running `ppm` fast; wraps at 2^32.
@@ -244,4 +244,4 @@ TEST_F(BoxClockLink, TurningTheMapOffForgetsIt) {
 }
 
 }  // namespace
-}  // namespace buzz::fake
+}  // namespace buzz::testing

@@ -11,7 +11,7 @@
 #include "link/Link.h"
 #include "support/FakeBytePort.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 namespace {
 
 // A source that hands out what the test gave it and answers stop and restart
@@ -77,7 +77,7 @@ TEST_P(MergeTest, Order) {
     }
     sources.add(std::move(src));
   }
-  const auto out = sources.mcrDrainEvents();
+  const auto out = sources.drainEvents();
   std::vector<std::uint32_t> order;
   for (const SourcedEvent& e : out) {
     order.push_back(e.event.time);
@@ -85,8 +85,8 @@ TEST_P(MergeTest, Order) {
     EXPECT_EQ(e.consoleTicks, c.ticks[e.event.time / 100][e.event.time % 100]);
   }
   EXPECT_EQ(order, c.order);
-  EXPECT_FALSE(sources.mcrHasEvents());
-  EXPECT_TRUE(sources.mcrDrainEvents().empty());
+  EXPECT_FALSE(sources.eventsWaiting());
+  EXPECT_TRUE(sources.drainEvents().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ButtonSourcesTest, EachDrainHandsOutOnlyWhatCameSinceTheLast) {
   ButtonSources sources;
-  EXPECT_FALSE(sources.mcrHasEvents());
-  EXPECT_TRUE(sources.mcrDrainEvents().empty());
+  EXPECT_FALSE(sources.eventsWaiting());
+  EXPECT_TRUE(sources.drainEvents().empty());
   auto* a =
       static_cast<ScriptedSource*>(sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
   auto* b = static_cast<ScriptedSource*>(
@@ -120,13 +120,13 @@ TEST(ButtonSourcesTest, EachDrainHandsOutOnlyWhatCameSinceTheLast) {
 
   a->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 10});
   b->pending.push_back(SourcedEvent{ev(0, 2, 2), SourceKind::Keyboard, 5});
-  EXPECT_TRUE(sources.mcrHasEvents());
-  ASSERT_EQ(sources.mcrDrainEvents().size(), 2u);
-  EXPECT_FALSE(sources.mcrHasEvents());
+  EXPECT_TRUE(sources.eventsWaiting());
+  ASSERT_EQ(sources.drainEvents().size(), 2u);
+  EXPECT_FALSE(sources.eventsWaiting());
 
   b->pending.push_back(SourcedEvent{ev(0, 4, 3), SourceKind::Keyboard, 20});
-  EXPECT_TRUE(sources.mcrHasEvents());  // one source with events is enough
-  const auto second = sources.mcrDrainEvents();
+  EXPECT_TRUE(sources.eventsWaiting());  // one source with events is enough
+  const auto second = sources.drainEvents();
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].event.mask, 0x0004);
 }
@@ -160,13 +160,13 @@ class FanOutTest : public ::testing::TestWithParam<FanOutCase> {
 };
 
 TEST_P(FanOutTest, Stop) {
-  EXPECT_EQ(sources.mcrStop(), GetParam().allOk);
+  EXPECT_EQ(sources.sendStop(), GetParam().allOk);
   for (const ScriptedSource* s : scripted) EXPECT_EQ(s->stops, 1);
 }
 
 TEST_P(FanOutTest, Restart) {
   std::uint16_t held = 0xFFFF;
-  EXPECT_EQ(sources.mcrRestart(held), GetParam().allOk);
+  EXPECT_EQ(sources.sendRestart(held), GetParam().allOk);
   EXPECT_EQ(held, GetParam().heldAfter);
   for (const ScriptedSource* s : scripted) EXPECT_EQ(s->restarts, 1);
 }
@@ -187,7 +187,7 @@ class BoxAndKeyboardTest : public ::testing::Test {
   BoxAndKeyboardTest() {
     box = static_cast<Link*>(sources.add(std::make_unique<Link>(clock, &opener)));
     keys = static_cast<KeyboardSource*>(sources.add(std::make_unique<KeyboardSource>(clock)));
-    box->mcrOpen("COM1", 57600);
+    box->open("COM1", 57600);
   }
 
   FakeClock clock{1000};
@@ -199,13 +199,13 @@ class BoxAndKeyboardTest : public ::testing::Test {
 };
 
 TEST_F(BoxAndKeyboardTest, PressesComeInConsoleTimeOrder) {
-  ASSERT_TRUE(keys->mcrInjectPress(0));  // ticks 10000
-  dev->send(ev(0, 0x0004, 77));          // the box's own clock: no use for ordering
+  ASSERT_TRUE(keys->injectPress(0));  // ticks 10000
+  dev->send(ev(0, 0x0004, 77));       // the box's own clock: no use for ordering
   clock.advance(3);
-  ASSERT_TRUE(keys->mcrInjectPress(1));  // ticks 10030
-  clock.advance(4);                      // the poll drains at 1007 ms: the box's press gets 10070
-  ASSERT_TRUE(sources.mcrHasEvents());
-  const auto out = sources.mcrDrainEvents();
+  ASSERT_TRUE(keys->injectPress(1));  // ticks 10030
+  clock.advance(4);                   // the poll drains at 1007 ms: the box's press gets 10070
+  ASSERT_TRUE(sources.eventsWaiting());
+  const auto out = sources.drainEvents();
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].event.mask, 0x0001);
   EXPECT_EQ(out[1].event.mask, 0x0002);
@@ -220,9 +220,9 @@ TEST_F(BoxAndKeyboardTest, ResetReachesTheBoxAndTheKeyboardAnswersForItself) {
     if (c == 'r') dev->send(ev(MCR_EV_RESTART, 0x0804, 0));
   };
   // The keyboard has nothing to acknowledge a stop with.
-  EXPECT_FALSE(sources.mcrStop());
+  EXPECT_FALSE(sources.sendStop());
   std::uint16_t held = 0xFFFF;
-  EXPECT_TRUE(sources.mcrRestart(held));
+  EXPECT_TRUE(sources.sendRestart(held));
   EXPECT_EQ(held, 0x0804);  // the box's mask; the keyboard adds none
   EXPECT_EQ(dev->written, (std::vector<std::uint8_t>{'s', 'r'}));
 }
@@ -242,7 +242,7 @@ class CommonClockTest : public ::testing::Test {
   void at(std::uint32_t ticks) { clock.setTicks(ticks); }
   std::vector<std::uint32_t> drainTimes() {
     std::vector<std::uint32_t> t;
-    for (const SourcedEvent& e : sources.mcrDrainEvents()) {
+    for (const SourcedEvent& e : sources.drainEvents()) {
       EXPECT_EQ(e.event.time, e.consoleTicks);
       t.push_back(e.consoleTicks);
     }
@@ -262,10 +262,10 @@ TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
   at(1200);
   net->hold = 500;  // the phones may still bring presses from 700 on
   box->pending.push_back(SourcedEvent{ev(0, 1, 77), SourceKind::Box, 1000});
-  EXPECT_TRUE(sources.mcrHasEvents());
+  EXPECT_TRUE(sources.eventsWaiting());
   EXPECT_TRUE(drainTimes().empty());
-  EXPECT_FALSE(sources.mcrHasEvents());  // held, not yet due
-  EXPECT_TRUE(box->takenTicks.empty());  // drained is not taken
+  EXPECT_FALSE(sources.eventsWaiting());  // held, not yet due
+  EXPECT_TRUE(box->takenTicks.empty());   // drained is not taken
   at(1400);
   net->pending.push_back(SourcedEvent{ev(0, 2, 990), SourceKind::Network, 990});
   EXPECT_TRUE(drainTimes().empty());
@@ -274,7 +274,7 @@ TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
   at(1490);
   EXPECT_EQ(drainTimes(), (std::vector<std::uint32_t>{970, 990}));
   at(1500);
-  EXPECT_TRUE(sources.mcrHasEvents());
+  EXPECT_TRUE(sources.eventsWaiting());
   EXPECT_EQ(drainTimes(), (std::vector<std::uint32_t>{1000}));
   // The box's own stamp gave way to its console moment.
   // Each source hears of its own events once the engine got them.
@@ -287,15 +287,15 @@ TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
   net->hold = 1000;
   box->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 900});
   EXPECT_TRUE(drainTimes().empty());
-  EXPECT_TRUE(sources.mcrStop());
+  EXPECT_TRUE(sources.sendStop());
   EXPECT_EQ(box->lostTicks, (std::vector<std::uint32_t>{900}));
   at(5000);
   EXPECT_TRUE(drainTimes().empty());
   box->pending.push_back(SourcedEvent{ev(0, 1, 2), SourceKind::Box, 4500});
   EXPECT_TRUE(drainTimes().empty());
   sources.setCommonClock(nullptr);
-  EXPECT_TRUE(sources.mcrHasEvents());
-  const auto out = sources.mcrDrainEvents();
+  EXPECT_TRUE(sources.eventsWaiting());
+  const auto out = sources.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].consoleTicks, 4500u);
   EXPECT_EQ(box->takenTicks, (std::vector<std::uint32_t>{4500}));
@@ -309,7 +309,7 @@ TEST_F(BoxAndKeyboardTest, WithoutPhonesBatchesAreTheSourcesOwn) {
   dev->send(ev(0, 0x0004, 0xFFFFFFF0u));
   dev->send(ev(0x3000, 0x0801, 12));
   clock.advance(2);
-  const auto out = sources.mcrDrainEvents();
+  const auto out = sources.drainEvents();
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(fields(out[0].event), fields(ev(0, 0x0004, 0xFFFFFFF0u)));
   EXPECT_EQ(fields(out[1].event), fields(ev(0x3000, 0x0801, 12)));
@@ -319,4 +319,4 @@ TEST_F(BoxAndKeyboardTest, WithoutPhonesBatchesAreTheSourcesOwn) {
 }
 
 }  // namespace
-}  // namespace buzz::fake
+}  // namespace buzz::testing

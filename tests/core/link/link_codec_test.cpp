@@ -3,7 +3,7 @@
 #include "link/PacketCodec.h"
 #include "support/FakeBytePort.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 namespace {
 
 struct DecodeCase {
@@ -39,4 +39,4 @@ TEST(EncodeTest, DropsWhatThePacketCannotCarry) {
 }
 
 }  // namespace
-}  // namespace buzz::fake
+}  // namespace buzz::testing

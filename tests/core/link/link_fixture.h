@@ -10,7 +10,7 @@
 #include "link/Link.h"
 #include "support/FakeBytePort.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 
 // A link opened on a plugged-in fake box; the link's idle time moves the fake
 // clock, so a wait on reads that fail at once ends after exactly its 200 ms.
@@ -24,7 +24,7 @@ class LinkTest : public ::testing::Test {
       clock.advance(ms);
     });
   }
-  void open(const char* name = "COM1") { opened = link.mcrOpen(name, 57600); }
+  void open(const char* name = "COM1") { opened = link.open(name, 57600); }
 
   // Leaves these events in the link's own buffer, the way a restart wait keeps
   // the presses that come before its reply. Takes no clock time; the device's
@@ -36,7 +36,7 @@ class LinkTest : public ::testing::Test {
       dev->send(ev(MCR_EV_RESTART, 0, 0));
     };
     std::uint16_t held = 0;
-    const bool restarted = link.mcrRestart(held);
+    const bool restarted = link.sendRestart(held);
     dev->onWrite = std::move(answer);
     dev->written.clear();
     ASSERT_TRUE(restarted);
@@ -50,4 +50,4 @@ class LinkTest : public ::testing::Test {
   int idleCalls = 0;
 };
 
-}  // namespace buzz::fake
+}  // namespace buzz::testing

@@ -9,7 +9,7 @@
 #include "link/PortNames.h"
 #include "support/FakeBytePort.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 namespace {
 
 class KeyboardSourceTest : public ::testing::Test {
@@ -37,9 +37,9 @@ TEST_F(KeyboardSourceTest, CommandsAnswerAtOnce) {
   EXPECT_TRUE(keys.restart(held));
   EXPECT_EQ(held, 0x0ABC);  // left as the caller set it
   std::uint32_t t = 0;
-  EXPECT_TRUE(keys.mcrGetTime(t));
+  EXPECT_TRUE(keys.readBoxTime(t));
   EXPECT_EQ(t, 123456u);  // milliseconds, not ticks
-  ASSERT_TRUE(keys.mcrInjectPress(2));
+  ASSERT_TRUE(keys.injectPress(2));
   EXPECT_FALSE(keys.stop());
   EXPECT_EQ(drain().size(), 1u);  // a stop that failed empties nothing
   EXPECT_EQ(clock.nowMs(), 123456u);
@@ -47,12 +47,12 @@ TEST_F(KeyboardSourceTest, CommandsAnswerAtOnce) {
 
 TEST_F(KeyboardSourceTest, InjectedPressesCarryTheirButtonAndTicks) {
   clock.set(1500);
-  ASSERT_TRUE(keys.mcrInjectPress(0));
+  ASSERT_TRUE(keys.injectPress(0));
   clock.advance(3);
-  ASSERT_TRUE(keys.mcrInjectPress(0));
-  ASSERT_TRUE(keys.mcrInjectPress(11));
-  EXPECT_FALSE(keys.mcrInjectPress(12));
-  EXPECT_FALSE(keys.mcrInjectPress(-1));
+  ASSERT_TRUE(keys.injectPress(0));
+  ASSERT_TRUE(keys.injectPress(11));
+  EXPECT_FALSE(keys.injectPress(12));
+  EXPECT_FALSE(keys.injectPress(-1));
   EXPECT_TRUE(keys.hasEvents());
   const auto out = drain();
   ASSERT_EQ(out.size(), 3u);
@@ -68,9 +68,9 @@ TEST_F(KeyboardSourceTest, InjectedPressesCarryTheirButtonAndTicks) {
 
 TEST_F(KeyboardSourceTest, PressStampWrapsModulo2To32) {
   clock.set(429496730);  // x10 = 2^32 + 4
-  ASSERT_TRUE(keys.mcrInjectPress(5));
+  ASSERT_TRUE(keys.injectPress(5));
   clock.set(0xFFFFFFFFu);
-  ASSERT_TRUE(keys.mcrInjectPress(5));
+  ASSERT_TRUE(keys.injectPress(5));
   const auto out = drain();
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].event.time, 4u);
@@ -80,11 +80,11 @@ TEST_F(KeyboardSourceTest, PressStampWrapsModulo2To32) {
 }
 
 TEST_F(KeyboardSourceTest, FullBufferDropsAndCountsPresses) {
-  for (int i = 0; i < EventBuffer::kCapacity; ++i) ASSERT_TRUE(keys.mcrInjectPress(i % 12));
-  EXPECT_FALSE(keys.mcrInjectPress(0));
+  for (int i = 0; i < EventBuffer::kCapacity; ++i) ASSERT_TRUE(keys.injectPress(i % 12));
+  EXPECT_FALSE(keys.injectPress(0));
   EXPECT_EQ(keys.dropped(), 1u);
   EXPECT_EQ(drain().size(), static_cast<std::size_t>(EventBuffer::kCapacity));
-  EXPECT_TRUE(keys.mcrInjectPress(0));
+  EXPECT_TRUE(keys.injectPress(0));
 }
 
 // The one rule that picks keyboard mode over a serial port.
@@ -143,4 +143,4 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{0x1B, true, A::Swallow, 0}, KeyCase{0x1B, false, A::Swallow, 0}));
 
 }  // namespace
-}  // namespace buzz::fake
+}  // namespace buzz::testing

@@ -4,7 +4,7 @@
 
 #include "link_fixture.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 namespace {
 
 const ButtonEvent kPress3 = ev(0x0000, 0x0004, 5000);
@@ -29,7 +29,7 @@ TEST_F(LinkProtocolTest, OpensTheNamedPortAtTheCallersBaud) {
 TEST_F(LinkProtocolTest, ReadsAWholePacket) {
   dev->send(std::vector<std::uint8_t>{0x1A, 0x05, 0x00, 0x00, 0x01, 0x02});
   ButtonEvent e;
-  ASSERT_TRUE(link.mcrReadPacket(e));
+  ASSERT_TRUE(link.readPacket(e));
   EXPECT_EQ(fields(e), fields(ev(0x1000, 0x0A05, 258)));
   EXPECT_EQ(clock.nowMs(), 1000u);  // all bytes were there: no waiting
 }
@@ -42,10 +42,10 @@ TEST_P(TruncatedPacketTest, IsRejectedAndConsumed) {
   const Packet p = encodePacket(kPress7);
   dev->send(std::vector<std::uint8_t>(p.begin(), p.begin() + GetParam()));
   ButtonEvent e = kPress3;
-  EXPECT_FALSE(link.mcrReadPacket(e));
+  EXPECT_FALSE(link.readPacket(e));
   EXPECT_EQ(fields(e), fields(kPress3));
   EXPECT_EQ(clock.nowMs(), 1200u);
-  EXPECT_EQ(link.mcrPending(), 0u);
+  EXPECT_EQ(link.pendingBytes(), 0u);
   EXPECT_TRUE(link.portOpen());
 }
 
@@ -57,14 +57,14 @@ TEST_F(LinkProtocolTest, CutPacketPutsTheFollowingOnesOutOfStep) {
   dev->send(std::vector<std::uint8_t>(a.begin(), a.begin() + 3));
   dev->sendAt(1300, kPress7);  // comes after the cut read gave up
   ButtonEvent e;
-  EXPECT_FALSE(link.mcrReadPacket(e));
+  EXPECT_FALSE(link.readPacket(e));
   // The next read starts at the new packet: the 3 lost bytes do not shift it.
-  ASSERT_TRUE(link.mcrReadPacket(e));
+  ASSERT_TRUE(link.readPacket(e));
   EXPECT_EQ(fields(e), fields(kPress7));
   // A cut packet followed at once by another is decoded from the wrong offset.
   dev->send(std::vector<std::uint8_t>(a.begin(), a.begin() + 3));
   dev->send(kPress7);
-  ASSERT_TRUE(link.mcrReadPacket(e));
+  ASSERT_TRUE(link.readPacket(e));
   const Packet misread{a[0], a[1], a[2], b[0], b[1], b[2]};
   EXPECT_EQ(fields(e), fields(decodePacket(misread)));
 }
@@ -73,27 +73,27 @@ TEST_F(LinkProtocolTest, DrainHandsOutBufferedEventsThenThePortsInArrivalOrder) 
   bufferEvents({kPress5});
   dev->send(kPress3);
   dev->send(kPress7);
-  EXPECT_TRUE(link.mcrHasEvents());
-  const auto out = link.mcrDrainEvents();
+  EXPECT_TRUE(link.eventsWaiting());
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(fields(out[0]), fields(kPress5));
   EXPECT_EQ(fields(out[1]), fields(kPress3));
   EXPECT_EQ(fields(out[2]), fields(kPress7));
-  EXPECT_FALSE(link.mcrHasEvents());
-  EXPECT_TRUE(link.mcrDrainEvents().empty());
+  EXPECT_FALSE(link.eventsWaiting());
+  EXPECT_TRUE(link.drainEvents().empty());
 }
 
 TEST_F(LinkProtocolTest, HasEventsWhenOnlyBytesWait) {
-  EXPECT_FALSE(link.mcrHasEvents());
+  EXPECT_FALSE(link.eventsWaiting());
   dev->send(std::vector<std::uint8_t>{0x00});
-  EXPECT_TRUE(link.mcrHasEvents());
+  EXPECT_TRUE(link.eventsWaiting());
   EXPECT_TRUE(link.buffer().empty());  // it only looks
 }
 
 TEST_F(LinkProtocolTest, DrainStopsAtAShortReadKeepingWhatCameBefore) {
   dev->send(kPress3);
   dev->send(std::vector<std::uint8_t>{0x00, 0x02});
-  const auto out = link.mcrDrainEvents();
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(fields(out[0]), fields(kPress3));
   EXPECT_TRUE(link.portOpen());
@@ -102,11 +102,11 @@ TEST_F(LinkProtocolTest, DrainStopsAtAShortReadKeepingWhatCameBefore) {
 TEST_F(LinkProtocolTest, FullBufferLeavesPacketsOnThePortForTheNextDrain) {
   bufferEvents(std::vector<ButtonEvent>(EventBuffer::kCapacity - 2, kPress5));
   for (std::uint32_t t = 0; t < 5; ++t) dev->send(ev(0, 1, t));
-  const auto first = link.mcrDrainEvents();
+  const auto first = link.drainEvents();
   ASSERT_EQ(first.size(), static_cast<std::size_t>(EventBuffer::kCapacity));
   EXPECT_EQ(first.back().time, 1u);
-  EXPECT_EQ(link.mcrPending(), 3u * kPacketSize);
-  const auto second = link.mcrDrainEvents();
+  EXPECT_EQ(link.pendingBytes(), 3u * kPacketSize);
+  const auto second = link.drainEvents();
   ASSERT_EQ(second.size(), 3u);
   EXPECT_EQ(second.front().time, 2u);
   EXPECT_EQ(link.buffer().dropped(), 0u);
@@ -119,11 +119,11 @@ TEST_F(LinkProtocolTest, RestartBuffersAPressThatComesBeforeTheReply) {
     dev->sendAt(clock.nowMs() + 5, ev(MCR_EV_RESTART, 0x0A05, 258));
   };
   std::uint16_t held = 0;
-  ASSERT_TRUE(link.mcrRestart(held));
+  ASSERT_TRUE(link.sendRestart(held));
   EXPECT_EQ(held, 0x0A05);
   EXPECT_EQ(dev->written, std::vector<std::uint8_t>{'r'});
   EXPECT_EQ(clock.nowMs(), 1005u);  // ended by the reply, not by a time-out
-  const auto out = link.mcrDrainEvents();
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(fields(out[0]), fields(kPress3));
 }
@@ -131,7 +131,7 @@ TEST_F(LinkProtocolTest, RestartBuffersAPressThatComesBeforeTheReply) {
 TEST_F(LinkProtocolTest, RestartReplyWithNoButtonsHeld) {
   dev->onWrite = [&](std::uint8_t) { dev->send(ev(MCR_EV_RESTART, 0, 0)); };
   std::uint16_t held = 0xFFFF;
-  ASSERT_TRUE(link.mcrRestart(held));
+  ASSERT_TRUE(link.sendRestart(held));
   EXPECT_EQ(held, 0);
 }
 
@@ -142,17 +142,17 @@ TEST_F(LinkProtocolTest, StopLosesAPressBeforeTheAckAndEmptiesTheBuffer) {
     dev->send(kPress3);
     dev->sendAt(clock.nowMs() + 2, ev(MCR_EV_STOP, 0, 0));
   };
-  ASSERT_TRUE(link.mcrStop());
+  ASSERT_TRUE(link.sendStop());
   EXPECT_EQ(dev->written, std::vector<std::uint8_t>{'s'});
-  EXPECT_FALSE(link.mcrHasEvents());
-  EXPECT_TRUE(link.mcrDrainEvents().empty());
+  EXPECT_FALSE(link.eventsWaiting());
+  EXPECT_TRUE(link.drainEvents().empty());
 }
 
 TEST_F(LinkProtocolTest, StopWithoutAckDropsPressesFromItsWaitOnly) {
   bufferEvents({kPress5});
   dev->onWrite = [&](std::uint8_t) { dev->send(kPress3); };
-  EXPECT_FALSE(link.mcrStop());
-  const auto out = link.mcrDrainEvents();
+  EXPECT_FALSE(link.sendStop());
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(fields(out[0]), fields(kPress5));
 }
@@ -164,10 +164,10 @@ TEST_F(LinkProtocolTest, GetTimeStoresTheBoxClockAndKeepsOtherPackets) {
     dev->send(ev(MCR_EV_TIME, 0, 0xDEADBEEF));
   };
   std::uint32_t t = 0;
-  ASSERT_TRUE(link.mcrGetTime(t));
+  ASSERT_TRUE(link.readBoxTime(t));
   EXPECT_EQ(t, 0xDEADBEEFu);
   EXPECT_EQ(dev->written, std::vector<std::uint8_t>{'t'});
-  const auto out = link.mcrDrainEvents();
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(fields(out[0]), fields(kPress7));
 }
@@ -176,9 +176,9 @@ TEST_F(LinkProtocolTest, ReplyOfTheWrongKindDoesNotEndTheWait) {
   // A time reply during a restart is just another event.
   dev->onWrite = [&](std::uint8_t) { dev->send(ev(MCR_EV_TIME, 0, 42)); };
   std::uint16_t held = 0x1234;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(held, 0x1234);
-  const auto out = link.mcrDrainEvents();
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].time, 42u);
 }
@@ -186,9 +186,9 @@ TEST_F(LinkProtocolTest, ReplyOfTheWrongKindDoesNotEndTheWait) {
 TEST_F(LinkProtocolTest, LateReplyIsHandedOutLikeAPress) {
   dev->onWrite = [&](std::uint8_t) { dev->sendAt(clock.nowMs() + 450, ev(MCR_EV_RESTART, 2, 9)); };
   std::uint16_t held = 0;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   clock.advance(1000);
-  const auto out = link.mcrDrainEvents();
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(fields(out[0]), fields(ev(MCR_EV_RESTART, 2, 9)));
 }
@@ -200,7 +200,7 @@ TEST_F(LinkProtocolTest, FullBufferDropsAndCountsWhatAWaitCannotKeep) {
     dev->send(ev(MCR_EV_RESTART, 0, 0));
   };
   std::uint16_t held = 1;
-  ASSERT_TRUE(link.mcrRestart(held));
+  ASSERT_TRUE(link.sendRestart(held));
   EXPECT_EQ(link.buffer().count(), EventBuffer::kCapacity);
   EXPECT_EQ(link.buffer().dropped(), 1u);
 }
@@ -223,16 +223,16 @@ TEST_P(SilentBoxTest, FailsAfter200Ms) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, SilentBoxTest,
                          ::testing::Values(SilentCase{"stop", 's',
-                                                      [](Link& l) { return l.mcrStop(); }},
+                                                      [](Link& l) { return l.sendStop(); }},
                                            SilentCase{"restart", 'r',
                                                       [](Link& l) {
                                                         std::uint16_t m = 0;
-                                                        return l.mcrRestart(m);
+                                                        return l.sendRestart(m);
                                                       }},
                                            SilentCase{"time", 't',
                                                       [](Link& l) {
                                                         std::uint32_t t = 0;
-                                                        return l.mcrGetTime(t);
+                                                        return l.readBoxTime(t);
                                                       }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -243,7 +243,7 @@ TEST_F(LinkProtocolTest, ReadStartedBeforeTheLimitIsFinished) {
     for (std::uint32_t d = 150; d < 2000; d += 150) dev->sendAt(clock.nowMs() + d, kPress3);
   };
   std::uint16_t held = 0;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(clock.nowMs(), 1300u);
   EXPECT_EQ(link.buffer().count(), 2);
 }
@@ -256,14 +256,14 @@ class WrappingClockTest : public LinkTest {
 TEST_F(WrappingClockTest, WaitEndsAfter200MsAcrossTheWrap) {
   open();
   std::uint16_t held = 0;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(clock.nowMs(), 149u);
 }
 
 TEST_F(WrappingClockTest, WaitOnReadsThatFailAtOnceEndsAfter200MsAcrossTheWrap) {
   open();
   dev->phantomPending = true;
-  EXPECT_FALSE(link.mcrStop());
+  EXPECT_FALSE(link.sendStop());
   EXPECT_EQ(clock.nowMs(), 149u);
 }
 
@@ -278,22 +278,22 @@ class UnopenedPortTest : public LinkTest {
 
 TEST_F(UnopenedPortTest, ReadsFailAtOnceAndNothingIsPending) {
   EXPECT_FALSE(opened);
-  EXPECT_EQ(link.mcrPending(), 0u);
-  EXPECT_FALSE(link.mcrHasEvents());
+  EXPECT_EQ(link.pendingBytes(), 0u);
+  EXPECT_FALSE(link.eventsWaiting());
   ButtonEvent e;
-  EXPECT_FALSE(link.mcrReadPacket(e));
-  EXPECT_FALSE(link.mcrSendCommand('r'));
-  EXPECT_TRUE(link.mcrDrainEvents().empty());
+  EXPECT_FALSE(link.readPacket(e));
+  EXPECT_FALSE(link.sendCommand('r'));
+  EXPECT_TRUE(link.drainEvents().empty());
   EXPECT_EQ(clock.nowMs(), 1000u);
 }
 
 TEST_F(UnopenedPortTest, CommandsFailAtOnce) {
   std::uint16_t held = 7;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(held, 7);
   EXPECT_EQ(clock.nowMs(), 1000u);
   EXPECT_EQ(idleCalls, 0);
-  EXPECT_FALSE(link.mcrStop());
+  EXPECT_FALSE(link.sendStop());
   EXPECT_EQ(clock.nowMs(), 1000u);
   EXPECT_TRUE(dev->written.empty());
 }
@@ -301,7 +301,7 @@ TEST_F(UnopenedPortTest, CommandsFailAtOnce) {
 TEST_F(LinkProtocolTest, WaitOnAnOpenPortWhoseReadsFailAtOnceRunsOnTheClockWithoutSpinning) {
   dev->phantomPending = true;
   std::uint16_t held = 7;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(held, 7);
   EXPECT_EQ(clock.nowMs(), 1200u);
   // One idle millisecond per turn of the loop, not a busy loop on the clock.
@@ -314,12 +314,12 @@ TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
   FakeClock clock{1000};
   Link link(clock, nullptr);
   link.setIdle([&](std::uint32_t ms) { clock.advance(ms); });
-  EXPECT_FALSE(link.mcrOpen("/dev/ttyUSB0", 57600));
-  EXPECT_EQ(link.mcrPending(), 0u);
+  EXPECT_FALSE(link.open("/dev/ttyUSB0", 57600));
+  EXPECT_EQ(link.pendingBytes(), 0u);
   clock.advance(5000);
-  EXPECT_EQ(link.mcrPending(), 0u);
+  EXPECT_EQ(link.pendingBytes(), 0u);
   std::uint32_t t = 0;
-  EXPECT_FALSE(link.mcrGetTime(t));
+  EXPECT_FALSE(link.readBoxTime(t));
   EXPECT_EQ(clock.nowMs(), 6000u);
 }
 
@@ -344,4 +344,4 @@ TEST_F(LinkProtocolTest, AsASourceStampsTheBatchWithTheConsoleClockWhenTheDrainB
 }
 
 }  // namespace
-}  // namespace buzz::fake
+}  // namespace buzz::testing

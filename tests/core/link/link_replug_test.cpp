@@ -4,7 +4,7 @@
 
 #include "link_fixture.h"
 
-namespace buzz::fake {
+namespace buzz::testing {
 namespace {
 
 class ReplugTest : public LinkTest {
@@ -20,7 +20,7 @@ class ReplugTest : public LinkTest {
   // Polls like the 10 ms timer for ms milliseconds.
   void pollFor(std::uint32_t ms) {
     for (std::uint32_t i = 0; i < ms; i += 10) {
-      if (link.mcrHasEvents()) link.mcrDrainEvents();
+      if (link.eventsWaiting()) link.drainEvents();
       clock.advance(10);
     }
   }
@@ -29,13 +29,13 @@ class ReplugTest : public LinkTest {
 TEST_F(ReplugTest, LostPortIsClosedAndReopenedAboutOnceASecond) {
   dev->lost = true;
   opener.plugged = false;
-  EXPECT_EQ(link.mcrPending(), 0u);
+  EXPECT_EQ(link.pendingBytes(), 0u);
   EXPECT_FALSE(link.portOpen());
   EXPECT_EQ(link.lossCount(), 1u);
   const std::uint32_t lostAt = clock.nowMs();
 
   pollFor(3050);
-  ASSERT_EQ(opener.attempts.size(), 4u);  // the one of mcrOpen, then one a second
+  ASSERT_EQ(opener.attempts.size(), 4u);  // the one of open, then one a second
   EXPECT_EQ(opener.attempts[1], lostAt + 1000);
   EXPECT_EQ(opener.attempts[2], lostAt + 2000);
   EXPECT_EQ(opener.attempts[3], lostAt + 3000);
@@ -49,7 +49,7 @@ TEST_F(ReplugTest, LostPortIsClosedAndReopenedAboutOnceASecond) {
   EXPECT_EQ(opener.attempts.size(), 5u);  // an open port is left alone
 
   std::uint16_t held = 0;
-  EXPECT_TRUE(link.mcrRestart(held));
+  EXPECT_TRUE(link.sendRestart(held));
   EXPECT_EQ(held, 0x0004);
 }
 
@@ -58,17 +58,17 @@ TEST_F(ReplugTest, CommandsWhileLostFailAtOnce) {
   opener.plugged = false;
   std::uint16_t held = 0;
   const std::uint32_t start = clock.nowMs();
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(clock.nowMs() - start, 0u);
   EXPECT_FALSE(link.portOpen());
-  EXPECT_FALSE(link.mcrStop());
+  EXPECT_FALSE(link.sendStop());
   EXPECT_EQ(clock.nowMs() - start, 0u);
 }
 
 TEST_F(ReplugTest, ReadingNothingAfterBytesWereReportedMeansTheBoxIsGone) {
   dev->phantomPending = true;
-  EXPECT_TRUE(link.mcrHasEvents());
-  EXPECT_TRUE(link.mcrDrainEvents().empty());
+  EXPECT_TRUE(link.eventsWaiting());
+  EXPECT_TRUE(link.drainEvents().empty());
   EXPECT_FALSE(link.portOpen());
   EXPECT_EQ(link.lossCount(), 1u);
   // No more reads are tried: the poll does not hammer a dead device.
@@ -86,7 +86,7 @@ TEST_F(ReplugTest, LossOnTheCommandsWriteEndsTheWaitAtOnce) {
   };
   std::uint16_t held = 0;
   const std::uint32_t start = clock.nowMs();
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(clock.nowMs() - start, 0u);
   EXPECT_FALSE(link.portOpen());
 }
@@ -98,12 +98,12 @@ TEST_F(ReplugTest, LossDuringTheWaitEndsItThenKeepsWhatCameBefore) {
   };
   std::uint16_t held = 0;
   const std::uint32_t start = clock.nowMs();
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(clock.nowMs() - start, 50u);
   EXPECT_FALSE(link.portOpen());
   EXPECT_EQ(idleCalls, 0);
   // The press read before the loss reaches the next poll.
-  const auto out = link.mcrDrainEvents();
+  const auto out = link.drainEvents();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(fields(out[0]), fields(ev(0, 1, 1)));
 }
@@ -158,9 +158,9 @@ class UnpluggedResetTest : public LinkTest, public ::testing::WithParamInterface
 
 TEST_P(UnpluggedResetTest, StopThenRestart) {
   const std::uint32_t start = clock.nowMs();
-  EXPECT_FALSE(link.mcrStop());
+  EXPECT_FALSE(link.sendStop());
   std::uint16_t held = 0x0FFF;
-  EXPECT_FALSE(link.mcrRestart(held));
+  EXPECT_FALSE(link.sendRestart(held));
   EXPECT_EQ(held, 0x0FFF);
   EXPECT_EQ(clock.nowMs() - start, GetParam().resetMs);
   EXPECT_EQ(link.portOpen(), GetParam().portOpenAfter);
@@ -181,15 +181,15 @@ TEST_F(LinkTest, PortAbsentAtStartIsOpenedOnceItAppears) {
   open("COM1");
   EXPECT_FALSE(opened);
   clock.advance(999);
-  EXPECT_EQ(link.mcrPending(), 0u);
+  EXPECT_EQ(link.pendingBytes(), 0u);
   EXPECT_EQ(opener.attempts.size(), 1u);
   opener.plugged = true;
   dev->send(ev(0, 2, 3));
   clock.advance(1);
-  EXPECT_TRUE(link.mcrHasEvents());
+  EXPECT_TRUE(link.eventsWaiting());
   EXPECT_TRUE(link.portOpen());
-  ASSERT_EQ(link.mcrDrainEvents().size(), 1u);
+  ASSERT_EQ(link.drainEvents().size(), 1u);
 }
 
 }  // namespace
-}  // namespace buzz::fake
+}  // namespace buzz::testing

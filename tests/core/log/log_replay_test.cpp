@@ -24,7 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace buzz;
-using namespace buzztest;
+using namespace buzz::testing;
 
 namespace {
 
@@ -344,8 +344,8 @@ TEST_F(Replay, ReadFailingPartWayLeavesTableAlone) {
   std::string text;
   while (text.size() <= LogLineReader::kChunkBytes) text += "0|Z|2|100|9\r\n1|Y|3|100|8\r\n";
   writeFile(path_, text);
-  buzztest::FaultyFileSystem faulty;
-  faulty.failNth(buzztest::FaultyFileSystem::Op::Read, 2, "Input/output error");
+  buzz::testing::FaultyFileSystem faulty;
+  faulty.failNth(buzz::testing::FaultyFileSystem::Op::Read, 2, "Input/output error");
   try {
     replayLog(table_, faulty, path_);
     FAIL() << "no error";

@@ -22,7 +22,7 @@
 #include "teams/TeamTable.h"
 #include "teams/TeamViews.h"
 
-namespace buzztest {
+namespace buzz::testing {
 
 // The UTF-8 bytes of a path, the form the console's file calls take on every
 // platform (path::string() would give the ANSI code page on Windows).
@@ -105,4 +105,4 @@ inline std::string dumpRows(const buzz::TeamTable& t) {
   return dumpRows(t.rows());
 }
 
-}  // namespace buzztest
+}  // namespace buzz::testing

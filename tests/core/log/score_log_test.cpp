@@ -24,7 +24,7 @@ using buzz::LogLine;
 using buzz::ScoreLog;
 using buzz::ScoreLogError;
 using buzz::TeamRecord;
-using buzztest::FaultyFileSystem;
+using buzz::testing::FaultyFileSystem;
 using Op = FaultyFileSystem::Op;
 
 namespace {
@@ -52,7 +52,7 @@ class LogDir : public ::testing::Test {
     return names;
   }
 
-  buzztest::ScratchDir scratch_;
+  buzz::testing::ScratchDir scratch_;
   fs::path dir_ = scratch_.dir();
   std::string path_ = scratch_.file("scores.log");
   buzz::FileSystem& fs_ = buzz::platformFileSystem();
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, AppendFails,
 TEST_F(LogDir, FailedSyncOfAnAppendLeavesTheRowAsItWas) {
   FaultyFileSystem faulty;
   ScoreLog log(path_, faulty);
-  buzztest::CountingBeeper beeper;
+  buzz::testing::CountingBeeper beeper;
   buzz::TeamTable table(log, beeper);
   table.setTeamName(0, "A", true);
   const std::string named = contents();
@@ -310,7 +310,7 @@ TEST_F(LogDir, FailedRenameKeepsOldLogWholeAndRemovesTemporaryFile) {
   faulty.beforeCall = [&](Op op, const std::string& path) {
     if (op != Op::Rename) return;
     seenTemp = path;
-    seenTempBytes = buzztest::readFile(path);
+    seenTempBytes = buzz::testing::readFile(path);
   };
   faulty.failNext(Op::Rename, "rename refused");
   ScoreLog log(path_, faulty);
@@ -375,16 +375,16 @@ TEST_F(LogDir, FailedFolderSyncAfterSaveIsReported) {
 TEST_F(LogDir, SavePassesOverNamesInUse) {
   write("old\r\n");
   const std::string stem = path_ + ".saving." + std::to_string(fs_.processId()) + ".";
-  buzztest::writeFile(stem + "0", "left 0");
-  buzztest::writeFile(stem + "1", "left 1");
+  buzz::testing::writeFile(stem + "0", "left 0");
+  buzz::testing::writeFile(stem + "1", "left 1");
   ScoreLog log(path_, fs_);
   log.saveText("new");
   EXPECT_EQ(contents(), "new\r\n");
-  EXPECT_EQ(buzztest::readFile(stem + "0"), "left 0");
-  EXPECT_EQ(buzztest::readFile(stem + "1"), "left 1");
+  EXPECT_EQ(buzz::testing::readFile(stem + "0"), "left 0");
+  EXPECT_EQ(buzz::testing::readFile(stem + "1"), "left 1");
   EXPECT_FALSE(fs::exists(stem + "2"));
 
-  for (int n = 2; n < 100; ++n) buzztest::writeFile(stem + std::to_string(n), "x");
+  for (int n = 2; n < 100; ++n) buzz::testing::writeFile(stem + std::to_string(n), "x");
   try {
     log.saveText("newer");
     FAIL() << "no error";
@@ -429,14 +429,14 @@ TEST_F(LogDir, FolderNamedInCyrillicWorksForAppendSaveAndReplay) {
   const std::u8string name = u8"Игры 2026";
   const fs::path folder = dir_ / name;
   ASSERT_TRUE(fs::create_directory(folder));
-  const std::string path = buzztest::utf8(folder / "scores.log");
+  const std::string path = buzz::testing::utf8(folder / "scores.log");
   ScoreLog log(path, fs_);
   log.appendLogLine(0, rec(kSova, 1, 200, 3));
   log.appendLogLine(1, rec("B", 2, 200, 0));
   EXPECT_EQ(log.readText(), "0|" + kSova + "|1|200|3\r\n1|B|2|200|0\r\n");
   log.saveText("1|B|2|200|5\r\n");
-  buzztest::RecordingSink sink;
-  buzztest::CountingBeeper beeper;
+  buzz::testing::RecordingSink sink;
+  buzz::testing::CountingBeeper beeper;
   buzz::TeamTable table(sink, beeper);
   buzz::replayLog(table, fs_, path, nullptr, buzz::LogLineReader::IfMissing::Fail);
   EXPECT_EQ(table.row(1).score, 5);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using buzz::ProcessId;
 using buzz::removeStaleSaveFiles;
 using buzz::ScoreLogError;
-using buzztest::FaultyFileSystem;
+using buzz::testing::FaultyFileSystem;
 
 namespace {
 
@@ -54,7 +54,7 @@ class StaleSaves : public ::testing::Test {
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(scratch_.dir())) {
-      out.push_back(buzztest::utf8(e.path().filename()));
+      out.push_back(buzz::testing::utf8(e.path().filename()));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -63,7 +63,7 @@ class StaleSaves : public ::testing::Test {
     return "scores.log.saving." + std::to_string(pid) + "." + std::to_string(n);
   }
 
-  buzztest::ScratchDir scratch_;
+  buzz::testing::ScratchDir scratch_;
   std::string log_ = scratch_.file("scores.log");
   ChosenProcesses fake_;
 };
@@ -78,7 +78,7 @@ TEST_P(SaveName, IsRemovedOnlyWhenItIsAStaleSaveOfThisLog) {
   touch(GetParam().name);
   EXPECT_EQ(removeStaleSaveFiles(fake_, log_), GetParam().removed ? 1u : 0u);
   EXPECT_EQ(fs::exists(at(GetParam().name)), !GetParam().removed);
-  EXPECT_EQ(buzztest::readFile(log_), "0|A|1|200|0\r\n");
+  EXPECT_EQ(buzz::testing::readFile(log_), "0|A|1|200|0\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -191,7 +191,7 @@ TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
 
 TEST(GameRecord, AFailedWriteDropsItsLineWholeAndIsToldOnce) {
   MemoryFileSystem memory;
-  buzztest::FaultyFileSystem files(memory);
+  buzz::testing::FaultyFileSystem files(memory);
   std::ostringstream out;
   FakeClock clock;
   GameRecord record(kRecord, files, clock, out, GameType::BrainRing);
@@ -202,10 +202,10 @@ TEST(GameRecord, AFailedWriteDropsItsLineWholeAndIsToldOnce) {
   const auto verdict = [&](V v) { record.onFact(fact::VerdictGiven{0, v}, now); };
   verdict(V::Yes);
   // The disk fills mid-line, then the sync fails: both lines are lost, not torn.
-  files.failNth(buzztest::FaultyFileSystem::Op::Append, 1, "No space left on device",
+  files.failNth(buzz::testing::FaultyFileSystem::Op::Append, 1, "No space left on device",
                 IoStatus::Kind::Other, 12);
   verdict(V::No);
-  files.failNext(buzztest::FaultyFileSystem::Op::Append, "No space left on device");
+  files.failNext(buzz::testing::FaultyFileSystem::Op::Append, "No space left on device");
   verdict(V::No);
   verdict(V::Cancel);
   const RecordContents back = readGameRecord(memory, kRecord);

@@ -1,0 +1,337 @@
+#include "app/ConsoleApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSerialPortInfo>
+#include <QTimer>
+#include <QtGlobal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "BuildInfo.h"
+#include "LanAttachment.h"
+#ifndef Q_OS_WIN
+#include "QtPortOpener.h"
+#endif
+#include "SyncedSource.h"
+#include "app/DeviceAccessNotice.h"
+#include "app/DeviceBindingStore.h"
+#include "app/DocumentsFolder.h"
+#include "app/FormatNames.h"
+#include "app/GameChoiceDialog.h"
+#include "app/InputDeviceStarter.h"
+#include "app/LastGame.h"
+#include "app/MainWindow.h"
+#include "app/Translations.h"
+#include "console/Console.h"
+#include "game/QtGameTexts.h"
+#include "lan/LanPanel.h"
+#include "platform/FileSystem.h"
+#include "platform/QtBeeper.h"
+#include "results/ResultsFeed.h"
+#ifdef Q_OS_WIN
+#include "Win32PortOpener.h"
+#include "WinmmSoundPlayer.h"
+#include "platform/SoundDirs.h"
+#else
+#include "platform/QtSoundPlayer.h"
+#endif
+#include "platform/StdRandomSource.h"
+#ifdef Q_OS_LINUX
+#include "EvdevDeviceList.h"
+#elif defined(Q_OS_WIN)
+#include "RawInputDeviceList.h"
+#endif
+#include "platform/SteadyMillisClock.h"
+#include "widgets/FontUtil.h"
+
+StartupOptions parseCommandLine(const QStringList& args) {
+  StartupOptions opt;
+  bool portTaken = false;
+  // A switch that needs a value takes "--name value" or "--name=value". A
+  // missing value must not swallow the next switch ("--lang --help").
+  auto valueOf = [&args, &opt](int& i, const QString& name, const char* what,
+                               QString& out) -> bool {
+    const QString& a = args[i];
+    if (a.startsWith(name + QLatin1Char('='))) {
+      out = a.mid(name.size() + 1);
+    } else if (a == name && i + 1 < args.size() && !args[i + 1].startsWith('-')) {
+      out = args[++i];
+    } else if (a != name) {
+      return false;
+    } else {
+      out.clear();
+    }
+    if (out.isEmpty()) opt.error = name + QStringLiteral(" needs a value: ") + QLatin1String(what);
+    return true;
+  };
+  for (int i = 0; i < args.size() && opt.error.isEmpty(); ++i) {
+    const QString& a = args[i];
+    QString value;
+    if (valueOf(i, QStringLiteral("--game"), "1, 2, 3 or 4", value)) {
+      if (!opt.error.isEmpty()) break;
+      bool ok = false;
+      const int n = value.toInt(&ok);
+      if (ok && n >= 1 && n <= 4) {
+        opt.game = n;
+      } else {
+        opt.error = QStringLiteral("--game takes 1, 2, 3 or 4, not \"%1\"").arg(value);
+      }
+      continue;
+    }
+    if (a == QLatin1String("--in-documents")) opt.inDocuments = true;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) opt.help = true;
+    if (a == QLatin1String("--version")) opt.version = true;
+    if (a == QLatin1String("--board")) {
+      opt.board = true;
+      // An optional screen number follows.
+      if (i + 1 < args.size()) {
+        bool ok = false;
+        const int n = args[i + 1].toInt(&ok);
+        if (ok && n >= 1) {
+          opt.boardScreen = n;
+          ++i;
+        }
+      }
+      continue;
+    }
+    if (a == QLatin1String("--lan")) {
+      opt.lan = true;
+      // An optional TCP port follows; it is never the serial port, so a
+      // number there that is no TCP port is a mistyped one.
+      bool ok = false;
+      const qlonglong tcp = i + 1 < args.size() ? args[i + 1].toLongLong(&ok) : 0;
+      if (ok) {
+        ++i;
+        if (tcp >= 1 && tcp <= 65535) {
+          opt.lanPort = static_cast<quint16>(tcp);
+        } else {
+          opt.error =
+              QStringLiteral("--lan takes a TCP port from 1 to 65535, not \"%1\"").arg(args[i]);
+        }
+      }
+      continue;
+    }
+    if (valueOf(i, QStringLiteral("--lang"), "ru or en", value)) {
+      // consoleMain refuses a language it does not know.
+      opt.langGiven = true;
+      opt.lang = value;
+      continue;
+    }
+    if (valueOf(i, QStringLiteral("--lan-bind"), "a local IP address", value)) {
+      // Anything else would listen on every interface.
+      if (opt.error.isEmpty() && QHostAddress().setAddress(value)) {
+        opt.lanBind = value;
+      } else if (opt.error.isEmpty()) {
+        opt.error = QStringLiteral("--lan-bind takes an IP address, not \"%1\"").arg(value);
+      }
+      continue;
+    }
+    if (a.startsWith('-')) continue;
+    if (portTaken) continue;  // only the first parameter names the port
+    portTaken = true;
+    for (const char* name : {"com1", "com2", "con"}) {
+      if (a.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+        opt.port = QLatin1String(name);
+        opt.portGiven = true;
+        break;
+      }
+    }
+    if (a.contains('/')) {
+      opt.port = a;
+      opt.portGiven = true;
+    }
+  }
+  return opt;
+}
+
+std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt) {
+  if (opt.langGiven) return Translations::fromName(opt.lang);
+  return Translations::fromLocale(QLocale::system());
+}
+
+QString commandLineHelp() {
+  return QStringLiteral(
+             "usage: buzzpanel [PORT] [--game N] [--board [N]] [--lan [TCP]] [--lan-bind IP]\n"
+             "                 [--lang ru|en] [--in-documents]\n"
+             "       buzzpanel --help | --version\n"
+             "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
+             "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
+             "  --game N        tick format N in the dialog: 1 %1, 2 %2,\n"
+             "                  3 %3, 4 %4\n"
+             "  --board [N]     open the hall's screen (\"%5\") full screen on\n"
+             "                  screen N (1 is the first); without N on the first screen\n"
+             "                  that is not the console's (F2 opens and closes it too)\n"
+             "  --lan [TCP]     turn on the server for phones and boards on the LAN (TCP port\n"
+             "                  8080 by default; the main window's context menu too)\n"
+             "  --lan-bind IP   listen on this local address only, not on every interface\n"
+             "  --lang ru|en    the console's language: Russian or English; by default\n"
+             "                  English on an English system locale, Russian otherwise\n"
+             "  --in-documents  play in the folder Buzzpanel in the user's documents, made\n"
+             "                  when missing (the menu entry starts the console this way)\n"
+             "  --help          print this help and exit\n"
+             "  --version       print the version and exit\n"
+             "The score log scores.log is kept in the working directory.\n")
+      .arg(FormatNames::name(1), FormatNames::name(2), FormatNames::name(3), FormatNames::name(4),
+           QCoreApplication::translate("AudienceBoard", "Экран для зала"));
+}
+
+bool displayAvailable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+  return true;
+#endif
+}
+
+int ConsoleApp::run(const QStringList& args) {
+  const StartupOptions opt = parseCommandLine(args);
+  QStringList systemPorts;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+#ifdef Q_OS_WIN
+    systemPorts << info.portName();  // "COM7"; its location is "\\.\COM7"
+#else
+    systemPorts << info.systemLocation();
+#endif
+  }
+
+  LastGame last(settingsFile_);
+  const QString lastPort = last.port();
+  const QString port = opt.portGiven || lastPort.isEmpty() ? opt.port : lastPort;
+  GameChoiceDialog choose(port, opt.game != 0 ? opt.game : last.format(), systemPorts);
+  const int gameType = choose.exec();
+  if (gameType == 0) return 0;
+  last.rememberChoice(gameType, choose.portName());
+
+  QtBeeper beeper;
+  buzz::SteadyMillisClock clock;
+  buzz::StdRandomSource random;
+#ifdef Q_OS_WIN
+  std::vector<std::wstring> soundDirs;
+  for (const QString& dir : soundSearchDirs(QCoreApplication::applicationDirPath()))
+    soundDirs.push_back(QDir::toNativeSeparators(dir).toStdWString());
+  WinmmSoundPlayer sounds(std::move(soundDirs));
+  Win32PortOpener opener;
+#else
+  QtSoundPlayer sounds;
+  QtPortOpener opener;
+#endif
+  // Before the console: its input-device source reads through it.
+#ifdef Q_OS_LINUX
+  buzz::EvdevDeviceList inputDevices;
+#elif defined(Q_OS_WIN)
+  RawInputDeviceList inputDevices;
+#endif
+  buzz::ConsoleSettings settings;
+  settings.type = static_cast<buzz::GameType>(gameType);
+  settings.portName = choose.portName().toStdString();
+  settings.valueBox = last.valueBox(settings.type);
+  const QtGameTexts texts;
+  buzz::Console console(settings, {clock, random, sounds, beeper, &opener,
+                                   buzz::platformFileSystem(), std::cout, &texts});
+  console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
+    last.rememberValueBox(type, choice);
+  });
+
+  // Phones press through their own source, ordered by their clock-synced
+  // times of touch; it stays idle until the LAN server is on.
+  buzznet::LanAttachment attached =
+      buzznet::attachLan(console, std::make_unique<buzznet::SyncedSource>(clock), std::cout);
+  buzznet::LanServer& lan = *attached.server;
+  buzznet::LanSettings lanSettings;
+  lanSettings.port = opt.lanPort;
+  // The pages speak the console's language (consoleMain refused an unknown one).
+  lanSettings.language =
+      Translations::name(chosenLanguage(opt).value_or(Translations::Language::Russian));
+  if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
+
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+  // Gamepads, arcade encoders and Buzz! handsets, once one is plugged in.
+  InputDeviceStarter gamepads(console, inputDevices, clock);
+  // Which device button plays as which box button; the sheet assigns them.
+  DeviceBindingStore deviceBindings(settingsFile_);
+#endif
+
+  MainWindow sheet(FormatNames::name(gameType), console);
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
+  sheet.setInputDevices(gamepads.source(), deviceBindings);
+  new DeviceAccessNotice(gamepads.source(), &sheet);  // the sheet owns it
+#endif
+  if (opt.board) {
+    // Once the main window stands, so the board knows which screen is the console's.
+    QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });
+  }
+  LanPanel lanPanel(lan, lanSettings, &sheet);
+  auto* lanAction =
+      new QAction(QCoreApplication::translate("ConsoleApp", "Телефоны и табло по сети..."), &sheet);
+  lanAction->setObjectName("lanAction");
+  QObject::connect(lanAction, &QAction::triggered, &lanPanel, &LanPanel::turnOn);
+  sheet.addAction(lanAction);
+  if (opt.lan) QTimer::singleShot(0, &lanPanel, &LanPanel::turnOn);
+  lan.setResultsRoute(&sheet.results().route());
+  sheet.exec();
+  lan.setResultsRoute(nullptr);  // the sheet and its results go first
+  return 0;
+}
+
+int consoleMain(int argc, char** argv, const std::function<void(QApplication&)>& beforeRun) {
+  QStringList rawArgs;
+  for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
+  const StartupOptions early = parseCommandLine(rawArgs);
+  if (!early.error.isEmpty()) {
+    std::fprintf(stderr, "buzzpanel: %s\n", early.error.toLocal8Bit().constData());
+    return 2;
+  }
+  const std::optional<Translations::Language> chosen = chosenLanguage(early);
+  if (!chosen) {
+    std::fprintf(stderr, "buzzpanel: unknown language \"%s\" for --lang; use ru or en\n",
+                 early.lang.toLocal8Bit().constData());
+    return 2;
+  }
+  const Translations::Language language = *chosen;
+  if (early.help) {
+    // The format names in the help are in the console's language; translators
+    // need an application, and this one needs no display.
+    QCoreApplication core(argc, argv);
+    Translations translations;
+    translations.install(language);
+    std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (early.version) {
+    std::printf("buzzpanel %s\n", buzz::kVersion);
+    return 0;
+  }
+  // Qt aborts without a display; say what is missing instead.
+  if (!displayAvailable()) {
+    std::fprintf(stderr, "buzzpanel: no display found; set DISPLAY or run under Xvfb\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationVersion(QString::fromUtf8(buzz::kVersion));
+  // Wayland docks match the window to the menu entry (its icon) by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("buzzpanel"));
+  buzzui::installFontSubstitutions();
+  Translations translations;
+  if (!translations.install(language))
+    std::fprintf(stderr, "buzzpanel: the %s texts are missing from this build\n",
+                 Translations::name(language).toLatin1().constData());
+  if (beforeRun) beforeRun(app);
+  if (early.inDocuments) {
+    QString error;
+    if (!enterDocumentsPlayFolder(&error)) {
+      std::fprintf(stderr, "buzzpanel: %s\n", error.toLocal8Bit().constData());
+      QMessageBox::critical(nullptr, QStringLiteral("buzzpanel"), error);
+      return 1;
+    }
+  }
+  ConsoleApp console;
+  return console.run(QApplication::arguments().mid(1));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include "LanServer.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QrCodeWidget;
+
+// The quiz master's window onto the LAN server: the address phones open, its
+// QR code, the game's join code (shown here and nowhere else), the board's
+// address, how many phones and boards are connected, and the server's status
+// lines. It turns the server on and off; it never changes the game.
+class LanPanel : public QDialog {
+  Q_OBJECT
+ public:
+  // server must outlive the panel; settings are used each time it is turned on.
+  LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& settings,
+           QWidget* parent = nullptr);
+
+  // Starts the server if it is off, then shows and raises the panel.
+  void turnOn();
+  void turnOff();
+
+  // The addresses phones can reach: the one the quiz master named, or this
+  // machine's IPv4 addresses on interfaces that are up (loopback when none).
+  static QStringList reachableAddresses(const QHostAddress& bound);
+
+ private:
+  void refresh();
+  void addStatus(const QString& line);
+
+  buzznet::LanServer& server_;
+  buzznet::LanSettings settings_;
+  QLabel* url_ = nullptr;
+  QLabel* others_ = nullptr;
+  QrCodeWidget* qr_ = nullptr;
+  QLabel* code_ = nullptr;
+  QLabel* board_ = nullptr;
+  QLabel* remote_ = nullptr;
+  QLabel* counts_ = nullptr;
+  QPlainTextEdit* status_ = nullptr;
+  QPushButton* toggle_ = nullptr;
+  bool placed_ = false;
+};

@@ -37,6 +37,19 @@ std::unique_ptr<QGuiApplication> ensureApplication() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+constexpr double kPageMarginMm = 15;
+// QTextDocument::print sets this margin of its own around a document that
+// has no page size.
+constexpr double kPrintMarginMm = 20;
+
+// The width of the A4 column the text flows in, in the document's pixels
+// (1/96 inch): a wider picture is cut at the page's edge.
+double columnWidth() {
+  const double mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).width() -
+                    2 * (kPageMarginMm + kPrintMarginMm);
+  return mm / 25.4 * 96;
+}
+
 }  // namespace
 
 bool htmlToPdf(const std::string& html, const std::string& path, std::string* error) {
@@ -61,10 +74,12 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
     const QImage image = sketch.render(3.0);
     const QString name = QStringLiteral("chart%1.png").arg(++n);
     doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    // Shrunk to the column where it is wider, so its right edge is on the page.
+    const double fit = qMin(1.0, columnWidth() / sketch.width());
     out += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
                .arg(name)
-               .arg(sketch.width())
-               .arg(sketch.height());
+               .arg(qRound(sketch.width() * fit))
+               .arg(qRound(sketch.height() * fit));
   }
   out += page.mid(from);
   // Qt's layout sizes a table by its narrowest wrap unless told the page's width.
@@ -88,7 +103,8 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
   writer.setTitle(QStringLiteral("buzzpanel"));
   writer.setCreator(QStringLiteral("buzzpanel"));
   writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+  writer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                        QPageLayout::Millimeter);
   writer.setResolution(144);
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSizeF(10);

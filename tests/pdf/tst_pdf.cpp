@@ -50,6 +50,7 @@ class TstPdf : public QObject {
  private slots:
   void pagesRenderWithTextAndCharts();
   void unwritablePathIsAnError();
+  void aChartAsWideAsTheReportsIsWhole();
   void sketchDrawsTheChartsShapes_data();
   void sketchDrawsTheChartsShapes();
 };
@@ -83,6 +84,33 @@ void TstPdf::pagesRenderWithTextAndCharts() {
   QVERIFY(countNear(page, QColor(0, 0, 0xd0)) > 100);
   if (!qEnvironmentVariableIsEmpty("BUZZPANEL_KEEP_PDF"))
     QFile::copy(dir.filePath("page-1.png"), qEnvironmentVariable("BUZZPANEL_KEEP_PDF"));
+}
+
+// The reports' charts are 640 px wide, more than the A4 column: the printed
+// chart is shrunk to it, so a box at its right edge is as whole as one at its left.
+void TstPdf::aChartAsWideAsTheReportsIsWhole() {
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (pdftoppm.isEmpty()) QSKIP("poppler-utils is not installed");
+  const char* wide =
+      "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body>\n"
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 640 100'>\n"
+      "<rect x='0' y='0' width='80' height='100' fill='#d00000'/>\n"
+      "<rect x='560' y='0' width='80' height='100' fill='#0000d0'/>\n"
+      "</svg></body></html>";
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("wide.pdf");
+  std::string error;
+  QVERIFY2(buzzpdf::htmlToPdf(wide, pdf.toStdString(), &error), error.c_str());
+  QProcess render;
+  render.start(pdftoppm, {"-png", "-r", "60", pdf, dir.filePath("page")});
+  QVERIFY(render.waitForFinished(20000));
+  QCOMPARE(render.exitCode(), 0);
+  const QImage page(dir.filePath("page-1.png"));
+  QVERIFY(!page.isNull());
+  const int left = countNear(page, QColor(0xd0, 0, 0));
+  const int right = countNear(page, QColor(0, 0, 0xd0));
+  QVERIFY2(left > 200, qPrintable(QString::number(left)));
+  QVERIFY2(right > left * 9 / 10, qPrintable(QString("%1 of %2").arg(right).arg(left)));
 }
 
 void TstPdf::unwritablePathIsAnError() {

@@ -82,7 +82,7 @@ class Report(unittest.TestCase):
         data = json.loads(run(self.record, "--json").stdout)
         top = data["standings"][0]
         self.assertEqual((top["team"], top["score"], top["right"]), ("Сова", 2, 2))
-        self.assertEqual(top["median_reaction_ms"], 1260.0)
+        self.assertEqual(top["median_reaction_ms"], 1335.0)  # of 1260 and 1410
 
     def test_several_games_sum_by_team_with_the_games_as_columns(self):
         second = os.path.join(self.dir, "game-2.jsonl")

@@ -26,8 +26,11 @@
 #include "game/GamePage.h"
 #include "game/QtGameTexts.h"
 #include "link/KeyboardSource.h"
+#include "record/Reports.h"
+#include "record/Results.h"
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
+#include "results/ResultsWords.h"
 
 namespace {
 
@@ -110,6 +113,8 @@ class ResultsTest : public QObject {
   void saveWritesEveryKind_data();
   void saveWritesEveryKind();
   void saveThatFailsSaysSo();
+  void medianOfEveryCount_data();
+  void medianOfEveryCount();
 };
 
 void ResultsTest::resultsFollowTheGame_data() {
@@ -209,11 +214,11 @@ void ResultsTest::resultsFollowTheGame() {
   QVERIFY(QString::fromStdString(sheet.results().report(ResultsFeed::Kind::Html)).contains(report));
   QVERIFY(child<QPushButton>(window, "boardResults")->isChecked());
   // The board follows the next verdict too; a faster answer is the best,
-  // the median of two the lower one.
+  // the median of two their mean.
   playQuestion(rig, page, 1, english ? "Yes" : "Да", 1250);
   QTRY_COMPARE(cell(table, "Эрудиты", right), QString("2"));
   QCOMPARE(cell(table, "Эрудиты", best), "1250.0 " + ms);
-  QCOMPARE(cell(table, "Эрудиты", median), "1250.0 " + ms);
+  QCOMPARE(cell(table, "Эрудиты", median), "1325.0 " + ms);
   QTRY_COMPARE(boardRows(board), tableRows(table));
   // F4 on the main window brings the game back.
   sheet.activateWindow();
@@ -273,6 +278,65 @@ void ResultsTest::saveThatFailsSaysSo() {
   QTest::mouseClick(child<QPushButton>(sheet.resultsWindow(), "saveResults"), Qt::LeftButton);
   QTRY_VERIFY(box.seen);
   QVERIFY2(box.text.startsWith("Итоги не сохранены: "), qPrintable(box.text));
+}
+
+void ResultsTest::medianOfEveryCount_data() {
+  QTest::addColumn<QList<qint64>>("reactions");  // 0.1 ms ticks, in the order pressed
+  QTest::addColumn<QString>("median");
+  QTest::addColumn<QString>("best");
+  QTest::newRow("one") << QList<qint64>{12000} << "1200.0"
+                       << "1200.0";
+  QTest::newRow("two") << QList<qint64>{13000, 12000} << "1250.0"
+                       << "1200.0";
+  QTest::newRow("three") << QList<qint64>{20000, 12000, 13000} << "1300.0"
+                         << "1200.0";
+  QTest::newRow("four") << QList<qint64>{20000, 12000, 15000, 13000} << "1400.0"
+                        << "1200.0";
+  QTest::newRow("two equal") << QList<qint64>{13000, 13000} << "1300.0"
+                             << "1300.0";
+  QTest::newRow("four, middle equal") << QList<qint64>{9000, 13000, 13000, 30000} << "1300.0"
+                                      << "900.0";
+  QTest::newRow("two a tick apart") << QList<qint64>{12001, 12000} << "1200.1"
+                                    << "1200.0";
+}
+
+// The median both the console's table and the saved report show, from a
+// record of one team's first press after the signal in each question.
+void ResultsTest::medianOfEveryCount() {
+  QFETCH(QList<qint64>, reactions);
+  QFETCH(QString, median);
+  QFETCH(QString, best);
+  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0},
+                                      buzz::rec::Team{0, "Эрудиты", 1, 0, 0}};
+  std::uint64_t q = 0;
+  for (const qint64 ticks : reactions) {
+    ++q;
+    lines.push_back(buzz::rec::Question{q, "", false, 0});
+    lines.push_back(buzz::rec::Signal{q, 60, 0});
+    buzz::rec::Press press;
+    press.q = q;
+    press.row = 0;
+    press.team = "Эрудиты";
+    press.button = 1;
+    press.t = static_cast<std::uint32_t>(ticks);
+    press.event = 1;
+    press.eligible = true;
+    press.reaction = ticks;
+    lines.push_back(press);
+  }
+  const buzz::Results results = buzz::computeResults(lines, "game");
+  const buzznet::ResultsTable t = ResultsWords::table(results);
+  QCOMPARE(t.rows.size(), 1);
+  QCOMPARE(t.rows[0][t.columns.indexOf("Медиана")], median + " мс");
+  QCOMPARE(t.rows[0][t.columns.indexOf("Лучшее")], best + " мс");
+  const std::string html = buzz::htmlReport(results, buzz::ReportLanguage::Russian);
+  // The Russian report writes the decimal comma a spreadsheet reads.
+  const auto ru = [](QString v) { return v.replace('.', ',').toStdString(); };
+  const std::string cells = "<td>" + ru(median) + " мс</td><td>" + ru(best) + " мс</td>";
+  QVERIFY2(html.find(cells) != std::string::npos, cells.c_str());
+  const std::string json = buzz::jsonReport(results);
+  const std::string key = "\"median_reaction_ms\":" + median.toStdString() + ",";
+  QVERIFY2(json.find(key) != std::string::npos, key.c_str());
 }
 
 QTEST_MAIN(ResultsTest)

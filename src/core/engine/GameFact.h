@@ -67,7 +67,8 @@ struct PressJudged {
   std::optional<std::uint32_t> reactionMs;
   PressOrder presses;  // every press of this question so far
 };
-// More presses came (late ones, while a box is open).
+// More presses came that no judgement carries: late ones while a box is
+// open, or ones no box follows (a team that may not answer).
 struct PressesChanged {
   PressOrder presses;
 };

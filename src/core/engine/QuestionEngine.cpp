@@ -202,7 +202,10 @@ void QuestionEngine::pollButtons() {
     const std::vector<std::size_t> starts = groupSimultaneous(batch);
     const std::vector<std::uint32_t> events = recordPresses(batch, starts);
     // A box of this question is open: presses are lost, not queued.
-    if (boxWaits()) return;
+    if (boxWaits()) {
+      publishUnseenPresses();
+      return;
+    }
 
     for (std::size_t g = 0; g < starts.size(); ++g) {
       const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : batch.size();
@@ -224,8 +227,10 @@ void QuestionEngine::pollButtons() {
       const int winner = pickWinner(mask);
       if (event != 0) presses_.markJudged(winner, event);
       judgePress(winner, st_.ClockValue);
+      publishUnseenPresses();
       return;
     }
+    publishUnseenPresses();
   } catch (const ScoreLogError& e) {
     reportLogError(e.path(), e.cause());
   }
@@ -272,6 +277,11 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
   // come with their judgement.
   if (added && boxRow_ >= 0) facts_.publish(fact::PressesChanged{presses_});
   return events;
+}
+
+void QuestionEngine::publishUnseenPresses() {
+  if (presses_.presses().size() != facts_.snapshot().presses.presses().size())
+    facts_.publish(fact::PressesChanged{presses_});
 }
 
 std::uint16_t QuestionEngine::applyLockout(std::uint16_t mask, std::uint32_t time) {

@@ -235,6 +235,9 @@ class QuestionEngine {
   void reportLogError(const std::string& path, const std::string& cause);
   // Runs what follows a box; a score-log failure ends the question and is shown.
   void afterBox(const std::function<void()>& rest);
+  // Publishes the press order when it holds presses no fact carried yet (a
+  // press no judgement followed): every press reaches the hall and the record.
+  void publishUnseenPresses();
   // Records the presses of the batch that belong to a question, one event
   // number per group of simultaneous events (starts: where each group begins
   // in batch); the number each event got (0: none recorded).

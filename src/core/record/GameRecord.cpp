@@ -21,8 +21,8 @@ constexpr std::uint64_t kTailBlock = 4096;
 }  // namespace
 
 GameRecord::GameRecord(std::string path, FileSystem& fs, MillisClock& clock, std::ostream& out,
-                       GameType format)
-    : path_(std::move(path)), fs_(fs), clock_(clock), out_(out), format_(format) {}
+                       std::string formatKey)
+    : path_(std::move(path)), fs_(fs), clock_(clock), out_(out), format_(std::move(formatKey)) {}
 
 GameRecord::~GameRecord() {
   if (file_ == nullptr) return;

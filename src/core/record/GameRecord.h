@@ -31,7 +31,7 @@ class WritableFile;
 class GameRecord : public FactListener {
  public:
   GameRecord(std::string path, FileSystem& fs, MillisClock& clock, std::ostream& out,
-             GameType format);
+             std::string formatKey);
   ~GameRecord() override;
   GameRecord(const GameRecord&) = delete;
   GameRecord& operator=(const GameRecord&) = delete;
@@ -85,7 +85,7 @@ class GameRecord : public FactListener {
   FileSystem& fs_;
   MillisClock& clock_;
   std::ostream& out_;
-  GameType format_;
+  std::string format_;  // GameFormat::key
   std::unique_ptr<WritableFile> file_;
   std::uint64_t size_ = 0;  // bytes of whole lines in the file
   bool cutTail_ = true;     // the next open cuts a torn last line

@@ -90,11 +90,13 @@ std::optional<SourceKind> sourceOf(const std::string& s) {
   return std::nullopt;
 }
 
-std::optional<GameType> formatOf(const std::string& s) {
-  for (const auto g :
-       {GameType::Brainzion, GameType::BrainRing, GameType::OwnGame, GameType::MultiBrain})
-    if (s == formatName(g)) return g;
-  return std::nullopt;
+// A format key as descriptors spell them: a short ASCII word, any format's.
+std::optional<std::string> formatOf(const std::string& s) {
+  if (s.empty() || s.size() > 32) return std::nullopt;
+  for (const char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return std::nullopt;
+  return s;
 }
 
 std::optional<PressKind> kindOf(const std::string& s) {
@@ -176,26 +178,12 @@ const char* sourceName(SourceKind kind) {
   return nullptr;
 }
 
-const char* formatName(GameType type) {
-  switch (type) {
-    case GameType::Brainzion:
-      return "brainzion";
-    case GameType::BrainRing:
-      return "brainring";
-    case GameType::OwnGame:
-      return "owngame";
-    case GameType::MultiBrain:
-      return "multibrain";
-  }
-  return "brainzion";
-}
-
 std::string encodeRecordLine(const RecordLine& line) {
   return std::visit(
       [](const auto& l) -> std::string {
         using T = std::decay_t<decltype(l)>;
         if constexpr (std::is_same_v<T, rec::Session>) {
-          return Line("session").str("format", formatName(l.format)).num("t", l.t).done();
+          return Line("session").str("format", l.format).num("t", l.t).done();
         } else if constexpr (std::is_same_v<T, rec::Team>) {
           return Line("team")
               .num("row", l.row)

@@ -18,9 +18,10 @@ namespace buzz {
 // counted from 1, 0 before the first question.
 namespace rec {
 
-// The console started on this record (once per process): the format.
+// The console started on this record (once per process): the format, by its
+// descriptor's key (GameFormat::key: "brainzion", or a format a catalog added).
 struct Session {
-  GameType format = GameType::Brainzion;
+  std::string format = "brainzion";
   std::uint32_t t = 0;
 };
 // A team row as it stands: written at a session's start for every named row
@@ -108,6 +109,5 @@ using RecordLine =
 // The record's words for the enums; the same in every language. sourceName
 // is null for a value that is no SourceKind.
 const char* sourceName(SourceKind kind);
-const char* formatName(GameType type);
 
 }  // namespace buzz

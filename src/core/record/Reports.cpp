@@ -94,8 +94,14 @@ std::string num(double v) {
   return buf;
 }
 
+// The legend stands under the plot, one team a line, so that every name is
+// whole however long (an SVG text never wraps).
+constexpr double kLegendLine = 16;
+
 void scoreChart(std::string& out, const Results& r, const ReportWords& w) {
-  constexpr double kW = 640, kH = 260, kL = 50, kR = 150, kT = 10, kB = 30;
+  constexpr double kW = 640, kH = 260, kL = 50, kR = 20, kT = 10, kB = 30;
+  const std::size_t named = std::min(r.series.size(), r.standings.size());
+  const double height = kH + kLegendLine * static_cast<double>(named) + 6;
   std::uint64_t maxQ = 1;
   std::int32_t lo = 0, hi = 1;
   for (const auto& s : r.series)
@@ -111,7 +117,7 @@ void scoreChart(std::string& out, const Results& r, const ReportWords& w) {
     return kT + (kH - kT - kB) * (1.0 - static_cast<double>(s - lo) / static_cast<double>(hi - lo));
   };
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" viewBox=\"0 0 " + num(kW) +
-         " " + num(kH) + "\" role=\"img\"><title>" + esc(w.scoreChart) + "</title>\n";
+         " " + num(height) + "\" role=\"img\"><title>" + esc(w.scoreChart) + "</title>\n";
   out += "<line x1=\"" + num(kL) + "\" y1=\"" + num(y(0)) + "\" x2=\"" + num(kW - kR) + "\" y2=\"" +
          num(y(0)) + "\" stroke=\"#999\"/>\n";
   out += "<line x1=\"" + num(kL) + "\" y1=\"" + num(kT) + "\" x2=\"" + num(kL) + "\" y2=\"" +
@@ -122,22 +128,26 @@ void scoreChart(std::string& out, const Results& r, const ReportWords& w) {
          std::to_string(lo) + "</text>\n";
   out += "<text x=\"" + num(kW - kR) + "\" y=\"" + num(kH - 8) + "\" text-anchor=\"end\">" +
          esc(w.question) + " " + std::to_string(maxQ) + "</text>\n";
-  for (std::size_t i = 0; i < r.series.size() && i < r.standings.size(); ++i) {
+  for (std::size_t i = 0; i < named; ++i) {
     const auto& s = r.series[i];
-    if (s.empty()) continue;
-    out += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(colour(i)) +
-           "\" points=\"";
-    for (const ScorePoint& p : s) out += num(x(p.q)) + "," + num(y(p.score)) + " ";
-    out += "\"/>\n";
-    out += "<text x=\"" + num(kW - kR + 6) + "\" y=\"" +
-           num(kT + 14 + 16.0 * static_cast<double>(i)) + "\" fill=\"" + colour(i) + "\">" +
+    if (!s.empty()) {
+      out += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(colour(i)) +
+             "\" points=\"";
+      for (const ScorePoint& p : s) out += num(x(p.q)) + "," + num(y(p.score)) + " ";
+      out += "\"/>\n";
+    }
+    const double ly = kH + kLegendLine * static_cast<double>(i + 1) - 4;
+    out += "<line x1=\"" + num(kL) + "\" y1=\"" + num(ly - 4) + "\" x2=\"" + num(kL + 20) +
+           "\" y2=\"" + num(ly - 4) + "\" stroke-width=\"3\" stroke=\"" + colour(i) + "\"/>\n";
+    out += "<text x=\"" + num(kL + 26) + "\" y=\"" + num(ly) + "\" fill=\"" + colour(i) + "\">" +
            esc(r.standings[i].name) + " (" + std::to_string(r.standings[i].score) + ")</text>\n";
   }
   out += "</svg>\n";
 }
 
+// Each team's name stands over its row of dots, so that a long one is whole.
 void spreadChart(std::string& out, const Results& r, const ReportWords& w) {
-  constexpr double kW = 640, kL = 150, kR = 20, kRow = 22;
+  constexpr double kW = 640, kL = 20, kR = 20, kRow = 34;
   std::int64_t hi = 1;
   for (const TeamResult& t : r.standings)
     if (!t.reactions.empty()) hi = std::max(hi, t.reactions.back());
@@ -149,9 +159,8 @@ void spreadChart(std::string& out, const Results& r, const ReportWords& w) {
          " " + num(h) + "\" role=\"img\"><title>" + esc(w.spreadChart) + "</title>\n";
   for (std::size_t i = 0; i < r.standings.size(); ++i) {
     const TeamResult& t = r.standings[i];
-    const double cy = 14 + kRow * static_cast<double>(i);
-    out += "<text x=\"" + num(kL - 6) + "\" y=\"" + num(cy + 4) + "\" text-anchor=\"end\">" +
-           esc(t.name) + "</text>\n";
+    const double cy = 26 + kRow * static_cast<double>(i);
+    out += "<text x=\"" + num(kL) + "\" y=\"" + num(cy - 12) + "\">" + esc(t.name) + "</text>\n";
     if (t.reactions.empty()) continue;
     out += "<line x1=\"" + num(x(t.reactions.front())) + "\" y1=\"" + num(cy) + "\" x2=\"" +
            num(x(t.reactions.back())) + "\" y2=\"" + num(cy) + "\" stroke=\"#bbb\"/>\n";
@@ -332,9 +341,9 @@ std::string jsonReport(const Results& r) {
     if (g > 0) out += ',';
     out += "{\"title\":";
     FlatJson::appendString(out, r.games[g].title);
-    out += ",\"format\":\"";
-    out += formatName(r.games[g].format);
-    out += "\",\"questions\":" + std::to_string(r.games[g].questions) + "}";
+    out += ",\"format\":";
+    FlatJson::appendString(out, r.games[g].format);
+    out += ",\"questions\":" + std::to_string(r.games[g].questions) + "}";
   }
   out += "],\n\"standings\":[";
   for (std::size_t i = 0; i < r.standings.size(); ++i) {

@@ -9,7 +9,12 @@ namespace buzz {
 
 std::optional<std::int64_t> TeamResult::medianReaction() const {
   if (reactions.empty()) return std::nullopt;
-  return reactions[(reactions.size() - 1) / 2];
+  const std::size_t mid = reactions.size() / 2;
+  if (reactions.size() % 2 == 1) return reactions[mid];
+  // The mean of the two middle values, to the nearest tick (a half up): the
+  // reports show no finer than a tick.
+  const std::int64_t sum = reactions[mid - 1] + reactions[mid];
+  return sum >= 0 ? (sum + 1) / 2 : -((-sum) / 2);
 }
 
 std::optional<std::int64_t> TeamResult::bestReaction() const {
@@ -234,7 +239,7 @@ class GameTally {
   }
 
   int rangeSize_;
-  GameType format_ = GameType::Brainzion;
+  std::string format_ = "brainzion";
   std::array<Row, 8> rows_;
   std::uint64_t question_ = 0;
   int session_ = 0;

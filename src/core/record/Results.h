@@ -22,7 +22,9 @@ struct TeamResult {
   // Reaction times after the signal, in 0.1 ms ticks: the team's first press
   // of each question that had a signal before it. Sorted ascending.
   std::vector<std::int64_t> reactions;
-  std::optional<std::int64_t> medianReaction() const;  // of reactions; even count: lower middle
+  // The median of reactions; of an even count, the mean of the two middle
+  // values rounded to the nearest tick (a half up). None without reactions.
+  std::optional<std::int64_t> medianReaction() const;
   std::optional<std::int64_t> bestReaction() const;
   // Points won in each range of questions (Results::rangeSize), and in each
   // game when several are summed (Results::games).
@@ -54,8 +56,8 @@ struct ScorePoint {
 
 struct Results {
   struct Game {
-    std::string title;  // the record's file name, say
-    GameType format = GameType::Brainzion;
+    std::string title;                 // the record's file name, say
+    std::string format = "brainzion";  // GameFormat::key
     std::uint64_t questions = 0;
   };
   std::vector<Game> games;

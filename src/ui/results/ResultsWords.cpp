@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/GameFormat.h"
 #include "record/Results.h"
 
 buzznet::ResultsTable ResultsWords::table(const buzz::Results& results) {
   buzznet::ResultsTable t;
-  const bool money =
-      !results.games.empty() && results.games.front().format == buzz::GameType::Brainzion;
+  // The capital column where the game's format has one; a format the built-in
+  // catalog does not know shows none.
+  const buzz::GameFormat* format =
+      results.games.empty() ? nullptr
+                            : buzz::FormatCatalog::builtIn().find(results.games.front().format);
+  const bool money = format != nullptr && format->money;
   t.columns = QStringList{tr("Место"), tr("Команда"), tr("Очки")};
   if (money) t.columns << tr("Деньги");
   t.columns << tr("Верно") << tr("Неверно") << tr("Фальстарты") << tr("Первым") << tr("Медиана")

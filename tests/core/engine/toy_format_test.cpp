@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "record/RecordReader.h"
+#include "record/Reports.h"
+#include "record/Results.h"
 #include "support/EngineRig.h"
 #include "support/FirstPressFormat.h"
 
@@ -50,6 +53,27 @@ TEST(ToyFormat, TheConsoleRunsAFormatFromItsDescriptor) {
   rig.pressButton(1);
   rig.run(20);
   EXPECT_EQ(hall.teams[0].score, 0);
+}
+
+// The game record and its reports name the format by its descriptor's key,
+// never as one of the built-in four.
+TEST(ToyFormat, TheRecordAndItsReportsNameTheFormatByItsKey) {
+  ToyRig toy;
+  Rig& rig = toy.rig;
+  rig.team(0, "A", 1);
+  rig.console.startQuestion();
+  rig.pressButton(1);
+  rig.run(20);
+  const RecordContents back = readGameRecord(rig.files, "game-record.jsonl");
+  EXPECT_EQ(back.skipped, 0u);
+  ASSERT_FALSE(back.lines.empty());
+  const auto* session = std::get_if<rec::Session>(&back.lines.front());
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->format, "firstpress");
+  EXPECT_NE(rig.files.files["game-record.jsonl"].find(R"("format":"firstpress")"),
+            std::string::npos);
+  const std::string json = jsonReport(computeResults(back.lines, "toy"));
+  EXPECT_NE(json.find(R"("format":"firstpress")"), std::string::npos) << json;
 }
 
 TEST(ToyFormat, TheCatalogFindsEveryFormatByNumberAndKey) {

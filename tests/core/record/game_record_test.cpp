@@ -152,10 +152,47 @@ TEST(GameRecord, ResultsCountWhatTheQuizMasterDecided) {
   // never its keyboard press, the second of Q2.
   EXPECT_EQ(owl.reactions, (std::vector<std::int64_t>{12600, 14100}));
   EXPECT_EQ(owl.bestReaction(), 12600);
-  EXPECT_EQ(owl.medianReaction(), 12600);
+  EXPECT_EQ(owl.medianReaction(), 13350);  // the mean of the two
   EXPECT_EQ(cmd.reactions, (std::vector<std::int64_t>{14100, 18100}));
   EXPECT_TRUE(script.reactions.empty());
   EXPECT_EQ(r.standings.front().name, "Сова");
+}
+
+// Presses no judgement follows: the team that answered wrong presses again,
+// by keyboard and by phone. Both are in the record, though no box opened.
+TEST(GameRecord, APressNoBoxFollowsIsInTheRecord) {
+  Game g;
+  g.toWindow();
+  g.rig.run(300);
+  g.rig.page.verdicts = {V::No};
+  g.press(g.rig.link, buttonMask(1));
+  g.rig.run(600);  // past the lock-out of the owl's button
+  g.press(*g.keys, buttonMask(1));
+  g.rig.run(500);
+  g.press(*g.phone, buttonMask(1));
+  g.rig.engine.OnStart();  // the next question
+  std::vector<rec::Press> presses;
+  std::size_t judged = 0;
+  for (const RecordLine& line : readGameRecord(g.rig.files, kRecord).lines) {
+    if (const auto* p = std::get_if<rec::Press>(&line)) presses.push_back(*p);
+    if (std::holds_alternative<rec::Judged>(line)) ++judged;
+  }
+  EXPECT_EQ(judged, 1u);
+  ASSERT_EQ(presses.size(), 3u);
+  EXPECT_TRUE(presses[0].eligible);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(presses[i].q, 1u);
+    EXPECT_EQ(presses[i].team, "Сова");
+    EXPECT_FALSE(presses[i].eligible);
+    EXPECT_FALSE(presses[i].falseStart);
+    ASSERT_TRUE(presses[i].reaction.has_value());
+  }
+  EXPECT_EQ(presses[1].source, SourceKind::Keyboard);
+  EXPECT_EQ(presses[2].source, SourceKind::Network);
+  EXPECT_GT(*presses[2].reaction, *presses[1].reaction);
+  // The report lists them among the presses.
+  const std::string csv = csvReport(g.results(), ReportLanguage::English);
+  EXPECT_NE(csv.find("keyboard"), std::string::npos) << csv;
 }
 
 TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
@@ -172,7 +209,7 @@ TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
 
   std::ostringstream out;
   FakeClock clock;
-  GameRecord record(kRecord, files, clock, out, GameType::MultiBrain);
+  GameRecord record(kRecord, files, clock, out, "multibrain");
   TeamLines rows;
   rows[0] = {"Сова", 1, 0, 2};
   record.open(rows, 3);
@@ -194,7 +231,7 @@ TEST(GameRecord, AFailedWriteDropsItsLineWholeAndIsToldOnce) {
   buzz::testing::FaultyFileSystem files(memory);
   std::ostringstream out;
   FakeClock clock;
-  GameRecord record(kRecord, files, clock, out, GameType::BrainRing);
+  GameRecord record(kRecord, files, clock, out, "brainring");
   TeamLines rows;
   rows[0] = {"Сова", 1, 0, 2};
   record.open(rows, 2);

@@ -13,7 +13,7 @@ std::vector<RecordLine> everyKind() {
   rec::Press early = press;
   early.reaction.reset();
   early.falseStart = true;
-  return {rec::Session{GameType::OwnGame, 5},
+  return {rec::Session{"owngame", 5},
           rec::Team{0, "<b>&amp;</b> \x01", 12, -30, 200},
           rec::Question{7, "x2", true, 99},
           rec::TimeCalled{7, 100},
@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"ev":"team","row":0,"name":"A","button":13,"score":0,"money":0})",
         R"({"ev":"score","q":1,"row":0,"team":"A","score":2147483648,"money":0,"cause":"change","step":1})",
         R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"pigeon","t":1,"event":1,"eligible":true,"false_start":false})",
+        // a format key no descriptor could have
+        R"({"ev":"session","format":"","t":1})", R"({"ev":"session","format":"<b>x</b>","t":1})",
         // not the JSON the record writes
         R"({"ev":"question","q":1.5,"stake":"","doubled":false,"t":1})",
         R"({"ev":"question","q":1,"stake":"\ud800","doubled":false,"t":1})",

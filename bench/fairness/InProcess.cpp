@@ -1,5 +1,6 @@
 #include "InProcess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -27,6 +28,9 @@ using buzz::testing::FakeOpener;
 using buzz::testing::SimPhone;
 
 constexpr double kTicksPerMs = 10;
+// The LAN server's bursts of pings: after a join, when a question opens.
+constexpr int kJoinBurst = 8;
+constexpr int kQuestionBurst = 5;
 
 // Events on simulation time (ms), in order; equal times in the order queued.
 class Agenda {
@@ -58,8 +62,9 @@ struct Phone {
   SimPhone clock;
   std::unique_ptr<WifiLink> link;
   NetworkSource::PhoneId id = 0;
-  double nextPingMs = 0;  // the LAN server's own pace
-  int burstLeft = 8;
+  double nextPingMs = 0;
+  double lastPingMs = -1e9;
+  int burstLeft = 0;
 };
 
 // One press of the question being played.
@@ -92,7 +97,7 @@ class Simulation {
       p.id = net_->connect();
       phones_.push_back(std::move(p));
     }
-    burstDue_.assign(phones_.size(), true);  // the server's burst after each join
+    burstDue_.assign(phones_.size(), kJoinBurst);
   }
 
   Outcome run() {
@@ -150,20 +155,21 @@ class Simulation {
     agenda_.at(agenda_.now() + 5, [this] { serverTick(); });
   }
 
-  // Whether phone i is due a ping now: the estimator's pace, or the LAN
-  // server's own (a burst of 8, 40 ms apart, when a question opens, then one
-  // every 250 ms, and nothing after a press).
+  // Whether phone i is due a ping now, at the LAN server's pace: a burst
+  // 40 ms apart when it joins (8) and when a question opens (5), then one
+  // every 100 ms while the question runs and every 250 ms between; after a
+  // press, the other phones at once unless pinged in the last 50 ms.
   bool pingDue(std::size_t i) {
     Phone& p = phones_[i];
-    if (!s_.serverPace) return net_->pingDue(p.id);
     const double now = consoleNowMs();
-    if (burstDue_[i]) {
-      burstDue_[i] = false;
-      p.burstLeft = 8;
+    if (burstDue_[i] > 0) {
+      p.burstLeft = std::max(p.burstLeft, burstDue_[i]);
+      burstDue_[i] = 0;
       p.nextPingMs = now;
     }
     if (now < p.nextPingMs) return false;
-    p.nextPingMs = now + (p.burstLeft > 0 ? 40 : 250);
+    p.lastPingMs = now;
+    p.nextPingMs = now + (p.burstLeft > 0 ? 40 : questionOpen_ ? 100 : 250);
     if (p.burstLeft > 0) --p.burstLeft;
     return true;
   }
@@ -172,23 +178,18 @@ class Simulation {
     for (std::size_t i = 0; i < phones_.size(); ++i) {
       Phone& p = phones_[i];
       if (!pingDue(i)) continue;
-      const std::uint32_t ping = s_.serverPace ? 0 : net_->pingSent(p.id);
       const std::uint32_t sent = clock_.nowTicks();
       const double atPhone = p.link->down(consoleNowMs());
-      agenda_.at(atPhone, [this, i, ping, sent] {
+      agenda_.at(atPhone, [this, i, sent] {
         // The page answers in its message handler, a moment after the radio.
         Phone& p = phones_[i];
         std::uniform_real_distribution<double> js(0.05, 0.8);
         const double t = agenda_.now() + js(rng_);
         const double reading = p.clock.readingAt(t * kTicksPerMs);
         const double back = p.link->up(t);
-        agenda_.at(back, [this, i, ping, sent, reading] {
+        agenda_.at(back, [this, i, sent, reading] {
           setClock();
-          if (s_.serverPace) {
-            net_->clockSample(phones_[i].id, sent, reading, clock_.nowTicks());
-          } else {
-            net_->pongReceived(phones_[i].id, ping, reading);
-          }
+          net_->clockSample(phones_[i].id, sent, reading, clock_.nowTicks());
         });
       });
     }
@@ -199,8 +200,7 @@ class Simulation {
     questionOpen_ = true;
     decided_ = false;
     openTicks_ = clock_.nowTicks();
-    net_->setQuestionRunning(true);
-    burstDue_.assign(phones_.size(), true);
+    burstDue_.assign(phones_.size(), kQuestionBurst);
     presses_.clear();
     std::uniform_real_distribution<double> when(300, 1300);
     const double first = agenda_.now() + when(rng_);
@@ -260,7 +260,12 @@ class Simulation {
       // A press that comes after its question ended still reaches the
       // console, which drops it with the next reset.
       const std::uint64_t pressId = net_->press(id, button, reading);
-      sendDuePings();  // the server pings the other phones at once
+      const double now = consoleNowMs();
+      for (Phone& other : phones_) {
+        if (other.id != id)
+          other.nextPingMs = std::min(other.nextPingMs, std::max(now, other.lastPingMs + 50));
+      }
+      sendDuePings();
       if (q != out_.questions) return;
       Press& p = presses_[k];
       p.arrivalMs = agenda_.now();
@@ -324,7 +329,6 @@ class Simulation {
     }
     ++out_.questions;
     questionOpen_ = false;
-    net_->setQuestionRunning(false);
     // The engine's reset: drop what came after, stop and restart every source.
     if (sources_.eventsWaiting()) (void)sources_.drainEvents();
     (void)sources_.sendStop();
@@ -347,7 +351,7 @@ class Simulation {
   std::vector<Press> presses_;
   bool questionOpen_ = false;
   bool decided_ = false;
-  std::vector<bool> burstDue_;
+  std::vector<int> burstDue_;  // a burst of this many pings is due
   std::uint32_t openTicks_ = 0;
   Outcome out_;
 };

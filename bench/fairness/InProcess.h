@@ -23,8 +23,6 @@ struct Schedule {
   WifiModel wifi;
   // The network source's longest hold, ticks of 0.1 ms.
   std::uint32_t maxHoldTicks = 1200;
-  // Ping at the LAN server's own fixed pace instead of the estimator's.
-  bool serverPace = false;
 };
 
 struct Outcome {
@@ -40,7 +38,7 @@ struct Outcome {
   int outsideBound = 0;                    // phone presses whose true time lay outside their bound
 };
 
-// The estimator, the network source, the box's link with its clock map and
+// The clock sync, the network source, the box's link with its clock map and
 // the common clock of ButtonSources, in one process, on a simulated clock:
 // phones with their own offsets and drifts behind simulated Wi-Fi, a box
 // whose clock runs 300 ppm fast behind a fake serial line, the server's ping

@@ -35,7 +35,7 @@ double percent(int part, int whole) {
 void usage() {
   std::fprintf(stderr,
                "usage: bench-fairness [--questions N] [--ties N] [--phones N] [--hold MS]\n"
-               "                      [--server-pace] [--seed N] [--net wifi|lognormal]\n");
+               "                      [--seed N] [--net wifi|lognormal]\n");
 }
 
 }  // namespace
@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
   int ties = 10000;
   int phones = 8;
   double holdMs = 120;
-  bool serverPace = false;
   std::uint64_t seed = 1;
   fairness::WifiModel wifi;
   for (int i = 1; i < argc; ++i) {
@@ -73,8 +72,6 @@ int main(int argc, char** argv) {
         usage();
         return 2;
       }
-    } else if (a == "--server-pace") {
-      serverPace = true;
     } else if (a == "--seed") {
       seed = std::strtoull(next(), nullptr, 10);
     } else {
@@ -105,9 +102,9 @@ int main(int argc, char** argv) {
         wifi.beaconMs);
   }
   std::printf(
-      "in-process: %d phones connected, %d questions a gap, longest hold %.0f ms, %s\n\n", phones,
-      questions, holdMs,
-      serverPace ? "pings at the LAN server's fixed pace" : "pings at the estimator's pace");
+      "in-process: %d phones connected, %d questions a gap, longest hold %.0f ms,"
+      " pings at the LAN server's pace\n\n",
+      phones, questions, holdMs);
 
   auto schedule = [&](Devices d, double gap, int n) {
     Schedule s;
@@ -118,7 +115,6 @@ int main(int argc, char** argv) {
     s.seed = seed * 1000 + static_cast<std::uint64_t>(gap * 10) + static_cast<int>(d) * 7;
     s.wifi = wifi;
     s.maxHoldTicks = static_cast<std::uint32_t>(holdMs * 10);
-    s.serverPace = serverPace;
     return s;
   };
 

@@ -1,26 +1,23 @@
 #include "ConsoleDesk.h"
 
+#include <string_view>
+
 #include "console/Console.h"
+#include "engine/GameFormat.h"
 #include "log/ScoreLogError.h"
 
 namespace buzznet {
 
 HostDesk::StartWord ConsoleDesk::startWord() const {
-  switch (console_.gameType()) {
-    case buzz::GameType::Brainzion:
-      return StartWord::Start;
-    case buzz::GameType::OwnGame:
-      return StartWord::Time;
-    case buzz::GameType::BrainRing:
-    case buzz::GameType::MultiBrain:
-      break;
-  }
+  // The format's own word for its start button; none: the page's "Вопрос".
+  const std::string_view word = console_.format().words.start;
+  if (word == "Старт") return StartWord::Start;
+  if (word == "Время!") return StartWord::Time;
   return StartWord::Question;
 }
 
 bool ConsoleDesk::hasCallTime() const {
-  return console_.gameType() == buzz::GameType::BrainRing ||
-         console_.gameType() == buzz::GameType::MultiBrain;
+  return console_.format().callsTime;
 }
 
 namespace {

@@ -7,7 +7,9 @@ order. The board's lag from a game fact to the drawn frame stays under 100 ms.
 Then the quiz master's remote (/host) on a console of its own: the players'
 code is refused there, the remote's code gets in, its "Вопрос" and
 "Время!" buttons move the game as the console's own do, and its "Да" judges
-a phone's answer into the score log while the console's box is still open.
+a phone's answer into the score log while the console's box is still open;
+a board on that console then shows the results ("Итоги", its button and the
+R key) from /results.json.
 
 In English (--lang en QM, QM the console's English .qm) the same game is
 played with the pages' and the server's words in English, and no page shows
@@ -132,6 +134,7 @@ def remote(host_exe, lang_args, lang, browser, shots, work):
                 lambda p: p.find_element(By.ID, "result").get_attribute("data-result") == "first")
             if shots:
                 d.save_screenshot(os.path.join(shots, "remote.png"))
+            board_results(browser("remote-board", "1024,700"), port, lang, shots)
         finally:
             d.quit()
             phone.quit()
@@ -144,6 +147,51 @@ def remote(host_exe, lang_args, lang, browser, shots, work):
         if host.poll() is None:
             host.kill()
     print("remote: refused the players' code, started a question, called time, judged")
+
+
+def board_results(board, port, lang, shots):
+    """The board page's results after one judged answer: "Итоги" (the button)
+    shows the table the console serves at /results.json, R goes back to the
+    game and again to the results."""
+    words = {"ru": ("Итоги", "Игра"), "en": ("Results", "Game")}[lang]
+    try:
+        wait = WebDriverWait(board, 15)
+        board.get(f"http://127.0.0.1:{port}/board")
+        wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#teams tr")) == 3)
+        toggle = board.find_element(By.ID, "toggle")
+        if toggle.text != words[0]:
+            fail("the board's results button says " + toggle.text)
+        toggle.click()
+        view = board.find_element(By.ID, "results-view")
+
+        def rows(d):
+            """(team, score) per row, in the table's order."""
+            cells = [[c.text for c in r.find_elements(By.TAG_NAME, "td")]
+                     for r in d.find_elements(By.CSS_SELECTOR, "#results tbody tr")]
+            return [(c[1], c[2]) for c in cells if len(c) > 2]
+
+        try:
+            wait.until(lambda d: view.is_displayed() and len(rows(d)) == len(TEAMS))
+        except Exception:
+            fail("the board's results: " + board.find_element(By.ID, "results").text)
+        if toggle.text != words[1]:
+            fail("the board's game button says " + toggle.text)
+        # The one answer judged right, on top; the others never scored.
+        table = rows(board)
+        if table[0] != ("Совы", "1") or any(score != "0" for _, score in table[1:]):
+            fail(f"the board's results do not show the game: {table}")
+        if lang == "en":
+            english_only("the board's results", board.find_element(By.TAG_NAME, "body").text)
+        if shots:
+            board.save_screenshot(os.path.join(shots, "board-results.png"))
+        body = board.find_element(By.TAG_NAME, "body")
+        body.send_keys("r")
+        wait.until(lambda d: not view.is_displayed())
+        body.send_keys("R")
+        wait.until(lambda d: view.is_displayed())
+    finally:
+        board.quit()
+    print("board: results from /results.json, by its button and the R key")
 
 
 def main():

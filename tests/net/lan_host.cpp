@@ -27,6 +27,7 @@
 #include "game/QtGameTexts.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
+#include "results/ResultsFeed.h"
 #include "support/ConsoleInternals.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryFileSystem.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   buzznet::LanAttachment lanAttached =
       buzznet::attachLan(console, std::make_unique<buzznet::SyncedSource>(clock), std::cerr);
   buzznet::LanServer& server = *lanAttached.server;
+  // "/results.json", as the program serves it.
+  ResultsFeed results(console);
+  server.setResultsRoute(&results.route());
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);

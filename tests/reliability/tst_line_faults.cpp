@@ -20,9 +20,9 @@
 #include <memory>
 #include <thread>
 
-#include "ConsoleRig.h"
+#include "LineRig.h"
 
-using buzz::testing::ConsoleRig;
+using buzz::testing::LineRig;
 
 namespace {
 
@@ -55,7 +55,6 @@ class LineFaultsTest : public QObject {
 
   QTemporaryDir dir_;
   QString boxPath_;
-  QString logPath_;
   std::unique_ptr<QProcess> sim_;
   QStringList simLines_;
 
@@ -100,20 +99,18 @@ class LineFaultsTest : public QObject {
   }
 
   // Two teams on buttons 1 and 2, as the registration page would log them.
-  void registerTeams(ConsoleRig& rig) {
-    rig.ctx.teams.setTeamName(0, "Эрудиты", true);
-    rig.ctx.teams.setTeamButton(0, 1, true);
-    rig.ctx.teams.setTeamName(1, "Знатоки", true);
-    rig.ctx.teams.setTeamButton(1, 2, true);
-    rig.ctx.teams.setTeamScore(1, 3, true);
+  void registerTeams(LineRig& rig) {
+    rig.ctx->teams.setTeamName(0, "Эрудиты", true);
+    rig.ctx->teams.setTeamButton(0, 1, true);
+    rig.ctx->teams.setTeamName(1, "Знатоки", true);
+    rig.ctx->teams.setTeamButton(1, 2, true);
+    rig.ctx->teams.setTeamScore(1, 3, true);
   }
 
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
     boxPath_ = dir_.filePath(QStringLiteral("box"));
-    logPath_ = dir_.filePath(QStringLiteral("scores.log"));
-    QFile::remove(logPath_);
     sim_ = std::make_unique<QProcess>();
     sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(sim_.get(), &QProcess::readyReadStandardOutput, this, [this] { collect(); });
@@ -145,12 +142,13 @@ class LineFaultsTest : public QObject {
     const int seconds = qEnvironmentVariableIntValue("GARBAGE_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("GARBAGE_SECONDS")
                             : 10;
-    ConsoleRig rig(logPath_.toStdString(), buzz::GameType::BrainRing, boxPath_.toStdString());
+    LineRig rig(buzz::GameType::BrainRing, boxPath_.toStdString());
+    const QString logPath = QString::fromStdString(rig.log->path());
     registerTeams(rig);
     rig.open();
     QVERIFY2(rig.out.str().find("Start fail mask") != std::string::npos, rig.out.str().c_str());
-    const QByteArray logBefore = readAll(logPath_);
-    const std::string rowsBefore = rows(rig.ctx.teams);
+    const QByteArray logBefore = readAll(logPath);
+    const std::string rowsBefore = rows(rig.ctx->teams);
     QVERIFY(!logBefore.isEmpty());
 
     // 5760 bytes a second, what 57600 baud carries (8N1: ten bits a byte),
@@ -203,8 +201,8 @@ class LineFaultsTest : public QObject {
         static_cast<long long>(rig.timers.maxHandler.count()), rig.timers.gapAfter,
         rig.timers.gapBefore, feederLag);
     QVERIFY2(finished, qPrintable(simLines_.join(QLatin1Char('\n')).right(2000)));
-    QCOMPARE(rows(rig.ctx.teams), rowsBefore);
-    QCOMPARE(readAll(logPath_), logBefore);
+    QCOMPARE(rows(rig.ctx->teams), rowsBefore);
+    QCOMPARE(readAll(logPath), logBefore);
     QVERIFY2(rig.page.verdicts + rig.page.warnings > 0, "the garbage never reached judging");
     // A drain reads only the packets that were waiting when it began, so under
     // a stream that never pauses one drain costs at most a read's 200 ms wait
@@ -218,13 +216,13 @@ class LineFaultsTest : public QObject {
   }
 
   void unplugInTheMiddleOfAQuestion() {
-    ConsoleRig rig(logPath_.toStdString(), buzz::GameType::BrainRing, boxPath_.toStdString());
+    LineRig rig(buzz::GameType::BrainRing, boxPath_.toStdString());
     registerTeams(rig);
     rig.open();
     rig.engine.OnStart();
     rig.engine.OnRestart();
     rig.run(2000);  // the random delay, the signal, the window begins
-    QCOMPARE(rig.console.facts().snapshot().phase, buzz::Phase::TimeCalled);
+    QCOMPARE(rig.console->facts().snapshot().phase, buzz::Phase::TimeCalled);
 
     simSay("unplug\n");
     QVERIFY(simAwait(QStringLiteral("unplugged")));
@@ -252,7 +250,7 @@ class LineFaultsTest : public QObject {
     QVERIFY2(rig.out.str().find("Start fail mask") != std::string::npos, rig.out.str().c_str());
     // The link retries once a second; more than that only on a loaded machine.
     QVERIFY2(resetAfter < 1500, qPrintable(QString::number(resetAfter)));
-    QCOMPARE(rig.console.facts().snapshot().phase, buzz::Phase::Idle);
+    QCOMPARE(rig.console->facts().snapshot().phase, buzz::Phase::Idle);
   }
 };
 

@@ -12,28 +12,11 @@
 #include "text/Cp1251.h"
 #include "widgets/FontUtil.h"
 
-ConsoleRig::ConsoleRig(buzz::GameType t, const std::string& p, buzz::PortOpener* o,
-                       const buzz::GameTexts* x)
-    : dir(std::make_unique<QTemporaryDir>()), type(t), port(p), opener(o), texts(x) {
+ConsoleRig::ConsoleRig(buzz::GameType type, const std::string& port, buzz::PortOpener* opener,
+                       const buzz::GameTexts* texts)
+    : buzz::testing::ConsoleRig(type, port, opener, texts) {
   buzzui::installFontSubstitutions();
-  restart();
 }
-
-void ConsoleRig::restart() {
-  console.reset();
-  buzz::ConsoleSettings settings;
-  settings.type = type;
-  settings.format = format;
-  settings.portName = port;
-  settings.logPath = dir->filePath("scores.log").toStdString();
-  console = std::make_unique<buzz::Console>(
-      settings, buzz::ConsolePorts{clock, random, sounds, beeper, opener,
-                                   buzz::platformFileSystem(), out, texts});
-  ctx = &buzz::ConsoleInternals::context(*console);
-  log = &console->log();
-}
-
-ConsoleRig::~ConsoleRig() = default;
 
 buzznet::LanAttachment attachLan(ConsoleRig& rig) {
   buzznet::LanAttachOptions attach;
@@ -47,20 +30,6 @@ buzznet::LanSettings loopbackLan() {
   settings.port = 0;
   settings.address = QHostAddress::LocalHost;
   return settings;
-}
-
-void ConsoleRig::nameTeam(int row, const std::string& utf8Name) {
-  ctx->teams.setTeamName(row, utf8Name, true);
-  ctx->teams.setTeamButton(row, row + 1, true);
-}
-
-QStringList ConsoleRig::logLines() const {
-  QFile f(QString::fromStdString(log->path()));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const std::string utf8 = buzz::cp1251ToUtf8(f.readAll().toStdString());
-  QStringList lines = QString::fromStdString(utf8).split("\r\n");
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
 }
 
 void answerNextBox(const QString& buttonText, BoxSeen* seen, std::function<void()> whileOpen) {

@@ -10,46 +10,16 @@
 #include <vector>
 
 #include "LanAttachment.h"
-#include "console/Console.h"
-#include "platform/FileSystem.h"
-#include "platform/StdRandomSource.h"
-#include "support/FakeClock.h"
-#include "support/FakePlatform.h"
+#include "support/ConsoleRig.h"
 
 class QMessageBox;
-class QTemporaryDir;
 
-// Everything a sheet needs: the console on the real file system, its score
-// log in a temporary folder, a clock the test moves and recorded sounds.
-struct ConsoleRig {
-  // port "CON" is keyboard mode; named rows get buttons 1, 2, ... in order.
-  // texts: the engine's words, null for the Russian defaults.
+// The shared console rig, with the front end's font substitutions: the
+// pages' tests measure and paint their texts, and those fonts live in the ui
+// library, which tests/support must not depend on.
+struct ConsoleRig : buzz::testing::ConsoleRig {
   explicit ConsoleRig(buzz::GameType type, const std::string& port = "CON",
                       buzz::PortOpener* opener = nullptr, const buzz::GameTexts* texts = nullptr);
-  ~ConsoleRig();
-
-  // Names row i (UTF-8) and gives it button i + 1, logged as the registration page would.
-  void nameTeam(int row, const std::string& utf8Name);
-  // The score log's lines, without line ends, decoded to UTF-8.
-  QStringList logLines() const;
-  // A fresh console in the same folder, as after the program was started again.
-  void restart();
-
-  std::unique_ptr<QTemporaryDir> dir;
-  buzz::testing::FakeBeeper beeper;
-  buzz::testing::FakeClock clock;
-  buzz::StdRandomSource random{42};
-  buzz::testing::FakeSounds sounds;
-  std::ostringstream out;
-  buzz::GameType type;
-  std::string port;
-  buzz::PortOpener* opener;
-  const buzz::GameTexts* texts;
-  // Another format than type's, taken by the next restart(); not owned.
-  const buzz::GameFormat* format = nullptr;
-  std::unique_ptr<buzz::Console> console;
-  buzz::AppContext* ctx = nullptr;  // the console's
-  buzz::ScoreLog* log = nullptr;    // the console's
 };
 
 // The LAN server on the rig's console as the program attaches it: phones

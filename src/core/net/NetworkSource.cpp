@@ -20,8 +20,7 @@ std::int64_t NetworkSource::now() {
 
 NetworkSource::PhoneId NetworkSource::connect() {
   const PhoneId id = nextPhone_++;
-  Phone& p = phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt}).first->second;
-  p.sync.setActive(running_);
+  phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt});
   return id;
 }
 
@@ -32,26 +31,6 @@ void NetworkSource::disconnect(PhoneId phone) {
 const ClockSync* NetworkSource::sync(PhoneId phone) const {
   const auto it = phones_.find(phone);
   return it == phones_.end() ? nullptr : &it->second.sync;
-}
-
-bool NetworkSource::pingDue(PhoneId phone) {
-  const auto it = phones_.find(phone);
-  return it != phones_.end() && it->second.sync.pingDue(clock_.nowTicks());
-}
-
-std::uint32_t NetworkSource::pingSent(PhoneId phone) {
-  const auto it = phones_.find(phone);
-  if (it == phones_.end()) return 0;
-  return it->second.sync.pingSent(clock_.nowTicks());
-}
-
-ClockSync::Pong NetworkSource::pongReceived(PhoneId phone, std::uint32_t id, double phoneMs) {
-  const auto it = phones_.find(phone);
-  if (it == phones_.end()) return ClockSync::Pong::Unknown;
-  const std::int64_t t = now();
-  Phone& p = it->second;
-  return afterSample(p, p.sync.pongReceived(id, phoneMs, static_cast<std::uint32_t>(t)), phoneMs,
-                     t);
 }
 
 ClockSync::Pong NetworkSource::clockSample(PhoneId phone, std::uint32_t sentTicks, double phoneMs,
@@ -70,15 +49,6 @@ ClockSync::Pong NetworkSource::afterSample(Phone& p, ClockSync::Pong r, double p
   if (r == ClockSync::Pong::Restarted) p.heard.reset();
   heardFrom(p, phoneMs, t);
   return r;
-}
-
-void NetworkSource::setQuestionRunning(bool running) {
-  const auto t = static_cast<std::uint32_t>(now());
-  for (auto& [id, p] : phones_) {
-    if (running && !running_) p.sync.burst(t);
-    p.sync.setActive(running);
-  }
-  running_ = running;
 }
 
 void NetworkSource::heardFrom(Phone& p, double phoneMs, std::int64_t t) {
@@ -117,10 +87,6 @@ std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
     h.error = m->errorTicks;
     h.synced = true;
     heardFrom(p, touchMs, arrival);
-  }
-  // Who else pressed? Each other phone's next answer tells.
-  for (auto& [id, other] : phones_) {
-    if (id != phone) other.sync.probe();
   }
   // After every held press that is not later: equal times keep arrival order.
   auto at = pending_.end();

@@ -15,8 +15,8 @@ namespace buzz {
 class MillisClock;
 
 // Phones on the LAN as a button source. The server (which owns the sockets)
-// tells it of each phone that connects and goes, drives each phone's clock
-// sync through it (pingDue, pingSent, pongReceived), and hands it each press:
+// tells it of each phone that connects and goes, hands it each ping's
+// exchange for that phone's clock sync (clockSample), and each press:
 // the button of the phone's team and the phone's own time of touch.
 //
 // Times: the touch is converted to console ticks (0.1 ms, modulo 2^32) with
@@ -96,25 +96,16 @@ class NetworkSource : public ButtonSource {
   const ClockSync* sync(PhoneId phone) const;
 
   // --- Clock sync, driven by the server ---
-  bool pingDue(PhoneId phone);
-  // Returns the id to put in the ping; 0 for an unknown phone.
-  std::uint32_t pingSent(PhoneId phone);
-  // The phone's answer: its performance.now() when the ping came.
-  ClockSync::Pong pongReceived(PhoneId phone, std::uint32_t id, double phoneMs);
-  // For a server that keeps its own pings: one exchange it timed, sent and
-  // received in console ticks. Unknown only for an unknown phone.
+  // One exchange the server timed: its ping sent and the answer received in
+  // console ticks, the phone's clock read phoneMs between. Unknown only for
+  // an unknown phone.
   ClockSync::Pong clockSample(PhoneId phone, std::uint32_t sentTicks, double phoneMs,
                               std::uint32_t receivedTicks);
-  // A question runs: every phone gets a burst of pings when it starts, then
-  // faster pings until it ends.
-  void setQuestionRunning(bool running);
 
   // --- Presses ---
   // The phone pressed its team's button (1..12) at its own time touchMs
   // (performance.now() at pointerdown). Returns the press's id, or 0 for an
-  // unknown phone or a button out of range (nothing is recorded). Every
-  // other phone is then due a ping at once: its answer tells soonest whether
-  // it pressed too, so the server should look at pingDue right after.
+  // unknown phone or a button out of range (nothing is recorded).
   std::uint64_t press(PhoneId phone, int button, double touchMs);
   // The same, with the moment the server received it (console ticks, not
   // after now) in place of now.
@@ -165,7 +156,6 @@ class NetworkSource : public ButtonSource {
   std::vector<Held> pending_;  // in corrected time order
   PhoneId nextPhone_ = 1;
   std::uint64_t nextPress_ = 1;
-  bool running_ = false;
   FateListener fate_;
 };
 

@@ -17,10 +17,9 @@ namespace {
 // real clock does.
 ClockSync::Pong exchange(ClockSync& sync, const SimPhone& phone, std::int64_t sent, double down,
                          double up) {
-  const std::uint32_t id = sync.pingSent(static_cast<std::uint32_t>(sent));
   const double reading = phone.readingAt(static_cast<double>(sent) + down);
   const auto back = static_cast<std::int64_t>(std::ceil(static_cast<double>(sent) + down + up));
-  return sync.pongReceived(id, reading, static_cast<std::uint32_t>(back));
+  return sync.sample(static_cast<std::uint32_t>(sent), reading, static_cast<std::uint32_t>(back));
 }
 
 // The touch at true time t maps within its error bound (one tick more for
@@ -116,7 +115,7 @@ TEST(ClockSyncTest, DriftIsMeasuredAndCarriedForward) {
 
 // The phone slept 30 s and its clock stood still: the first answer after it
 // contradicts the fit, which starts again from it, so a touch right after is
-// mapped on the new time line; a burst of pings follows at once.
+// mapped on the new time line.
 TEST(ClockSyncTest, ASleepingPhoneIsFollowed) {
   SimPhone phone{0, 20};
   ClockSync sync;
@@ -127,58 +126,17 @@ TEST(ClockSyncTest, ASleepingPhoneIsFollowed) {
   t += 300'000 + 500;
   EXPECT_EQ(exchange(sync, phone, t, 10, 10), ClockSync::Pong::Restarted);
   EXPECT_EQ(sync.restarts(), 1u);
-  EXPECT_TRUE(sync.pingDue(static_cast<std::uint32_t>(t + 21)));
   EXPECT_LE(expectCovers(sync, phone, t + 30), 25u);
 }
 
-TEST(ClockSyncTest, AnswersThatMatchNoPingAreIgnored) {
+// Half a second in flight says nothing of the clock, but is the round trip.
+TEST(ClockSyncTest, ASlowAnswerGivesNoSample) {
   SimPhone phone{0, 0};
   ClockSync sync;
-  const std::uint32_t a = sync.pingSent(1000);
-  const std::uint32_t b = sync.pingSent(1100);
-  EXPECT_NE(a, 0u);
-  EXPECT_EQ(sync.pongReceived(a + b + 7, 1.0, 1200), ClockSync::Pong::Unknown);
-  // b's answer came: a's, sent before it, can no longer come and is forgotten.
-  EXPECT_EQ(sync.pongReceived(b, phone.readingAt(1150), 1200), ClockSync::Pong::Sample);
-  EXPECT_EQ(sync.pongReceived(a, phone.readingAt(1150), 1210), ClockSync::Pong::Unknown);
-  EXPECT_EQ(sync.pongReceived(b, phone.readingAt(1150), 1210), ClockSync::Pong::Unknown);
-  // Half a second in flight says nothing of the clock.
-  const std::uint32_t c = sync.pingSent(2000);
-  EXPECT_EQ(sync.pongReceived(c, phone.readingAt(4500), 7001), ClockSync::Pong::TooSlow);
+  EXPECT_EQ(exchange(sync, phone, 1000, 100, 100), ClockSync::Pong::Sample);
+  EXPECT_EQ(exchange(sync, phone, 2000, 2500, 2501), ClockSync::Pong::TooSlow);
   EXPECT_EQ(*sync.lastRoundTripTicks(), 5001u);
-}
-
-// The pace of the pings: a burst for a new phone and for each question, then
-// the question's pace while it runs and the calm pace between questions.
-TEST(ClockSyncTest, TheEstimatorSetsThePace) {
-  SimPhone phone{0, 0};
-  const ClockSync::Config cfg = ClockSync::defaultConfig();
-  ClockSync sync(cfg);
-  std::uint32_t now = 50'000;
-  auto pingWhenDue = [&]() {
-    std::uint32_t waited = 0;
-    while (!sync.pingDue(now)) {
-      ++now;
-      ++waited;
-    }
-    const std::uint32_t id = sync.pingSent(now);
-    sync.pongReceived(id, phone.readingAt(now + 20), now + 40);
-    return waited;
-  };
-  EXPECT_EQ(pingWhenDue(), 0u);  // a new phone: at once
-  for (std::uint32_t i = 1; i < cfg.burstCount; ++i) EXPECT_EQ(pingWhenDue(), cfg.burstEveryTicks);
-  EXPECT_EQ(pingWhenDue(), cfg.calmEveryTicks);
-  now += 100;
-  sync.setActive(true);  // a question runs: the faster pace counts from the last ping
-  EXPECT_EQ(pingWhenDue(), cfg.activeEveryTicks - 100);
-  EXPECT_EQ(pingWhenDue(), cfg.activeEveryTicks);
-  sync.burst(now + 5);
-  now += 5;
-  EXPECT_EQ(pingWhenDue(), 0u);
-  for (std::uint32_t i = 1; i < cfg.burstCount; ++i) EXPECT_EQ(pingWhenDue(), cfg.burstEveryTicks);
-  EXPECT_EQ(pingWhenDue(), cfg.activeEveryTicks);
-  sync.setActive(false);
-  EXPECT_EQ(pingWhenDue(), cfg.calmEveryTicks);
+  EXPECT_EQ(sync.fit().size(), 1u);
 }
 
 }  // namespace

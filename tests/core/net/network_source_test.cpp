@@ -47,11 +47,10 @@ class Net : public ::testing::Test {
   // One exchange that ends now: the phone is heard up to about now.
   void hear(NetworkSource::PhoneId id) {
     const std::uint64_t end = now;
-    at(end - rtts[id]);
-    const std::uint32_t ping = src.pingSent(id);
     const double reading = phones[id].readingAt(static_cast<double>(end - rtts[id] / 2));
     at(end);
-    src.pongReceived(id, ping, reading);
+    src.clockSample(id, static_cast<std::uint32_t>(end - rtts[id]), reading,
+                    static_cast<std::uint32_t>(end));
   }
   // The phone touched at true tick `touch`; its press arrives now.
   std::uint64_t press(NetworkSource::PhoneId id, int button, std::uint64_t touch) {
@@ -289,9 +288,7 @@ TEST_F(Net, PressesOfUnknownPhonesAndButtonsAreRefused) {
   EXPECT_EQ(src.press(a, 0, 0.0), 0u);
   EXPECT_EQ(src.press(a, 13, 0.0), 0u);
   EXPECT_EQ(src.held(), 0u);
-  EXPECT_EQ(src.pingSent(a + 100), 0u);
-  EXPECT_FALSE(src.pingDue(a + 100));
-  EXPECT_EQ(src.pongReceived(a + 100, 1, 0.0), ClockSync::Pong::Unknown);
+  EXPECT_EQ(src.clockSample(a + 100, 0, 0.0, 0), ClockSync::Pong::Unknown);
 }
 
 // holdTicks: the other sources wait back to the earliest moment a phone may
@@ -313,9 +310,9 @@ TEST_F(Net, TheHoldReachesBackToWhatMayStillCome) {
   EXPECT_NEAR(src.holdTicks(clock.nowTicks()), 1000, 2);
 }
 
-// A server with its own ping timer hands over the exchanges it timed and the
-// moment each press came; the source works from those, not from its clock.
-TEST_F(Net, AServerWithItsOwnPingsHandsOverItsTimes) {
+// The server hands over the exchanges it timed and the moment each press
+// came; the source works from those, not from its clock.
+TEST_F(Net, TheServersTimesAreTaken) {
   const auto a = src.connect();
   const SimPhone pa{250.0, 0};
   EXPECT_EQ(src.clockSample(a + 9, 99'990, 1.0, 100'000), ClockSync::Pong::Unknown);
@@ -331,20 +328,6 @@ TEST_F(Net, AServerWithItsOwnPingsHandsOverItsTimes) {
   EXPECT_EQ(fates[0].arrivalTicks, 100'600u);
   expectNear(fates[0].touchTicks, 100'400, fates[0].errorTicks);
   EXPECT_EQ(fates[1].arrivalTicks, 101'000u);
-}
-
-// A press makes the source ask every other phone at once.
-TEST_F(Net, APressProbesTheOtherPhones) {
-  const auto a = phone(0.0);
-  const auto b = phone(0.0);
-  at(200'000);  // past the bursts
-  for (auto id : {a, b}) {
-    while (src.pingDue(id)) hear(id);
-  }
-  EXPECT_FALSE(src.pingDue(b));
-  press(a, 1, 199'990);
-  EXPECT_TRUE(src.pingDue(b));
-  EXPECT_FALSE(src.pingDue(a));
 }
 
 // ---------------------------------------------------------------------------
@@ -370,15 +353,14 @@ TEST_P(PhoneLockout, TheFourHundredMillisecondsAreCountedBetweenTouches) {
   ASSERT_TRUE(rig.console.sources().commonClock());
   const std::array<SimPhone, 2> clocks{SimPhone{3000.0, 0}, SimPhone{-77.0, 0}};
   const std::array<NetworkSource::PhoneId, 2> ids{net->connect(), net->connect()};
-  // The server answers every due ping at once; a phone still to send its
+  // The server hears each phone on its 10 ms tick; a phone still to send its
   // press is not heard (its messages queue behind the press).
   std::array<bool, 2> quiet{false, false};
   auto serve = [&] {
+    if (rig.clock.now % 10 != 0) return;
+    const std::uint32_t t = rig.clock.nowTicks();
     for (std::size_t k = 0; k < 2; ++k) {
-      while (!quiet[k] && net->pingDue(ids[k])) {
-        const std::uint32_t ping = net->pingSent(ids[k]);
-        net->pongReceived(ids[k], ping, clocks[k].readingAt(rig.clock.nowTicks()));
-      }
+      if (!quiet[k]) net->clockSample(ids[k], t, clocks[k].readingAt(t), t);
     }
   };
   rig.engine.OnStart();

@@ -1,8 +1,8 @@
 #pragma once
 
-// A headless console for the line tests: the real Console (question engine,
-// team table, score log on disk) with the real Link over the Qt serial port as
-// its button source, driven by two 10 ms QTimers as the game page drives
+// A headless console for the line tests: the shared console rig (question
+// engine, team table, score log on disk) with the real Link over the Qt serial
+// port as its button source, driven by two 10 ms QTimers as the game page drives
 // them. Every box answers Cancel (or OK) after a short while in which the
 // timers keep firing, as a real box would. Records the gaps
 // between successive ticks, and how long the link's drains take.
@@ -28,7 +28,7 @@
 #include "platform/SteadyMillisClock.h"
 #include "platform/TimerHost.h"
 #include "support/ConsoleInternals.h"
-#include "support/FakePlatform.h"
+#include "support/ConsoleRig.h"
 
 namespace buzz::testing {
 
@@ -59,10 +59,6 @@ class CancelPage : public QObject, public GameView, public GameDialogs {
   int boxMs = 30;
   int verdicts = 0, warnings = 0, errors = 0;
   std::string lastError;
-};
-
-struct QuietSounds : SoundPlayer {
-  void play(const std::string&) override {}
 };
 
 // The page's four timers as QTimers; ticks of the two 10 ms ones are timed.
@@ -152,47 +148,39 @@ class CountingSource : public ButtonSource {
   Link& link_;
 };
 
-struct ConsoleRig {
+// The real clock and the box's ports, made before the console that runs on
+// them.
+struct LinePorts {
+  SteadyMillisClock steadyClock;
+  QtPortOpener boxPorts;
+};
+
+// The shared console rig on the real clock, with the box as a Link on a real
+// serial port that the rig owns and counts.
+struct LineRig : LinePorts, testing::ConsoleRig {
   // The console runs on the keyboard port, so that the box is the Link this
   // rig owns and counts; keyboard emulation sits beside it unused.
-  ConsoleRig(const std::string& logPath, GameType type, const std::string& port)
-      : console(settings(logPath, type),
-                ConsolePorts{clock, random, sounds, beeper, &opener, platformFileSystem(), out}),
-        ctx(buzz::ConsoleInternals::context(console)),
-        engine(buzz::ConsoleInternals::engine(console)),
+  LineRig(GameType type, const std::string& port)
+      : testing::ConsoleRig(type, "CON", &boxPorts, nullptr, &steadyClock),
+        engine(ConsoleInternals::engine(*console)),
         portName(port) {
     counted =
-        static_cast<CountingSource*>(console.addSource(std::make_unique<CountingSource>(link)));
-    console.display().subscribe(page);
-    page.console = &console;
+        static_cast<CountingSource*>(console->addSource(std::make_unique<CountingSource>(link)));
+    console->display().subscribe(page);
+    page.console = console.get();
     timers.bind(engine);
-  }
-  static ConsoleSettings settings(const std::string& logPath, GameType type) {
-    ConsoleSettings s;
-    s.type = type;
-    s.portName = "CON";
-    s.logPath = logPath;
-    return s;
   }
   // What the game page does when it is first shown.
   void open() {
     link.open(portName, Console::kBaudRate);
-    console.start(timers, page);
+    console->start(timers, page);
   }
   // Lets the timers run for ms of real time.
   void run(int ms) { nestedLoop(ms); }
 
-  testing::FakeBeeper beeper;
-  SteadyMillisClock clock;
-  QtPortOpener opener;
-  Link link{clock, &opener};
+  Link link{steadyClock, &boxPorts};
   CancelPage page;
   QtTimers timers;
-  StdRandomSource random{7};
-  QuietSounds sounds;
-  std::ostringstream out;
-  Console console;
-  AppContext& ctx;
   QuestionEngine& engine;
   std::string portName;
   CountingSource* counted = nullptr;

@@ -20,10 +20,13 @@
 #include "LanAttachment.h"
 #include "support/ArrivalSource.h"
 #include "support/EngineRig.h"
+#include "support/HttpExchange.h"
 
 using buzz::GameType;
 using buzz::Verdict;
 using buzz::testing::Rig;
+
+using buzz::testing::httpExchange;
 
 namespace {
 
@@ -66,22 +69,6 @@ class Client : public QObject {
   QWebSocket ws;
   QList<QJsonObject> got;
 };
-
-// A raw HTTP exchange: the status line and headers and body as received.
-QByteArray httpExchange(quint16 port, const QByteArray& request) {
-  QTcpSocket s;
-  s.connectToHost(QHostAddress::LocalHost, port);
-  if (!s.waitForConnected(3000)) return {};
-  s.write(request);
-  QByteArray all;
-  (void)QTest::qWaitFor(
-      [&] {
-        all += s.readAll();
-        return s.state() == QAbstractSocket::UnconnectedState;
-      },
-      3000);
-  return all + s.readAll();
-}
 
 // A WebSocket peer on a bare socket, as a browser is on the wire: it sends
 // masked text frames when it likes and reads only when told to, so it can

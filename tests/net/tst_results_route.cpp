@@ -16,26 +16,9 @@
 #include "ResultsRoute.h"
 #include "support/ArrivalSource.h"
 #include "support/EngineRig.h"
+#include "support/HttpExchange.h"
 
-namespace {
-
-// A raw exchange, for requests a Qt client will not send (a foreign Host).
-QByteArray httpExchange(quint16 port, const QByteArray& request) {
-  QTcpSocket s;
-  s.connectToHost(QHostAddress::LocalHost, port);
-  if (!s.waitForConnected(3000)) return {};
-  s.write(request);
-  QByteArray all;
-  (void)QTest::qWaitFor(
-      [&] {
-        all += s.readAll();
-        return s.state() == QAbstractSocket::UnconnectedState;
-      },
-      3000);
-  return all + s.readAll();
-}
-
-}  // namespace
+using buzz::testing::httpExchange;
 
 class TstResultsRoute : public QObject {
   Q_OBJECT

@@ -8,41 +8,10 @@
 # the moments with a box open are taken, into doc/board-en-*.png and
 # doc/console-en-*.png.
 set -euo pipefail
-for tool in Xvfb import convert iconv xdotool; do
-  command -v "$tool" >/dev/null || { echo "board_screenshots.sh: $tool is missing"; exit 1; }
-done
-root="$(cd "$(dirname "$0")/.." && pwd)"
-lang=ru
-args=()
-while [[ $# -gt 0 ]]; do
-  case "$1" in
-    --lang) lang="$2"; shift 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
-build="$(realpath -m "${args[0]:-$root/build/run}")"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
-exe="$build/src/ui/buzzpanel-scripted"
-boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
-work="$(mktemp -d)"
-display=:$((60 + RANDOM % 30))
-Xvfb "$display" -screen 0 1600x1000x24 -screen 1 1280x720x24 >/dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-sleep 1
-export XDG_CONFIG_HOME="$work/config"
+source "$(dirname "$0")/screenshot-common.sh"
+screenshot_setup board_screenshots.sh Xvfb import convert iconv xdotool -- "$@"
+screenshot_two_screens
 
-seed_log() {
-  local file="$1"; shift
-  printf '%s\r\n' "$@" | iconv -f UTF-8 -t WINDOWS-1251 >"$file"
-}
 
 # shoot NAME: the console's screen and the board's screen, trimmed.
 shoot() {

@@ -6,35 +6,9 @@
 # Usage: scripts/results_screenshots.sh [BUILD_DIR] [--lang en]   (default: build/run)
 # Writes doc/results-console-LANG.png and doc/results-board-LANG.png.
 set -euo pipefail
-for tool in Xvfb import convert iconv xdotool; do
-  command -v "$tool" >/dev/null || { echo "results_screenshots.sh: $tool is missing"; exit 1; }
-done
-root="$(cd "$(dirname "$0")/.." && pwd)"
-lang=ru
-args=()
-while [[ $# -gt 0 ]]; do
-  case "$1" in
-    --lang) lang="$2"; shift 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
-build="$(realpath -m "${args[0]:-$root/build/run}")"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
-exe="$build/src/ui/buzzpanel-scripted"
-boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
-work="$(mktemp -d)"
-display=:$((60 + RANDOM % 30))
-Xvfb "$display" -screen 0 1600x1000x24 -screen 1 1280x720x24 >/dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-sleep 1
+source "$(dirname "$0")/screenshot-common.sh"
+screenshot_setup results_screenshots.sh Xvfb import convert iconv xdotool -- "$@"
+screenshot_two_screens
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 
 if [[ "$lang" == en ]]; then

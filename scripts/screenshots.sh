@@ -8,37 +8,9 @@
 # Needs xvfb-run and ImageMagick's import; with a box simulator built
 # (buzzpanel-boxsim) it also starts a question before taking the picture.
 set -euo pipefail
-for tool in xvfb-run import convert iconv; do
-  command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (xvfb, imagemagick)"; exit 1; }
-done
-root="$(cd "$(dirname "$0")/.." && pwd)"
-lang=ru
-args=()
-while [[ $# -gt 0 ]]; do
-  case "$1" in
-    --lang) lang="$2"; shift 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
-build="$(realpath -m "${args[0]:-$root/build/run}")"
-# The scripted build answers the game selection by itself. A build folder
-# that exists keeps its own settings.
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" -j2 --target buzzpanel-scripted buzzpanel-boxsim
-exe="$build/src/ui/buzzpanel-scripted"
-boxsim="$build/tools/buzzpanel-boxsim/buzzpanel-boxsim"
-work="$(mktemp -d)"
-# The console remembers the last game; not in the user's settings.
-export XDG_CONFIG_HOME="$work/config"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/screenshot-common.sh"
+screenshot_setup screenshots.sh xvfb-run import convert iconv -- "$@"
 
-# One score-log line per row: index|name|button|money|score, Windows-1251, CR LF.
-seed_log() {
-  local file="$1"; shift
-  printf '%s\r\n' "$@" | iconv -f UTF-8 -t WINDOWS-1251 >"$file"
-}
 
 shoot() {
   local game="$1" out="$2"; shift 2

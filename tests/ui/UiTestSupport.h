@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +30,15 @@ struct ConsoleRig : buzz::testing::ConsoleRig {
 buzznet::LanAttachment attachLan(ConsoleRig& rig);
 // Where a test's server listens: loopback, on a port the system picks.
 buzznet::LanSettings loopbackLan();
+
+// The control of parent with this object name; a missing one ends the test
+// run, as the page it was looked for on is not the page it should be.
+template <typename T>
+T* child(QWidget* parent, const char* name) {
+  T* w = parent->findChild<T*>(name);
+  if (w == nullptr) qFatal("no control named %s", name);
+  return w;
+}
 
 // What a modal box showed and which button the test clicked.
 struct BoxSeen {

@@ -25,13 +25,6 @@ Q_DECLARE_METATYPE(buzz::GameType)
 
 namespace {
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
-  T* w = parent->findChild<T*>(name);
-  if (w == nullptr) qFatal("no control named %s", name);
-  return w;
-}
-
 // Presses button on the keyboard source with a stamp ms later than the clock.
 void press(ConsoleRig& rig, int button) {
   rig.console->keyboard()->injectPress(button - 1);

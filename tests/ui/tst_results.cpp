@@ -34,13 +34,6 @@
 
 namespace {
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
-  T* w = parent->findChild<T*>(name);
-  if (w == nullptr) qFatal("no control named %s", name);
-  return w;
-}
-
 // The cell of team's row under the heading column; "?" when either is missing.
 QString cell(const QTableWidget* t, const QString& team, const QString& column) {
   int col = -1;

@@ -31,13 +31,6 @@ Q_DECLARE_METATYPE(buzz::GameType)
 
 namespace {
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
-  T* w = parent->findChild<T*>(name);
-  if (w == nullptr) qFatal("no control named %s", name);
-  return w;
-}
-
 QString digits(GamePage* page) {
   return child<DisplayLabel>(page, "clockTens")->text() +
          child<DisplayLabel>(page, "clockOnes")->text() + "|" +

@@ -16,7 +16,7 @@ class SoundPlayer;
 // What the console takes from the operating system it runs on: the box's
 // serial port, the cues, the input devices, the serial ports the system
 // reports, the window's system menu. One implementation per system, chosen
-// by the build (src/linux, src/win32), so no page or window asks which
+// by the build (src/linux, src/windows), so no page or window asks which
 // system it is on. Everything runs on the UI thread.
 class PlatformServices {
  public:

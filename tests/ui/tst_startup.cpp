@@ -13,6 +13,7 @@
 #include "app/GameChoiceDialog.h"
 #include "app/MainWindow.h"
 #include "console/AppContext.h"
+#include "platform/PlatformServices.h"
 #include "support/FirstPressFormat.h"
 
 namespace {

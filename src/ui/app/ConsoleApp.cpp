@@ -6,7 +6,6 @@
 #include <QHostAddress>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSerialPortInfo>
 #include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
@@ -16,9 +15,6 @@
 
 #include "BuildInfo.h"
 #include "LanAttachment.h"
-#ifndef Q_OS_WIN
-#include "QtPortOpener.h"
-#endif
 #include "SyncedSource.h"
 #include "app/DeviceAccessNotice.h"
 #include "app/DeviceBindingStore.h"
@@ -33,22 +29,11 @@
 #include "game/QtGameTexts.h"
 #include "lan/LanPanel.h"
 #include "platform/FileSystem.h"
+#include "platform/PlatformServices.h"
 #include "platform/QtBeeper.h"
-#include "results/ResultsFeed.h"
-#ifdef Q_OS_WIN
-#include "Win32PortOpener.h"
-#include "WinmmSoundPlayer.h"
-#include "platform/SoundDirs.h"
-#else
-#include "platform/QtSoundPlayer.h"
-#endif
 #include "platform/StdRandomSource.h"
-#ifdef Q_OS_LINUX
-#include "EvdevDeviceList.h"
-#elif defined(Q_OS_WIN)
-#include "RawInputDeviceList.h"
-#endif
 #include "platform/SteadyMillisClock.h"
+#include "results/ResultsFeed.h"
 #include "widgets/FontUtil.h"
 
 namespace {
@@ -208,33 +193,19 @@ QString commandLineHelp(const buzz::FormatCatalog& catalog) {
       .arg(gameList(catalog), QCoreApplication::translate("AudienceBoard", "Экран для зала"));
 }
 
-bool displayAvailable() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-  return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-  return true;
-#endif
-}
-
 int ConsoleApp::run(const QStringList& args) {
   // The formats this program runs: the dialog, --game and the console read them.
   const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn();
   const StartupOptions opt = parseCommandLine(args, catalog);
-  QStringList systemPorts;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-#ifdef Q_OS_WIN
-    systemPorts << info.portName();  // "COM7"; its location is "\\.\COM7"
-#else
-    systemPorts << info.systemLocation();
-#endif
-  }
+  // The system's ports, sounds and input devices; before the console, which
+  // reads through them, and gone after it.
+  const std::unique_ptr<PlatformServices> platform = makePlatformServices();
 
   LastGame last(settingsFile_);
   const QString lastPort = last.port();
   const QString port = opt.portGiven || lastPort.isEmpty() ? opt.port : lastPort;
-  GameChoiceDialog choose(port, opt.game != 0 ? opt.game : last.format(), systemPorts, nullptr,
-                          catalog);
+  GameChoiceDialog choose(port, opt.game != 0 ? opt.game : last.format(), platform->systemPorts(),
+                          nullptr, catalog);
   const int gameType = choose.exec();
   if (gameType == 0) return 0;
   last.rememberChoice(gameType, choose.portName());
@@ -242,30 +213,15 @@ int ConsoleApp::run(const QStringList& args) {
   QtBeeper beeper;
   buzz::SteadyMillisClock clock;
   buzz::StdRandomSource random;
-#ifdef Q_OS_WIN
-  std::vector<std::wstring> soundDirs;
-  for (const QString& dir : soundSearchDirs(QCoreApplication::applicationDirPath()))
-    soundDirs.push_back(QDir::toNativeSeparators(dir).toStdWString());
-  WinmmSoundPlayer sounds(std::move(soundDirs));
-  Win32PortOpener opener;
-#else
-  QtSoundPlayer sounds;
-  QtPortOpener opener;
-#endif
-  // Before the console: its input-device source reads through it.
-#ifdef Q_OS_LINUX
-  buzz::EvdevDeviceList inputDevices;
-#elif defined(Q_OS_WIN)
-  RawInputDeviceList inputDevices;
-#endif
   buzz::ConsoleSettings settings;
   settings.type = static_cast<buzz::GameType>(gameType);
   settings.format = catalog.find(settings.type);
   settings.portName = choose.portName().toStdString();
   settings.valueBox = last.valueBox(settings.type);
   const QtGameTexts texts;
-  buzz::Console console(settings, {clock, random, sounds, beeper, &opener,
-                                   buzz::platformFileSystem(), std::cout, &texts});
+  buzz::Console console(settings,
+                        {clock, random, platform->sounds(), beeper, &platform->portOpener(),
+                         buzz::platformFileSystem(), std::cout, &texts});
   console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
     last.rememberValueBox(type, choice);
   });
@@ -282,18 +238,22 @@ int ConsoleApp::run(const QStringList& args) {
       Translations::name(chosenLanguage(opt).value_or(Translations::Language::Russian));
   if (!opt.lanBind.isEmpty()) lanSettings.address = QHostAddress(opt.lanBind);
 
-#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
   // Gamepads, arcade encoders and Buzz! handsets, once one is plugged in.
-  InputDeviceStarter gamepads(console, inputDevices, clock);
+  std::unique_ptr<InputDeviceStarter> gamepads;
+  if (buzz::InputDeviceList* devices = platform->inputDevices())
+    gamepads = std::make_unique<InputDeviceStarter>(console, *devices, clock);
   // Which device button plays as which box button; the sheet assigns them.
   DeviceBindingStore deviceBindings(settingsFile_);
-#endif
 
   MainWindow sheet(FormatNames::name(console.format()), console);
-#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
-  sheet.setInputDevices(gamepads.source(), deviceBindings);
-  new DeviceAccessNotice(gamepads.source(), &sheet);  // the sheet owns it
-#endif
+  if (gamepads) {
+    sheet.setInputDevices(gamepads->source(), deviceBindings);
+    new DeviceAccessNotice(gamepads->source(), &sheet);  // the sheet owns it
+  }
+  // Once the window stands: the system menu belongs to its native window.
+  QTimer::singleShot(0, &sheet, [&sheet, &platform] {
+    platform->addAboutToSystemMenu(sheet, [&sheet] { sheet.showAbout(); });
+  });
   if (opt.board) {
     // Once the main window stands, so the board knows which screen is the console's.
     QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });

@@ -66,10 +66,6 @@ std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt);
 // What --help prints; --game lists the formats of catalog.
 QString commandLineHelp(const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn());
 
-// True when a GUI can start: always off Linux-like systems; there, when
-// QT_QPA_PLATFORM is set or DISPLAY or WAYLAND_DISPLAY is non-empty.
-bool displayAvailable();
-
 // Start-up: the game-selection dialog, then the console and its main window
 // until it closes. Returns the process exit code (0, also when the quiz
 // master leaves).

@@ -29,17 +29,10 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
 constexpr int kGameTab = 0;
 constexpr int kTeamsTab = 1;
 constexpr int kLogTab = 2;
-#ifdef Q_OS_WIN
-constexpr UINT kAboutCommand = 16;
-#endif
 }  // namespace
 
 MainWindow::MainWindow(const QString& caption, buzz::Console& console, QWidget* parent)
@@ -146,12 +139,6 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::OnInitDialog() {
-#ifdef Q_OS_WIN
-  if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kAboutCommand, L"&About buzzpanel...");
-  }
-#endif
   m_pGame->OnInitDialog();
   try {
     console_.refreshTeams();
@@ -311,15 +298,3 @@ void MainWindow::showAbout() {
   AboutBox about(this);
   about.exec();
 }
-
-#ifdef Q_OS_WIN
-bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  auto* msg = static_cast<MSG*>(message);
-  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand) {
-    showAbout();
-    *result = 0;
-    return true;
-  }
-  return QDialog::nativeEvent(eventType, message, result);
-}
-#endif

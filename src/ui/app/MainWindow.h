@@ -77,9 +77,6 @@ class MainWindow : public QDialog, public buzz::TeamViews {
 
  protected:
   void showEvent(QShowEvent* event) override;
-#ifdef Q_OS_WIN
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
  private:
   void OnInitDialog();

@@ -1,12 +1,7 @@
 #include "app/ConsoleApp.h"
-
-#ifdef _WIN32
-#include "ParentConsole.h"
-#endif
+#include "platform/PlatformServices.h"
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  attachParentConsole();
-#endif
+  attachTerminal();
   return consoleMain(argc, argv);
 }

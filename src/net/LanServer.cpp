@@ -13,7 +13,7 @@
 
 #include "HallFrame.h"
 #include "HttpGate.h"
-#include "engine/GameFacts.h"
+#include "engine/FactStream.h"
 
 namespace buzznet {
 
@@ -59,7 +59,7 @@ std::int64_t LanServer::steadyMicros() {
       .count();
 }
 
-LanServer::LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out, Clock clock,
+LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out, Clock clock,
                      QObject* parent)
     : QObject(parent),
       facts_(facts),

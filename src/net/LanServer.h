@@ -32,7 +32,7 @@ class HttpGate;
 }
 
 namespace buzz {
-class GameFacts;
+class FactStream;
 }
 
 namespace buzznet {
@@ -79,7 +79,7 @@ class LanServer : public QObject, private buzz::FactListener {
 
   // facts, sink and out are not owned and must outlive the server. clock
   // defaults to steadyMicros; attachLan gives it the console's.
-  LanServer(buzz::GameFacts& facts, PressSink& sink, std::ostream& out, Clock clock = {},
+  LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out, Clock clock = {},
             QObject* parent = nullptr);
   ~LanServer() override;
 
@@ -157,7 +157,7 @@ class LanServer : public QObject, private buzz::FactListener {
   LanClient* client(PhoneId id);
   std::int64_t now() const { return clock_(); }
 
-  buzz::GameFacts& facts_;
+  buzz::FactStream& facts_;
   PressSink& sink_;
   std::ostream& out_;
   Clock clock_;

@@ -11,6 +11,8 @@ struct ConsoleInternals {
   static AppContext& context(Console& c) { return c.context(); }
   static TeamTable& teams(Console& c) { return c.teams(); }
   static QuestionEngine& engine(Console& c) { return c.engine(); }
+  // The publishing side of the facts, for a second engine on the same console.
+  static GameFacts& facts(Console& c) { return c.publishedFacts(); }
 };
 
 }  // namespace buzz

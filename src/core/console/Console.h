@@ -102,7 +102,8 @@ class Console : private TeamViews, private GameView {
   Console& operator=(const Console&) = delete;
 
   GameDisplay& display() { return display_; }
-  GameFacts& facts() { return facts_; }
+  // The game facts, to follow; only the console publishes them.
+  FactStream& facts() { return facts_; }
   ButtonSources& sources() { return sources_; }
   ScoreLog& log() { return log_; }
   // The game record beside the log: every question, press and verdict. A
@@ -234,6 +235,7 @@ class Console : private TeamViews, private GameView {
   // end has only the commands above.
   friend struct ConsoleInternals;
   AppContext& context() { return ctx_; }
+  GameFacts& publishedFacts() { return facts_; }
   TeamTable& teams() { return ctx_.teams; }
   QuestionEngine& engine() { return *engine_; }
 

@@ -40,6 +40,7 @@ void GameFacts::unsubscribe(FactListener& listener) {
 }
 
 void GameFacts::publish(const GameFact& fact) {
+  ++snap_.sequence;
   apply(fact);
   // A listener may leave (a board closed) while the others are told: it is
   // nulled and swept once the outermost fact is out.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/FactListener.h"
+#include "engine/FactStream.h"
 #include "engine/GameFact.h"
 #include "engine/GameSnapshot.h"
 #include "engine/GameType.h"
@@ -11,23 +12,23 @@
 namespace buzz {
 
 // The stream of game facts that any screen of the hall can follow, and the
-// snapshot they add up to. The engine and the team table emit; listeners are
-// not owned and leave before they are destroyed.
+// snapshot they add up to: the publishing side of FactStream. The console
+// owns it and its engine and team table emit; screens get the FactStream.
 //
 // It also follows the game display as a view, for the one thing the engine
 // does not tell as a fact: the question-value box and its checkbox (Stake).
-class GameFacts : public GameView {
+class GameFacts final : public FactStream, public GameView {
  public:
   explicit GameFacts(GameType type);
   // format must outlive the facts.
   explicit GameFacts(const GameFormat& format);
 
-  void subscribe(FactListener& listener);
-  void unsubscribe(FactListener& listener);
+  void subscribe(FactListener& listener) override;
+  void unsubscribe(FactListener& listener) override;
 
-  // Applies the fact to the snapshot, then tells every listener.
+  // Numbers the fact, applies it to the snapshot, then tells every listener.
   void publish(const GameFact& fact);
-  const GameSnapshot& snapshot() const { return snap_; }
+  const GameSnapshot& snapshot() const override { return snap_; }
 
   // GameView: the value box.
   void setValueItems(const std::vector<std::string>& items) override;

@@ -15,6 +15,8 @@ namespace buzz {
 // The game as a screen of the hall shows it, built from the facts so far. A
 // view that opens mid-question starts from it and needs nothing else.
 struct GameSnapshot {
+  // The number of the fact that last updated it (FactStream); 0 before any.
+  std::uint64_t sequence = 0;
   GameType type = GameType::Brainzion;
   // The format's descriptor; null: the built-in one of type. Not owned.
   const GameFormat* format = nullptr;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "HallFrame.h"
-#include "engine/GameFacts.h"
+#include "engine/FactStream.h"
 #include "engine/PressOrderText.h"
 #include "game/QtGameTexts.h"
 #include "widgets/FitText.h"
@@ -55,7 +55,7 @@ QFont sized(int pixels, bool bold) {
 
 }  // namespace
 
-AudienceBoard::AudienceBoard(buzz::GameFacts& facts, QWidget* parent)
+AudienceBoard::AudienceBoard(buzz::FactStream& facts, QWidget* parent)
     : QWidget(parent, Qt::Window), facts_(facts), snap_(facts.snapshot()) {
   setObjectName("audienceBoard");
   setWindowTitle(tr("Экран для зала"));

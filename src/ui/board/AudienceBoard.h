@@ -10,7 +10,7 @@
 class QPainter;
 class QScreen;
 namespace buzz {
-class GameFacts;
+class FactStream;
 }
 
 // "Экран для зала": the game as the hall sees it on a projector or a TV —
@@ -35,7 +35,7 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
   Q_OBJECT
  public:
   // facts must outlive the board, which subscribes until it is destroyed.
-  explicit AudienceBoard(buzz::GameFacts& facts, QWidget* parent = nullptr);
+  explicit AudienceBoard(buzz::FactStream& facts, QWidget* parent = nullptr);
   ~AudienceBoard() override;
 
   // Full screen on screen, or a window beside anchor's screen when screen is null.
@@ -79,7 +79,7 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
   void paintGame(QPainter& p);
   void paintResults(QPainter& p);
 
-  buzz::GameFacts& facts_;
+  buzz::FactStream& facts_;
   buzz::GameSnapshot snap_;
   QPointer<QWidget> anchor_;
   bool wantFullScreen_ = false;

@@ -145,9 +145,9 @@ TEST(FairTie, ThreeTeamsInOneEventWinAboutEquallyOften) {
   rig.team(2, "C", 3);
   // The same console's engine, drawing from the production generator.
   StdRandomSource seeded(20240611);
-  const auto engine =
-      makeQuestionEngine(EngineDeps{rig.ctx, rig.console.display(), rig.console.facts(), rig.clock,
-                                    seeded, rig.snd, rig.beeper, rig.console.sources(), rig.out});
+  const auto engine = makeQuestionEngine(
+      EngineDeps{rig.ctx, rig.console.display(), ConsoleInternals::facts(rig.console), rig.clock,
+                 seeded, rig.snd, rig.beeper, rig.console.sources(), rig.out});
   constexpr int kDraws = 30000;
   std::array<int, 3> wins{};
   for (int k = 0; k < kDraws; ++k) ++wins[static_cast<std::size_t>(engine->pickWinner(0x0007))];

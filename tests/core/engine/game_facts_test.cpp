@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -417,6 +419,39 @@ TEST(Snapshot, ALateListenerStartsFromTheSnapshotAlone) {
   rig.tick(true);
   EXPECT_EQ(rig.console.facts().snapshot().stake, "x3");
   EXPECT_EQ(rig.console.facts().snapshot().blitzQuestion, 1);
+}
+
+// A client numbers what it heard: one that was away (a phone reconnecting)
+// sees the gap and redraws from the snapshot, which matches what it missed.
+struct NumberedLog : FactListener {
+  void onFact(const GameFact&, const GameSnapshot& now) override { seen.push_back(now.sequence); }
+  std::vector<std::uint64_t> seen;
+};
+
+TEST_F(RingQuestion, FactsAreNumberedSoAClientThatWasAwayKnowsIt) {
+  NumberedLog stayed;
+  NumberedLog away;
+  rig.console.facts().subscribe(stayed);
+  rig.console.facts().subscribe(away);
+  const std::uint64_t before = rig.console.facts().snapshot().sequence;
+  EXPECT_GT(before, 0u);  // the start's facts are numbered too
+
+  rig.page.verdicts = {V::No};
+  rig.pressNow(2);  // Beta answers wrong; the question goes on
+  rig.console.facts().unsubscribe(away);
+  const std::uint64_t left = away.seen.back();
+  rig.page.verdicts = {V::Yes};
+  rig.pressNow(1);  // Alpha answers while the client is away
+  rig.console.facts().subscribe(away);
+  rig.engine.OnStart();  // the next question: the client is told again
+
+  ASSERT_FALSE(stayed.seen.empty());
+  for (std::size_t k = 0; k < stayed.seen.size(); ++k) EXPECT_EQ(stayed.seen[k], before + 1 + k);
+  const auto back = std::find(away.seen.begin(), away.seen.end(), left) + 1;
+  ASSERT_NE(back, away.seen.end());
+  EXPECT_GT(*back, left + 1);  // the gap it missed
+  EXPECT_EQ(rig.console.facts().snapshot().sequence, stayed.seen.back());
+  EXPECT_EQ(rig.console.facts().snapshot().teams[0].score, 1);  // what it missed is in the snapshot
 }
 
 // A view that leaves while it is being told something.

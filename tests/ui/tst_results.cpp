@@ -299,7 +299,7 @@ void ResultsTest::medianOfEveryCount() {
   QFETCH(QList<qint64>, reactions);
   QFETCH(QString, median);
   QFETCH(QString, best);
-  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0},
+  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0, buzz::kRecordVersion, ""},
                                       buzz::rec::Team{0, "Эрудиты", 1, 0, 0}};
   std::uint64_t q = 0;
   for (const qint64 ticks : reactions) {

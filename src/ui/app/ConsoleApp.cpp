@@ -34,6 +34,7 @@
 #include "lan/LanPanel.h"
 #include "platform/FileSystem.h"
 #include "platform/QtBeeper.h"
+#include "platform/QtWallClock.h"
 #include "results/ResultsFeed.h"
 #ifdef Q_OS_WIN
 #include "Win32PortOpener.h"
@@ -264,8 +265,9 @@ int ConsoleApp::run(const QStringList& args) {
   settings.portName = choose.portName().toStdString();
   settings.valueBox = last.valueBox(settings.type);
   const QtGameTexts texts;
+  QtWallClock wall;
   buzz::Console console(settings, {clock, random, sounds, beeper, &opener,
-                                   buzz::platformFileSystem(), std::cout, &texts});
+                                   buzz::platformFileSystem(), std::cout, &texts, &wall});
   console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
     last.rememberValueBox(type, choice);
   });

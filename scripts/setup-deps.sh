@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those
 # that are missing, so a second run costs a dpkg query and nothing more.
-# Usage: scripts/setup-deps.sh [--no-gui] [--package]
+# Usage: scripts/setup-deps.sh [--no-gui] [--package] [--screenshots]
 set -euo pipefail
 
 # libevdev-dev: gamepads and Buzz! handsets on Linux (src/evdev).
@@ -18,6 +18,11 @@ fi
 # CPack's Debian package: dpkg-shlibdeps finds its dependencies, file its programs.
 if [[ " $* " == *" --package "* ]]; then
   packages+=(dpkg-dev file)
+fi
+# The screenshot scripts (scripts/*_screenshots.sh): ImageMagick's import and
+# convert, and xdotool for the keys they press.
+if [[ " $* " == *" --screenshots "* ]]; then
+  packages+=(imagemagick xdotool)
 fi
 # Extra packages named by the caller (tests, fuzzers, screenshots).
 packages+=(${BUZZPANEL_EXTRA_PACKAGES:-})

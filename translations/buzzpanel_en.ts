@@ -626,6 +626,14 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <source>Итоги не сохранены: %1</source>
         <translation>The results were not saved: %1</translation>
     </message>
+    <message>
+        <source>Турнирная таблица CSV (*.csv)</source>
+        <translation>Standings CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>запись игры повреждена, отчёт был бы неполон</source>
+        <translation>the game record is damaged; the report would be incomplete</translation>
+    </message>
 </context>
 <context>
     <name>ResultsWords</name>
@@ -685,6 +693,14 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>Деньги</source>
         <translation>Money</translation>
+    </message>
+    <message>
+        <source>Запись игры %1 сделана более новой версией buzzpanel (версия записи %2, эта программа читает до %3): итоги показаны только до строки %4, сохранить их нельзя.</source>
+        <translation>The game record %1 was made by a newer buzzpanel (record version %2; this one reads up to %3): the results go only as far as line %4 and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</source>
+        <translation>The game record %1 is damaged: line %2 does not read (damaged lines: %3). The results are incomplete and cannot be saved until the line is mended or removed.</translation>
     </message>
 </context>
 <context>

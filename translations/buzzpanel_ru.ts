@@ -626,6 +626,14 @@
         <source>Итоги не сохранены: %1</source>
         <translation>Итоги не сохранены: %1</translation>
     </message>
+    <message>
+        <source>Турнирная таблица CSV (*.csv)</source>
+        <translation>Турнирная таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>запись игры повреждена, отчёт был бы неполон</source>
+        <translation>запись игры повреждена, отчёт был бы неполон</translation>
+    </message>
 </context>
 <context>
     <name>ResultsWords</name>
@@ -685,6 +693,14 @@
     <message>
         <source>Деньги</source>
         <translation>Деньги</translation>
+    </message>
+    <message>
+        <source>Запись игры %1 сделана более новой версией buzzpanel (версия записи %2, эта программа читает до %3): итоги показаны только до строки %4, сохранить их нельзя.</source>
+        <translation>Запись игры %1 сделана более новой версией buzzpanel (версия записи %2, эта программа читает до %3): итоги показаны только до строки %4, сохранить их нельзя.</translation>
+    </message>
+    <message>
+        <source>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</source>
+        <translation>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</translation>
     </message>
 </context>
 <context>

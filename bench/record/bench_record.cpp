@@ -176,7 +176,7 @@ void BM_QuestionStartRecordSync(benchmark::State& state) {
 std::vector<buzz::RecordLine> game(unsigned seed) {
   std::vector<buzz::RecordLine> lines;
   const buzz::TeamLines rows = teams();
-  lines.push_back(buzz::rec::Session{"multibrain", 0});
+  lines.push_back(buzz::rec::Session{"multibrain", 0, buzz::kRecordVersion, ""});
   for (int i = 0; i < 8; ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
     lines.push_back(buzz::rec::Team{i, r.name, r.button, 0, 200});

@@ -61,9 +61,9 @@ struct ConsoleRig {
     settings.format = format;
     settings.portName = port;
     settings.logPath = dir->filePath("scores.log").toStdString();
-    console =
-        std::make_unique<Console>(settings, ConsolePorts{consoleClock, random, sounds, beeper,
-                                                         opener, platformFileSystem(), out, texts});
+    console = std::make_unique<Console>(
+        settings, ConsolePorts{consoleClock, random, sounds, beeper, opener, platformFileSystem(),
+                               out, texts, &wall});
     ctx = &ConsoleInternals::context(*console);
     log = &console->log();
   }
@@ -73,6 +73,7 @@ struct ConsoleRig {
   FakeClock clock;
   StdRandomSource random{42};
   FakeSounds sounds;
+  FakeWallClock wall;
   std::ostringstream out;
   GameType type;
   std::string port;

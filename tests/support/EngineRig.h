@@ -72,7 +72,8 @@ struct Rig {
   Rig(GameType type, const std::string& port) : Rig(settingsFor(type, port)) {}
   // texts: the engine's words; null, the Russian defaults.
   explicit Rig(const ConsoleSettings& settings, const GameTexts* texts = nullptr)
-      : console(settings, ConsolePorts{clock, random, snd, beeper, nullptr, files, out, texts}),
+      : console(settings,
+                ConsolePorts{clock, random, snd, beeper, nullptr, files, out, texts, &wall}),
         ctx(buzz::ConsoleInternals::context(console)),
         engine(buzz::ConsoleInternals::engine(console)),
         link(*static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()))) {
@@ -167,6 +168,7 @@ struct Rig {
   SignalWatch heardSignal;
   MemoryFileSystem files;
   std::ostringstream out;
+  FakeWallClock wall;
   Console console;
   AppContext& ctx;
   QuestionEngine& engine;

@@ -2,7 +2,7 @@
 
 // The platform services the core talks through, faked for tests, benchmarks
 // and fuzzers: beeps and sounds are recorded, timers are due times on a fake
-// clock, and the random source plays back a script.
+// clock, the random source plays back a script, and the wall shows one time.
 
 #include <cstdint>
 #include <deque>
@@ -14,6 +14,7 @@
 #include "platform/RandomSource.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TimerHost.h"
+#include "platform/WallClock.h"
 #include "support/FakeClock.h"
 
 namespace buzz::testing {
@@ -48,6 +49,13 @@ class FakeTimers : public TimerHost {
   FakeClock* clock;
   std::map<int, std::uint32_t> due;
   std::map<int, int> periods;  // last period asked for, by id
+};
+
+// A wall that shows one time until told another.
+class FakeWallClock : public WallClock {
+ public:
+  std::string localNow() override { return now; }
+  std::string now = "2026-12-20T19:05:00+03:00";
 };
 
 // Returns scripted values (modulo n), then 0.

@@ -3,6 +3,7 @@
 // in English, and "Сохранить итоги…" writes every kind of report.
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -83,12 +84,16 @@ void playQuestion(ConsoleRig& rig, GamePage* page, int button, const QString& ve
   QTest::mouseClick(child<QPushButton>(page, "reset"), Qt::LeftButton);
 }
 
-// Fills the next file dialog as a person does: the name typed, Enter. Call
-// before the click that opens it.
-void answerSaveDialog(const QString& path, bool* answered = nullptr) {
-  QTimer::singleShot(0, [path, answered] {
+// Fills the next file dialog as a person does: the kind picked (when given),
+// the name typed, Enter. Call before the click that opens it.
+void answerSaveDialog(const QString& path, bool* answered = nullptr, const QString& kind = {}) {
+  QTimer::singleShot(0, [path, answered, kind] {
     QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!kind.isEmpty()) {
+      QVERIFY2(dialog->nameFilters().contains(kind), qPrintable(dialog->nameFilters().join('|')));
+      dialog->selectNameFilter(kind);
+    }
     auto* name = child<QLineEdit>(dialog, "fileNameEdit");
     name->setText(path);
     QTest::keyClick(name, Qt::Key_Return);
@@ -106,8 +111,12 @@ class ResultsTest : public QObject {
   void saveWritesEveryKind_data();
   void saveWritesEveryKind();
   void saveThatFailsSaysSo();
+  void damagedRecordIsSaidAndNotSaved_data();
+  void damagedRecordIsSaidAndNotSaved();
   void medianOfEveryCount_data();
   void medianOfEveryCount();
+  void rangesEndWithTheGame_data();
+  void rangesEndWithTheGame();
 };
 
 void ResultsTest::resultsFollowTheGame_data() {
@@ -119,7 +128,8 @@ void ResultsTest::resultsFollowTheGame_data() {
   QTest::addColumn<QString>("median");
   QTest::addColumn<QString>("best");
   QTest::addColumn<QString>("ms");
-  QTest::addColumn<QString>("report");  // the saved report's heading
+  QTest::addColumn<QString>("decimal");  // the language's mark, as its reports write it
+  QTest::addColumn<QString>("report");   // the saved report's heading
   QTest::newRow("Russian") << false << "Итоги"
                            << "Очки"
                            << "Верно"
@@ -127,6 +137,7 @@ void ResultsTest::resultsFollowTheGame_data() {
                            << "Медиана"
                            << "Лучшее"
                            << "мс"
+                           << ","
                            << "<h1>Итоги игры</h1>";
   QTest::newRow("English") << true << "Results"
                            << "Points"
@@ -135,6 +146,7 @@ void ResultsTest::resultsFollowTheGame_data() {
                            << "Median"
                            << "Best"
                            << "ms"
+                           << "."
                            << "<h1>Game results</h1>";
 }
 
@@ -147,6 +159,7 @@ void ResultsTest::resultsFollowTheGame() {
   QFETCH(QString, median);
   QFETCH(QString, best);
   QFETCH(QString, ms);
+  QFETCH(QString, decimal);
   QFETCH(QString, report);
   Translations translations;
   if (english) QVERIFY(translations.install(Translations::Language::English));
@@ -176,7 +189,7 @@ void ResultsTest::resultsFollowTheGame() {
   QCOMPARE(cell(table, "Эрудиты", points),
            QString::number(rig.console->facts().snapshot().teams[0].score));
   // The reaction after the signal, to the box's 0.1 ms.
-  QCOMPARE(cell(table, "Эрудиты", best), "1400.0 " + ms);
+  QCOMPARE(cell(table, "Эрудиты", best), "1400" + decimal + "0 " + ms);
   QCOMPARE(cell(table, "Знатоки", wrong), QString("0"));
   QCOMPARE(cell(table, "Знатоки", best), QString("—"));
   // A wrong answer counts at once, with the window left open.
@@ -203,15 +216,20 @@ void ResultsTest::resultsFollowTheGame() {
     lanRows << cells.join('|');
   }
   QCOMPARE(lanRows, tableRows(table));
-  // A saved report speaks the console's language too.
-  QVERIFY(QString::fromStdString(sheet.results().report(ResultsFeed::Kind::Html)).contains(report));
+  // A saved report speaks the console's language too, with the same decimal
+  // mark, and names the game by the folder it was played in and its start.
+  const QString html = QString::fromStdString(sheet.results().report(ResultsFeed::Kind::Html));
+  QVERIFY(html.contains(report));
+  QVERIFY2(html.contains("<td>1400" + decimal + "0 " + ms + "</td>"), qPrintable(html));
+  const QString game = QDir(rig.dir->path()).dirName() + "/2026-12-20 19:05";
+  QVERIFY2(html.contains(game), qPrintable(game));
   QVERIFY(child<QPushButton>(window, "boardResults")->isChecked());
   // The board follows the next verdict too; a faster answer is the best,
   // the median of two their mean.
   playQuestion(rig, page, 1, english ? "Yes" : "Да", 1250);
   QTRY_COMPARE(cell(table, "Эрудиты", right), QString("2"));
-  QCOMPARE(cell(table, "Эрудиты", best), "1250.0 " + ms);
-  QCOMPARE(cell(table, "Эрудиты", median), "1325.0 " + ms);
+  QCOMPARE(cell(table, "Эрудиты", best), "1250" + decimal + "0 " + ms);
+  QCOMPARE(cell(table, "Эрудиты", median), "1325" + decimal + "0 " + ms);
   QTRY_COMPARE(boardRows(board), tableRows(table));
   // F4 on the main window brings the game back.
   sheet.activateWindow();
@@ -226,15 +244,22 @@ void ResultsTest::resultsFollowTheGame() {
 
 void ResultsTest::saveWritesEveryKind_data() {
   QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("kind");  // the dialog's filter; empty: as it opens
   QTest::addColumn<QByteArray>("starts");
-  QTest::newRow("HTML") << "итоги.html" << QByteArray("<!DOCTYPE html>");
-  QTest::newRow("CSV") << "итоги.csv" << QByteArray("\xEF\xBB\xBF");
-  QTest::newRow("JSON") << "итоги.json" << QByteArray("{");
-  QTest::newRow("PDF") << "итоги.pdf" << QByteArray("%PDF-");
+  QTest::newRow("HTML") << "итоги.html" << QString() << QByteArray("<!DOCTYPE html>");
+  QTest::newRow("CSV") << "итоги.csv"
+                       << "Таблица CSV (*.csv)"
+                       << QByteArray("\xEF\xBB\xBFИгра (папка/начало);Вопрос;");
+  QTest::newRow("standings CSV") << "таблица.csv"
+                                 << "Турнирная таблица CSV (*.csv)"
+                                 << QByteArray("\xEF\xBB\xBFМесто;Команда;Очки;Верно;");
+  QTest::newRow("JSON") << "итоги.json" << QString() << QByteArray("{");
+  QTest::newRow("PDF") << "итоги.pdf" << QString() << QByteArray("%PDF-");
 }
 
 void ResultsTest::saveWritesEveryKind() {
   QFETCH(QString, file);
+  QFETCH(QString, kind);
   QFETCH(QByteArray, starts);
   ConsoleRig rig(buzz::GameType::MultiBrain);
   rig.nameTeam(0, "Эрудиты");
@@ -248,7 +273,7 @@ void ResultsTest::saveWritesEveryKind() {
   QTemporaryDir dir;
   const QString path = dir.filePath(file);
   bool answered = false;
-  answerSaveDialog(path, &answered);
+  answerSaveDialog(path, &answered, kind);
   QTest::mouseClick(child<QPushButton>(window, "saveResults"), Qt::LeftButton);
   QVERIFY(answered);
   QFile f(path);
@@ -271,6 +296,58 @@ void ResultsTest::saveThatFailsSaysSo() {
   QTest::mouseClick(child<QPushButton>(sheet.resultsWindow(), "saveResults"), Qt::LeftButton);
   QTRY_VERIFY(box.seen);
   QVERIFY2(box.text.startsWith("Итоги не сохранены: "), qPrintable(box.text));
+}
+
+void ResultsTest::damagedRecordIsSaidAndNotSaved_data() {
+  QTest::addColumn<QByteArray>("line");  // appended to the record mid-game
+  // Part of what the window says over the table; %1: the appended line's number.
+  QTest::addColumn<QString>("said");
+  QTest::newRow("a garbage line") << QByteArray("\x01\xFFnot a line\n") << "строка %1 не читается";
+  QTest::newRow("a newer version")
+      << QByteArray("{\"ev\":\"session\",\"version\":3,\"format\":\"multibrain\",\"t\":1}\n")
+      << "версия записи 3, эта программа читает до 2";
+}
+
+// The record is damaged under the console (a disk's fault, a hand's edit):
+// the window says so over what still reads, and saves no report of it.
+void ResultsTest::damagedRecordIsSaidAndNotSaved() {
+  QFETCH(QByteArray, line);
+  QFETCH(QString, said);
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  rig.nameTeam(0, "Эрудиты");
+  rig.nameTeam(1, "Знатоки");
+  MainWindow sheet("Мультибрейн", *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  playQuestion(rig, sheet.gamePage(), 1, "Да");
+  sheet.showResults();
+  ResultsWindow* window = sheet.resultsWindow();
+  auto* damage = child<QLabel>(window, "resultsDamaged");
+  QVERIFY(!damage->isVisible());
+  {
+    QFile record(QString::fromStdString(rig.console->record().path()));
+    QVERIFY(record.open(QIODevice::ReadWrite | QIODevice::Append));
+    QVERIFY(record.seek(0));
+    if (said.contains("%1")) said = said.arg(record.readAll().count('\n') + 1);
+    QCOMPARE(record.write(line), line.size());
+  }
+  playQuestion(rig, sheet.gamePage(), 2, "Да");
+  QTRY_VERIFY(damage->isVisible());
+  QVERIFY2(damage->text().contains(said), qPrintable(damage->text()));
+  QVERIFY(damage->text().contains("game-record.jsonl"));
+  QVERIFY(damage->text().contains("сохранить их нельзя"));
+  // The table still shows what reads.
+  auto* table = child<QTableWidget>(window, "resultsTable");
+  QCOMPARE(cell(table, "Эрудиты", "Верно"), QString("1"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath("итоги.html");
+  answerSaveDialog(path);
+  BoxSeen box;
+  answerNextBox("OK", &box);
+  QTest::mouseClick(child<QPushButton>(window, "saveResults"), Qt::LeftButton);
+  QTRY_VERIFY(box.seen);
+  QCOMPARE(box.text, QString("Итоги не сохранены: запись игры повреждена, отчёт был бы неполон"));
+  QVERIFY(!QFile::exists(path));
 }
 
 void ResultsTest::medianOfEveryCount_data() {
@@ -299,7 +376,7 @@ void ResultsTest::medianOfEveryCount() {
   QFETCH(QList<qint64>, reactions);
   QFETCH(QString, median);
   QFETCH(QString, best);
-  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0},
+  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0, buzz::kRecordVersion, ""},
                                       buzz::rec::Team{0, "Эрудиты", 1, 0, 0}};
   std::uint64_t q = 0;
   for (const qint64 ticks : reactions) {
@@ -320,16 +397,51 @@ void ResultsTest::medianOfEveryCount() {
   const buzz::Results results = buzz::computeResults(lines, "game");
   const buzznet::ResultsTable t = ResultsWords::table(results);
   QCOMPARE(t.rows.size(), 1);
-  QCOMPARE(t.rows[0][t.columns.indexOf("Медиана")], median + " мс");
-  QCOMPARE(t.rows[0][t.columns.indexOf("Лучшее")], best + " мс");
+  // The window and the report alike write the Russian decimal comma.
+  const auto ru = [](QString v) { return v.replace('.', ','); };
+  QCOMPARE(t.rows[0][t.columns.indexOf("Медиана")], ru(median) + " мс");
+  QCOMPARE(t.rows[0][t.columns.indexOf("Лучшее")], ru(best) + " мс");
   const std::string html = buzz::htmlReport(results, buzz::ReportLanguage::Russian);
-  // The Russian report writes the decimal comma a spreadsheet reads.
-  const auto ru = [](QString v) { return v.replace('.', ',').toStdString(); };
-  const std::string cells = "<td>" + ru(median) + " мс</td><td>" + ru(best) + " мс</td>";
+  const std::string cells =
+      "<td>" + ru(median).toStdString() + " мс</td><td>" + ru(best).toStdString() + " мс</td>";
   QVERIFY2(html.find(cells) != std::string::npos, cells.c_str());
   const std::string json = buzz::jsonReport(results);
   const std::string key = "\"median_reaction_ms\":" + median.toStdString() + ",";
   QVERIFY2(json.find(key) != std::string::npos, key.c_str());
+}
+
+void ResultsTest::rangesEndWithTheGame_data() {
+  QTest::addColumn<int>("questions");
+  QTest::addColumn<QString>("window");  // the last range's heading in the window and on the board
+  QTest::addColumn<QString>("report");  // and in the saved report
+  QTest::newRow("36 questions") << 36 << "Вопросы 31–36"
+                                << "<th>вопросы 31–36</th></tr>";
+  QTest::newRow("31 questions") << 31 << "Вопрос 31"
+                                << "<th>вопрос 31</th></tr>";
+  QTest::newRow("40 questions") << 40 << "Вопросы 31–40"
+                                << "<th>вопросы 31–40</th></tr>";
+}
+
+// The points by range of ten questions: the last range as far as the game went.
+void ResultsTest::rangesEndWithTheGame() {
+  QFETCH(int, questions);
+  QFETCH(QString, window);
+  QFETCH(QString, report);
+  std::vector<buzz::RecordLine> lines{buzz::rec::Session{"multibrain", 0, buzz::kRecordVersion, ""},
+                                      buzz::rec::Team{0, "Эрудиты", 1, 0, 0}};
+  for (int q = 1; q <= questions; ++q) {
+    const auto n = static_cast<std::uint64_t>(q);
+    lines.push_back(buzz::rec::Question{n, "", false, 0});
+    lines.push_back(buzz::rec::VerdictLine{n, 0, "Эрудиты", buzz::Verdict::Yes});
+    lines.push_back(buzz::rec::Score{n, 0, "Эрудиты", q, 0, buzz::rec::Cause::Change, n});
+  }
+  const buzz::Results results = buzz::computeResults(lines, "game-record.jsonl");
+  const buzznet::ResultsTable t = ResultsWords::table(results);
+  QCOMPARE(t.columns.last(), window);
+  QCOMPARE(t.columns[t.columns.size() - 2], QString("Вопросы 21–30"));
+  QCOMPARE(t.rows[0].last(), QString::number(questions - 30));
+  const std::string html = buzz::htmlReport(results, buzz::ReportLanguage::Russian);
+  QVERIFY2(html.find(report.toStdString()) != std::string::npos, qPrintable(report));
 }
 
 QTEST_MAIN(ResultsTest)

@@ -1,6 +1,8 @@
 #include "ReportCommand.h"
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -21,12 +23,41 @@
 
 namespace {
 
+constexpr int kExitUnfit = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitUnwritable = 3;
 
-int problem(const std::string& text, int code) {
+void say(const std::string& text) {
   std::fprintf(stderr, "buzzpanel-log: %s\n", text.c_str());
+}
+
+int problem(const std::string& text, int code) {
+  say(text);
   return code;
+}
+
+std::string utf8(const std::filesystem::path& p) {
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The name of the folder a record is in, as a club sees it: "Клуб-А" for
+// "Клуб-А/game-record.jsonl", the working folder's for a bare file name.
+std::string folderName(const std::string& record) {
+  const std::string folder = buzz::PathParts::of(record).folder;
+  const std::string last = buzz::PathParts::of(folder).name;
+  if (folder != "." && !last.empty() && last != "." && last != "..") return last;
+  try {
+    // From UTF-8 on every platform (a narrow path would be the ANSI code page on Windows).
+    const std::u8string u8(folder.begin(), folder.end());
+    std::filesystem::path p =
+        std::filesystem::absolute(std::filesystem::path(u8)).lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    const std::string name = utf8(p.filename());
+    return name.empty() ? folder : name;
+  } catch (const std::exception&) {
+    return folder;
+  }
 }
 
 bool parseRange(std::string_view text, int& out) {
@@ -44,7 +75,8 @@ bool parseRange(std::string_view text, int& out) {
 }  // namespace
 
 int runReport(int argc, char** argv) {
-  enum class Kind { None, Csv, Html, Json, Pdf } kind = Kind::None;
+  enum class Kind { None, Csv, StandingsCsv, Html, Json, Pdf } kind = Kind::None;
+  constexpr const char* kKinds = "give one of --csv, --standings-csv, --html, --json, --pdf";
   std::vector<std::string> records;
   std::string output;
   buzz::ReportLanguage language = buzz::ReportLanguage::Russian;
@@ -56,11 +88,14 @@ int runReport(int argc, char** argv) {
       kind = k;
       return true;
     };
-    if (arg == "--csv" || arg == "--html" || arg == "--json") {
-      if (!want(arg == "--csv" ? Kind::Csv : arg == "--html" ? Kind::Html : Kind::Json))
-        return problem("give one of --csv, --html, --json", kExitUsage);
-    } else if (arg == "--pdf") {
-      if (!want(Kind::Pdf)) return problem("give one of --csv, --html, --json, --pdf", kExitUsage);
+    const Kind named = arg == "--csv"             ? Kind::Csv
+                       : arg == "--standings-csv" ? Kind::StandingsCsv
+                       : arg == "--html"          ? Kind::Html
+                       : arg == "--json"          ? Kind::Json
+                       : arg == "--pdf"           ? Kind::Pdf
+                                                  : Kind::None;
+    if (named != Kind::None) {
+      if (!want(named)) return problem(kKinds, kExitUsage);
     } else if (arg == "-o" || arg == "--output") {
       if (i + 1 >= argc) return problem("-o wants a file name", kExitUsage);
       output = argv[++i];
@@ -84,11 +119,12 @@ int runReport(int argc, char** argv) {
       records.emplace_back(arg);
     }
   }
-  if (kind == Kind::None) return problem("give one of --csv, --html, --json", kExitUsage);
+  if (kind == Kind::None) return problem(kKinds, kExitUsage);
   if (records.empty()) records.emplace_back(buzz::kGameRecordFileName);
 
   buzz::FileSystem& fs = buzz::platformFileSystem();
   std::vector<buzz::Results> games;
+  bool unfit = false;
   try {
     for (const std::string& path : records) {
       // A record that is not there is a mistake here, not an empty game.
@@ -97,16 +133,21 @@ int runReport(int argc, char** argv) {
       if (!st.ok()) return problem("cannot read " + path + ": " + st.text(), kExitUsage);
       probe.reset();
       const buzz::RecordContents contents = buzz::readGameRecord(fs, path);
-      if (contents.skipped > 0)
-        std::fprintf(stderr, "buzzpanel-log: %s: %llu unreadable line(s) passed over\n",
-                     path.c_str(), static_cast<unsigned long long>(contents.skipped));
-      games.push_back(buzz::computeResults(contents.lines, buzz::PathParts::of(path).name, range));
+      // A report of part of a game would pass for the whole one: none is made.
+      const std::vector<std::string> errors = buzz::recordErrors(contents, path);
+      for (const std::string& e : errors) say(e);
+      unfit = unfit || !errors.empty();
+      // A crash leaves a torn last line; the lines before it are the game.
+      if (contents.torn) say(buzz::tornNote(contents, path));
+      games.push_back(buzz::computeResults(contents.lines, buzz::PathParts::of(path).name, range,
+                                           folderName(path)));
     }
   } catch (const buzz::ScoreLogError& e) {
     return problem("cannot read " + e.path() + ": " + e.cause(), kExitUsage);
   } catch (const std::bad_alloc&) {
     return problem("out of memory", kExitUsage);
   }
+  if (unfit) return problem("no report written", kExitUnfit);
   const buzz::Results results = buzz::sumResults(games);
   if (kind == Kind::Pdf) {
     // The HTML page printed by Qt: only where the tool was built with it.
@@ -121,7 +162,9 @@ int runReport(int argc, char** argv) {
                    kExitUsage);
 #endif
   }
-  const std::string text = kind == Kind::Csv    ? buzz::csvReport(results, language)
+  const std::string text = kind == Kind::Csv ? buzz::csvReport(results, language)
+                           : kind == Kind::StandingsCsv
+                               ? buzz::standingsCsvReport(results, language)
                            : kind == Kind::Html ? buzz::htmlReport(results, language)
                                                 : buzz::jsonReport(results);
   if (output.empty() || output == "-") {

@@ -28,15 +28,20 @@ constexpr int kExitUnreadable = 2;
 constexpr const char* kUsage =
     "usage: buzzpanel-log show  [FILE] [--teams N]\n"
     "       buzzpanel-log check [FILE] [--teams N]\n"
-    "       buzzpanel-log report [RECORD...] --csv|--html|--json|--pdf [-o FILE] [--lang ru|en]\n"
-    "                     [--range N]\n"
+    "       buzzpanel-log report [RECORD...] --csv|--standings-csv|--html|--json|--pdf\n"
+    "                     [-o FILE] [--lang ru|en] [--range N]\n"
     "       buzzpanel-log --help | --version\n"
     "FILE defaults to scores.log; N (1-8, default 8) is the number of active rows.\n"
     "show prints index|name|button|money|score for each named active row (names in UTF-8).\n"
     "check prints LINE: reason for each line the replay skips; exit 1 if any.\n"
     "report sums the game records (default game-record.jsonl) per team name into one\n"
-    "table: CSV (';', UTF-8 with BOM), one HTML page, or JSON; to FILE or stdout.\n"
-    "N: questions per range of points (default 10).\n";
+    "table: CSV of the presses and verdicts or of the standings (';', UTF-8 with BOM),\n"
+    "one HTML page, JSON or PDF; to FILE or stdout. Each game is named by its folder\n"
+    "and start (Club/2026-12-20 19:05). N: questions per range of points (default 10).\n"
+    "report exits 1 and writes no report when a record is damaged (FILE:LINE: reason),\n"
+    "empty, or of a newer version; a torn last line, which a crash leaves, is only told.\n"
+    "Exit status: 0 done; 1 as said above; 2 a wrong command line or a file that cannot\n"
+    "be read; 3 (report) the output cannot be written.\n";
 
 struct PrintSkips : buzz::ReplayReporter {
   int count = 0;

@@ -43,7 +43,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       out_(ports.out),
       facts_(settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type)),
       record_(recordPathFor(settings), ports.files, ports.clock, ports.out,
-              std::string(facts_.snapshot().game().key)),
+              std::string(facts_.snapshot().game().key), ports.wallClock),
       resume_(settings.valueBox) {
   ctx_.fixGame(facts_.snapshot().game(), settings.portName);
   if (ctx_.keyboardMode) {

@@ -39,6 +39,7 @@ class PresentationHooks;
 class RandomSource;
 class SoundPlayer;
 class TimerHost;
+class WallClock;
 
 // What the start-up fixes.
 struct ConsoleSettings {
@@ -69,6 +70,8 @@ struct ConsolePorts {
   std::ostream& out;   // the console's diagnostic lines
   // The words the engine shows; null: the Russian defaults.
   const GameTexts* texts = nullptr;
+  // When the game record's sessions start; null: they carry no start time.
+  WallClock* wallClock = nullptr;
 };
 
 // The whole console without a window: the application context with its team

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MillisClock.h"
 #include "platform/PathParts.h"
+#include "platform/WallClock.h"
 #include "platform/WritableFile.h"
 #include "record/RecordCodec.h"
 #include "record/RecordReader.h"
@@ -21,8 +22,13 @@ constexpr std::uint64_t kTailBlock = 4096;
 }  // namespace
 
 GameRecord::GameRecord(std::string path, FileSystem& fs, MillisClock& clock, std::ostream& out,
-                       std::string formatKey)
-    : path_(std::move(path)), fs_(fs), clock_(clock), out_(out), format_(std::move(formatKey)) {}
+                       std::string formatKey, WallClock* wall)
+    : path_(std::move(path)),
+      fs_(fs),
+      clock_(clock),
+      out_(out),
+      wall_(wall),
+      format_(std::move(formatKey)) {}
 
 GameRecord::~GameRecord() {
   if (file_ == nullptr) return;
@@ -42,7 +48,8 @@ void GameRecord::open(const TeamLines& rows, int teamCount) {
       fail(e.cause());
     }
   }
-  write(rec::Session{format_, clock_.nowTicks()});
+  write(rec::Session{format_, clock_.nowTicks(), kRecordVersion,
+                     wall_ != nullptr ? wall_->localNow() : std::string()});
   writeRows(rows, teamCount);
   sync();
 }

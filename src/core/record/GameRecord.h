@@ -14,6 +14,7 @@ namespace buzz {
 
 class FileSystem;
 class MillisClock;
+class WallClock;
 class WritableFile;
 
 // Writes the game record beside the score log: follows the game facts and the
@@ -26,12 +27,13 @@ class WritableFile;
 // the first failure after a good write is told on out (the console's
 // diagnostic stream), and the next line tries the file afresh.
 //
-// On open, a torn last line (a crash mid-write) is cut off. fs, clock and out
-// are not owned and outlive the record.
+// On open, a torn last line (a crash mid-write) is cut off. fs, clock, out
+// and wall (null: sessions carry no start time) are not owned and outlive the
+// record.
 class GameRecord : public FactListener {
  public:
   GameRecord(std::string path, FileSystem& fs, MillisClock& clock, std::ostream& out,
-             std::string formatKey);
+             std::string formatKey, WallClock* wall = nullptr);
   ~GameRecord() override;
   GameRecord(const GameRecord&) = delete;
   GameRecord& operator=(const GameRecord&) = delete;
@@ -85,6 +87,7 @@ class GameRecord : public FactListener {
   FileSystem& fs_;
   MillisClock& clock_;
   std::ostream& out_;
+  WallClock* wall_;
   std::string format_;  // GameFormat::key
   std::unique_ptr<WritableFile> file_;
   std::uint64_t size_ = 0;  // bytes of whole lines in the file

@@ -1,5 +1,7 @@
 #include "record/RecordCodec.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "record/FlatJson.h"
@@ -118,14 +120,18 @@ std::optional<rec::Cause> causeOf(const std::string& s) {
 }
 
 // Reads the fields of one line; any required one missing or out of range
-// makes the whole line unreadable.
+// makes the whole line unreadable, and the first such key says why.
 struct Fields {
   const FlatJson& j;
-  bool ok = true;
+  const char* bad = nullptr;
+  bool ok() const { return bad == nullptr; }
+  void fail(const char* key) {
+    if (bad == nullptr) bad = key;
+  }
   std::int64_t num(const char* key, std::int64_t lo, std::int64_t hi) {
     const auto v = j.num(key);
     if (!v || *v < lo || *v > hi) {
-      ok = false;
+      fail(key);
       return lo;
     }
     return *v;
@@ -141,25 +147,33 @@ struct Fields {
   std::string str(const char* key) {
     auto v = j.str(key);
     if (!v) {
-      ok = false;
+      fail(key);
       return {};
     }
     return std::move(*v);
   }
   bool flag(const char* key) {
     const auto v = j.flag(key);
-    if (!v) ok = false;
+    if (!v) fail(key);
     return v.value_or(false);
   }
+  // A word of a closed set (a format key, a source, a verdict...).
   template <typename T>
-  T need(std::optional<T> v) {
+  T word(const char* key, std::optional<T> (*of)(const std::string&)) {
+    const std::string text = str(key);
+    if (!ok()) return T{};
+    auto v = of(text);
     if (!v) {
-      ok = false;
+      fail(key);
       return T{};
     }
-    return *v;
+    return std::move(*v);
   }
 };
+
+void tell(std::string* why, std::string text) {
+  if (why != nullptr) *why = std::move(text);
+}
 
 }  // namespace
 
@@ -183,7 +197,10 @@ std::string encodeRecordLine(const RecordLine& line) {
       [](const auto& l) -> std::string {
         using T = std::decay_t<decltype(l)>;
         if constexpr (std::is_same_v<T, rec::Session>) {
-          return Line("session").str("format", l.format).num("t", l.t).done();
+          Line out("session");
+          out.num("version", l.version).str("format", l.format).num("t", l.t);
+          if (!l.started.empty()) out.str("started", l.started);
+          return out.done();
         } else if constexpr (std::is_same_v<T, rec::Team>) {
           return Line("team")
               .num("row", l.row)
@@ -257,15 +274,26 @@ std::string encodeRecordLine(const RecordLine& line) {
       line);
 }
 
-std::optional<RecordLine> decodeRecordLine(std::string_view text) {
+std::optional<RecordLine> decodeRecordLine(std::string_view text, std::string* why) {
   const auto json = FlatJson::parse(text);
-  if (!json) return std::nullopt;
+  if (!json) {
+    tell(why, "not a line of the record (one JSON object of strings and integers)");
+    return std::nullopt;
+  }
   const auto ev = json->str("ev");
-  if (!ev) return std::nullopt;
+  if (!ev) {
+    tell(why, "no \"ev\"");
+    return std::nullopt;
+  }
   Fields f{*json};
   RecordLine out;
   if (*ev == "session") {
-    out = rec::Session{f.need(formatOf(f.str("format"))), f.ticks("t")};
+    rec::Session l;
+    l.version = json->num("version") ? static_cast<int>(f.num("version", 1, INT32_MAX)) : 1;
+    l.format = f.word("format", formatOf);
+    l.t = f.ticks("t");
+    l.started = json->str("started").value_or("");
+    out = std::move(l);
   } else if (*ev == "team") {
     rec::Team l;
     l.row = f.row();
@@ -286,7 +314,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text) {
     l.row = f.row();
     l.team = f.str("team");
     l.button = static_cast<int>(f.num("button", 0, 12));
-    l.source = f.need(sourceOf(f.str("source")));
+    l.source = f.word("source", sourceOf);
     l.t = f.ticks("t");
     l.event = f.ticks("event");
     l.eligible = f.flag("eligible");
@@ -298,7 +326,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text) {
     l.q = f.q();
     l.row = f.row();
     l.team = f.str("team");
-    l.kind = f.need(kindOf(f.str("kind")));
+    l.kind = f.word("kind", kindOf);
     l.event = f.ticks("event");
     l.tied = static_cast<int>(f.num("tied", 1, 8));
     if (json->num("shown_ms")) l.reactionMs = f.ticks("shown_ms");
@@ -308,7 +336,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text) {
     l.q = f.q();
     l.row = f.row();
     l.team = f.str("team");
-    l.verdict = f.need(verdictOf(f.str("verdict")));
+    l.verdict = f.word("verdict", verdictOf);
     out = std::move(l);
   } else if (*ev == "score") {
     rec::Score l;
@@ -317,7 +345,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text) {
     l.team = f.str("team");
     l.score = f.i32("score");
     l.money = f.i32("money");
-    l.cause = f.need(causeOf(f.str("cause")));
+    l.cause = f.word("cause", causeOf);
     l.step = static_cast<std::uint64_t>(f.num("step", 0, 1LL << 53));
     out = std::move(l);
   } else if (*ev == "undo") {
@@ -325,10 +353,30 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text) {
   } else if (*ev == "redo") {
     out = rec::Redo{};
   } else {
+    // Quoted and escaped as JSON, cut at a whole character: the reason goes to a terminal.
+    std::size_t keep = std::min<std::size_t>(ev->size(), 40);
+    while (keep < ev->size() && keep > 0 &&
+           (static_cast<unsigned char>((*ev)[keep]) & 0xC0) == 0x80)
+      --keep;
+    std::string shown;
+    FlatJson::appendString(shown, ev->substr(0, keep));
+    tell(why, "unknown kind of line " + shown + (keep < ev->size() ? "…" : ""));
     return std::nullopt;
   }
-  if (!f.ok) return std::nullopt;
+  if (!f.ok()) {
+    tell(why, "\"" + std::string(f.bad) + "\" missing or not as the record writes it");
+    return std::nullopt;
+  }
   return out;
+}
+
+std::optional<int> sessionVersionOf(std::string_view text) {
+  const auto json = FlatJson::parse(text);
+  if (!json || json->str("ev") != std::optional<std::string>("session")) return std::nullopt;
+  const auto v = json->num("version");
+  if (!v) return 1;
+  if (*v < 1 || *v > INT32_MAX) return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 }  // namespace buzz

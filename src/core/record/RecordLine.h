@@ -16,13 +16,23 @@ namespace buzz {
 // are the console's clock in 0.1 ms ticks modulo 2^32 (SourcedEvent's
 // consoleTicks); team names are UTF-8; q is the question number of the game,
 // counted from 1, 0 before the first question.
+// The version of the record this build writes, and the newest it reads. A new
+// kind of line, or a field a reader must understand, takes the next number;
+// a field a reader may ignore does not. Records without one are version 1.
+inline constexpr int kRecordVersion = 2;
+
 namespace rec {
 
 // The console started on this record (once per process): the format, by its
 // descriptor's key (GameFormat::key: "brainzion", or a format a catalog added).
+// started: the local wall time, ISO 8601 with the offset from UTC
+// ("2026-12-20T19:05:12+03:00"); empty where the console had no wall clock
+// (or in a record of version 1).
 struct Session {
   std::string format = "brainzion";
   std::uint32_t t = 0;
+  int version = kRecordVersion;
+  std::string started;
 };
 // A team row as it stands: written at a session's start for every named row
 // and whenever a row's name or button changes.

@@ -8,6 +8,21 @@
 
 namespace buzz {
 
+namespace {
+
+bool isBlank(std::string_view bytes) {
+  return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// What a crash leaves at the end: a line cut short, or zero bytes where a
+// write was lost (with or without a cut line before them).
+bool looksTorn(std::string_view tail) {
+  while (!tail.empty() && tail.back() == '\0') tail.remove_suffix(1);
+  return tail.empty() || tail.front() == '{';
+}
+
+}  // namespace
+
 RecordContents readGameRecord(FileSystem& fs, const std::string& path) {
   RecordContents out;
   std::unique_ptr<SequentialFile> file;
@@ -23,27 +38,60 @@ RecordContents readGameRecord(FileSystem& fs, const std::string& path) {
     if (got == 0) break;
     bytes.append(buf, got);
   }
+  out.blank = isBlank(bytes);
   std::size_t begin = 0;
+  std::uint64_t number = 0;
   while (begin < bytes.size()) {
-    const std::size_t end = bytes.find('\n', begin);
-    if (end == std::string::npos) {
-      // A crash cut the last line: it is never half-believed.
-      out.tornTail = true;
-      ++out.skipped;
+    ++number;
+    std::size_t end = bytes.find('\n', begin);
+    const bool ended = end != std::string::npos;
+    if (!ended) end = bytes.size();
+    std::string_view line(bytes.data() + begin, end - begin);
+    begin = end + 1;
+    if (isBlank(line)) continue;
+    if (const auto version = sessionVersionOf(line); version && *version > kRecordVersion) {
+      // Not ours to read: what follows may mean what this build cannot know.
+      out.newer = RecordFault{number, "record version " + std::to_string(*version) +
+                                          " is newer than this buzzpanel reads (" +
+                                          std::to_string(kRecordVersion) + ")"};
+      out.newerVersion = *version;
       break;
     }
-    std::string_view line(bytes.data() + begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) {
-      if (auto decoded = decodeRecordLine(line)) {
-        out.lines.push_back(std::move(*decoded));
-      } else {
-        ++out.skipped;
-      }
+    std::string why;
+    if (auto decoded = decodeRecordLine(line, &why)) {
+      out.lines.push_back(std::move(*decoded));
+    } else if (!ended && looksTorn(line)) {
+      // A crash cut the last line: it is never half-believed.
+      out.torn = RecordFault{number, std::move(why)};
+    } else {
+      out.damaged.push_back({number, std::move(why)});
     }
-    begin = end + 1;
   }
+  out.tornTail = out.torn.has_value();
+  out.skipped = out.damaged.size() + (out.tornTail ? 1 : 0);
   return out;
+}
+
+std::vector<std::string> recordErrors(const RecordContents& contents, const std::string& path,
+                                      std::size_t most) {
+  const auto at = [&path](std::uint64_t line) { return path + ":" + std::to_string(line) + ": "; };
+  if (contents.newer) return {at(contents.newer->line) + contents.newer->why};
+  if (contents.blank) return {path + ": the record is empty"};
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < contents.damaged.size() && i < most; ++i)
+    out.push_back(at(contents.damaged[i].line) + contents.damaged[i].why);
+  if (contents.damaged.size() > most)
+    out.push_back(path + ": " + std::to_string(contents.damaged.size() - most) +
+                  " more damaged line(s)");
+  if (out.empty() && contents.lines.empty())
+    out.push_back(path + ": the record is empty (no line of it reads)");
+  return out;
+}
+
+std::string tornNote(const RecordContents& contents, const std::string& path) {
+  if (!contents.torn) return {};
+  return path + ":" + std::to_string(contents.torn->line) +
+         ": the last line is torn (a crash cut it) and is passed over";
 }
 
 }  // namespace buzz

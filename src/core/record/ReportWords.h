@@ -20,8 +20,13 @@ struct ReportWords {
   const char* firstPresses;
   const char* median;
   const char* best;
-  const char* questions;  // "вопросы N–M" in the ranges' columns: the word before
+  const char* questions;      // "вопросы N–M" in the ranges' columns: the word before
+  const char* oneQuestion;    // "вопрос N": a range of one question
+  const char* questionCount;  // "(вопросов: 36)" after a game's name
   const char* game;
+  const char* gameNamed;   // the games' heading: what a game's name is made of
+  const char* gamesNamed;  // the same over several games
+  const char* gamePoints;  // the standings CSV's column of one game's points: "<this> <name>"
   const char* total;
   const char* question;
   const char* row;  // CSV: what the row tells
@@ -44,7 +49,7 @@ struct ReportWords {
   const char* gamepad;
   const char* ms;  // the unit after times
   const char* noData;
-  char decimal;  // the decimal separator of the language's spreadsheets
+  char decimal;  // the language's decimal mark, on screen and in its spreadsheets
 };
 
 const ReportWords& reportWords(ReportLanguage language);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "record/FlatJson.h"
 
@@ -29,6 +30,24 @@ std::string csvText(std::string_view text) {
   quoted += '"';
   return quoted;
 }
+
+// Rows of ';'-separated cells, each ended by CRLF, after a byte-order mark.
+class CsvWriter {
+ public:
+  CsvWriter() : out_("\xEF\xBB\xBF") {}
+  void row(std::initializer_list<std::string> cells) { row(std::vector<std::string>(cells)); }
+  void row(const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) out_ += ';';
+      out_ += cells[i];
+    }
+    out_ += "\r\n";
+  }
+  std::string done() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
 
 const char* verdictWord(Verdict v, const ReportWords& w) {
   switch (v) {
@@ -178,9 +197,11 @@ void spreadChart(std::string& out, const Results& r, const ReportWords& w) {
 }
 
 std::string rangeTitle(const Results& r, std::size_t i, const ReportWords& w) {
-  const std::size_t from = i * static_cast<std::size_t>(r.rangeSize) + 1;
-  return std::string(w.questions) + " " + std::to_string(from) + "–" +
-         std::to_string(from + static_cast<std::size_t>(r.rangeSize) - 1);
+  const QuestionRange range = questionRange(r, i);
+  if (range.first == range.last)
+    return std::string(w.oneQuestion) + " " + std::to_string(range.first);
+  return std::string(w.questions) + " " + std::to_string(range.first) + "–" +
+         std::to_string(range.last);
 }
 
 // ---- JSON ----
@@ -234,35 +255,60 @@ const char* sourceWord(SourceKind kind, const ReportWords& words) {
 
 std::string csvReport(const Results& r, ReportLanguage language) {
   const ReportWords& w = reportWords(language);
-  std::string out = "\xEF\xBB\xBF";
-  const auto row = [&out](std::initializer_list<std::string> cells) {
-    bool first = true;
-    for (const std::string& c : cells) {
-      if (!first) out += ';';
-      out += c;
-      first = false;
-    }
-    out += "\r\n";
-  };
-  row({csvText(w.game), csvText(w.question), csvText(w.row), csvText(w.team), csvText(w.source),
-       csvText(std::string(w.time) + ", " + w.ms), csvText(std::string(w.reaction) + ", " + w.ms),
-       csvText(w.falseStart), csvText(w.event), csvText(w.verdictColumn), csvText(w.points),
-       csvText(w.undone)});
+  CsvWriter out;
+  out.row({csvText(w.gameNamed), csvText(w.question), csvText(w.row), csvText(w.team),
+           csvText(w.source), csvText(std::string(w.time) + ", " + w.ms),
+           csvText(std::string(w.reaction) + ", " + w.ms), csvText(w.falseStart), csvText(w.event),
+           csvText(w.verdictColumn), csvText(w.points), csvText(w.undone)});
   for (const ResultEvent& e : r.events) {
     const std::string game = e.game >= 0 && static_cast<std::size_t>(e.game) < r.games.size()
-                                 ? r.games[e.game].title
+                                 ? r.games[e.game].name
                                  : "";
     if (e.kind == ResultEvent::Kind::Press) {
-      row({csvText(game), std::to_string(e.q), csvText(w.press), csvText(e.team),
-           csvText(sourceWord(e.source, w)), formatMs(e.t, w.decimal),
-           e.reaction ? formatMs(*e.reaction, w.decimal) : "", e.falseStart ? "1" : "0",
-           std::to_string(e.event), "", "", ""});
+      out.row({csvText(game), std::to_string(e.q), csvText(w.press), csvText(e.team),
+               csvText(sourceWord(e.source, w)), formatMs(e.t, w.decimal),
+               e.reaction ? formatMs(*e.reaction, w.decimal) : "", e.falseStart ? "1" : "0",
+               std::to_string(e.event), "", "", ""});
     } else {
-      row({csvText(game), std::to_string(e.q), csvText(w.verdict), csvText(e.team), "", "", "", "",
-           "", csvText(verdictWord(e.verdict, w)), std::to_string(e.points), e.undone ? "1" : "0"});
+      out.row({csvText(game), std::to_string(e.q), csvText(w.verdict), csvText(e.team), "", "", "",
+               "", "", csvText(verdictWord(e.verdict, w)), std::to_string(e.points),
+               e.undone ? "1" : "0"});
     }
   }
-  return out;
+  return out.done();
+}
+
+std::string standingsCsvReport(const Results& r, ReportLanguage language) {
+  const ReportWords& w = reportWords(language);
+  const bool several = r.games.size() > 1;
+  CsvWriter out;
+  std::vector<std::string> head{csvText(w.place),
+                                csvText(w.team),
+                                csvText(w.score),
+                                csvText(w.right),
+                                csvText(w.wrong),
+                                csvText(w.falseStarts),
+                                csvText(w.firstPresses),
+                                csvText(std::string(w.median) + ", " + w.ms),
+                                csvText(std::string(w.best) + ", " + w.ms)};
+  if (several)
+    for (const Results::Game& g : r.games)
+      head.push_back(csvText(std::string(w.gamePoints) + " " + g.name));
+  out.row(head);
+  const auto ms = [&w](const std::optional<std::int64_t>& ticks) {
+    return ticks ? formatMs(*ticks, w.decimal) : std::string();
+  };
+  for (const TeamResult& t : r.standings) {
+    std::vector<std::string> cells{
+        std::to_string(t.place),        csvText(t.name),         std::to_string(t.score),
+        std::to_string(t.right),        std::to_string(t.wrong), std::to_string(t.falseStarts),
+        std::to_string(t.firstPresses), ms(t.medianReaction()),  ms(t.bestReaction())};
+    if (several)
+      for (std::size_t g = 0; g < r.games.size(); ++g)
+        cells.push_back(g < t.scoreByGame.size() ? std::to_string(t.scoreByGame[g]) : "");
+    out.row(cells);
+  }
+  return out.done();
 }
 
 std::string htmlReport(const Results& r, ReportLanguage language) {
@@ -282,10 +328,12 @@ std::string htmlReport(const Results& r, ReportLanguage language) {
       "h2 { font-size: 13pt; page-break-after: avoid; }\n"
       "svg.chart { width: 100%; max-width: 180mm; font-size: 11px; page-break-inside: avoid; }\n"
       "</style>\n</head>\n<body>\n";
-  out += "<h1>" + esc(w.title) + "</h1>\n<p>";
+  out += "<h1>" + esc(w.title) + "</h1>\n<p>" + esc(several ? w.gamesNamed : w.gameNamed) + ": ";
   for (std::size_t g = 0; g < r.games.size(); ++g) {
     if (g > 0) out += "; ";
-    out += esc(r.games[g].title) + " (" + std::to_string(r.games[g].questions) + ")";
+    if (several) out += std::to_string(g + 1) + ". ";
+    out += esc(r.games[g].name) + " (" + esc(w.questionCount) + ": " +
+           std::to_string(r.games[g].questions) + ")";
   }
   out += "</p>\n";
 
@@ -293,7 +341,8 @@ std::string htmlReport(const Results& r, ReportLanguage language) {
          "</th><th class=\"name\">" + esc(w.team) + "</th>";
   if (several)
     for (std::size_t g = 0; g < r.games.size(); ++g)
-      out += "<th>" + esc(w.game) + " " + std::to_string(g + 1) + "</th>";
+      out += "<th>" + esc(w.game) + " " + std::to_string(g + 1) + "<br/>" + esc(r.games[g].name) +
+             "</th>";
   out += "<th>" + esc(several ? w.total : w.score) + "</th></tr>\n";
   for (const TeamResult& t : r.standings) {
     out +=
@@ -341,6 +390,16 @@ std::string jsonReport(const Results& r) {
     if (g > 0) out += ',';
     out += "{\"title\":";
     FlatJson::appendString(out, r.games[g].title);
+    out += ",\"folder\":";
+    FlatJson::appendString(out, r.games[g].folder);
+    out += ",\"started\":";
+    if (r.games[g].started.empty()) {
+      out += "null";
+    } else {
+      FlatJson::appendString(out, r.games[g].started);
+    }
+    out += ",\"name\":";
+    FlatJson::appendString(out, r.games[g].name);
     out += ",\"format\":";
     FlatJson::appendString(out, r.games[g].format);
     out += ",\"questions\":" + std::to_string(r.games[g].questions) + "}";

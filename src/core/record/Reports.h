@@ -13,8 +13,17 @@ namespace buzz {
 // a record (team names, titles) is escaped for its format, so a name like
 // "<script>" or "=cmd|..." stays inert text.
 
-// One row per press and one per verdict, ';'-separated with a byte-order mark.
+// The CSV files are UTF-8 with a byte-order mark, ';'-separated, CRLF-ended,
+// times in milliseconds with the language's decimal mark and no unit.
+//
+// One row per press and one per verdict; the first column names the game
+// (Results::Game::name).
 std::string csvReport(const Results& results, ReportLanguage language);
+// The standings, one row per team by place: place, team, points, right,
+// wrong, false starts, first presses, median and best reaction (empty
+// without one); over several games, then each game's points, a column per
+// game headed with its name.
+std::string standingsCsvReport(const Results& results, ReportLanguage language);
 // One self-contained page (no outside files, scripts or links), well-formed
 // XML, printable on A4.
 std::string htmlReport(const Results& results, ReportLanguage language);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <type_traits>
 
 namespace buzz {
@@ -56,10 +57,19 @@ class GameTally {
       openVerdict_.reset();
   }
 
-  Results finish(std::string title) {
+  Results finish(std::string title, std::string folder) {
     endQuestion();
     Results r;
-    r.games.push_back({std::move(title), format_, question_});
+    Results::Game game;
+    const std::string minute = startedMinute(started_.value_or(""));
+    if (!minute.empty()) game.started = *started_;
+    game.name = folder.empty() ? "" : folder + "/";
+    game.name += minute.empty() ? title : minute;
+    game.title = std::move(title);
+    game.folder = std::move(folder);
+    game.format = format_;
+    game.questions = question_;
+    r.games.push_back(std::move(game));
     r.rangeSize = rangeSize_;
     const std::size_t ranges = std::max<std::size_t>(1, (question_ + rangeSize_ - 1) / rangeSize_);
     for (auto& e : events_)
@@ -141,6 +151,7 @@ class GameTally {
   void on(const rec::Session& l) {
     ++session_;
     format_ = l.format;
+    if (!started_) started_ = l.started;
   }
   void on(const rec::Team& l) {
     Row& r = row(l.row);
@@ -240,6 +251,7 @@ class GameTally {
 
   int rangeSize_;
   std::string format_ = "brainzion";
+  std::optional<std::string> started_;  // of the first session line
   std::array<Row, 8> rows_;
   std::uint64_t question_ = 0;
   int session_ = 0;
@@ -257,10 +269,32 @@ class GameTally {
 
 }  // namespace
 
-Results computeResults(const std::vector<RecordLine>& lines, std::string title, int rangeSize) {
+Results computeResults(const std::vector<RecordLine>& lines, std::string title, int rangeSize,
+                       std::string folder) {
   GameTally tally(rangeSize);
   for (const RecordLine& line : lines) tally.take(line);
-  return tally.finish(std::move(title));
+  return tally.finish(std::move(title), std::move(folder));
+}
+
+QuestionRange questionRange(const Results& results, std::size_t i) {
+  std::uint64_t questions = 0;
+  for (const Results::Game& g : results.games) questions += g.questions;
+  const auto size = static_cast<std::uint64_t>(std::max(results.rangeSize, 1));
+  QuestionRange r;
+  r.first = static_cast<std::uint64_t>(i) * size + 1;
+  r.last = std::max(r.first, std::min(questions, r.first + size - 1));
+  return r;
+}
+
+std::string startedMinute(const std::string& started) {
+  // YYYY-MM-DDTHH:MM, the rest (seconds, offset) left to programs.
+  static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd";
+  if (started.size() < kShape.size()) return {};
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const char c = started[i];
+    if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i]) return {};
+  }
+  return started.substr(0, 10) + " " + started.substr(11, 5);
 }
 
 Results sumResults(const std::vector<Results>& games) {
@@ -275,7 +309,15 @@ Results sumResults(const std::vector<Results>& games) {
   std::uint64_t offset = 0;
   for (std::size_t g = 0; g < games.size(); ++g) {
     const Results& game = games[g];
-    for (const Results::Game& info : game.games) out.games.push_back(info);
+    for (Results::Game info : game.games) {
+      // Two games of one folder and minute (or one record given twice) stay apart.
+      const std::string base = info.name;
+      for (int n = 2; std::any_of(out.games.begin(), out.games.end(),
+                                  [&info](const Results::Game& g) { return g.name == info.name; });
+           ++n)
+        info.name = base + " (" + std::to_string(n) + ")";
+      out.games.push_back(std::move(info));
+    }
     for (ResultEvent e : game.events) {
       e.game = static_cast<int>(out.games.size() - game.games.size()) + e.game;
       out.events.push_back(std::move(e));

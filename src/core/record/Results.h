@@ -56,7 +56,16 @@ struct ScorePoint {
 
 struct Results {
   struct Game {
-    std::string title;                 // the record's file name, say
+    std::string title;   // the record's file name, say ("game-record.jsonl")
+    std::string folder;  // the name of the folder it is in ("Клуб-А"); may be empty
+    // The local time its first session line started, as written there
+    // ("2026-12-20T19:05:12+03:00"); empty in a record that has none.
+    std::string started;
+    // What every report calls the game: the folder and the start
+    // ("Клуб-А/2026-12-20 19:05"), the title in place of a start the record
+    // lacks ("Клуб-А/game-record.jsonl"); sumResults adds " (2)", " (3)"...
+    // to a name an earlier game has.
+    std::string name;
     std::string format = "brainzion";  // GameFormat::key
     std::uint64_t questions = 0;
   };
@@ -70,8 +79,21 @@ struct Results {
   std::vector<std::vector<ScorePoint>> series;
 };
 
-// The results of one game from its record. rangeSize (at least 1): questions per range.
-Results computeResults(const std::vector<RecordLine>& lines, std::string title, int rangeSize = 10);
+// The results of one game from its record. title and folder: see Results::Game.
+// rangeSize (at least 1): questions per range.
+Results computeResults(const std::vector<RecordLine>& lines, std::string title, int rangeSize = 10,
+                       std::string folder = {});
+// The questions range i of pointsByRange holds, first and last, counted from
+// 1: rangeSize of them, the last range only as far as the games went
+// ("31–36" of 36 questions); a range past every question is first..first.
+struct QuestionRange {
+  std::uint64_t first = 1;
+  std::uint64_t last = 1;
+};
+QuestionRange questionRange(const Results& results, std::size_t i);
+// "2026-12-20 19:05" of a session's start ("2026-12-20T19:05:12+03:00");
+// empty for anything else.
+std::string startedMinute(const std::string& started);
 // Several games summed per team name: scores, counts and reactions add up,
 // scoreByGame holds each game's final score, places are recomputed, events
 // keep their game. The series are the score over all games in turn (each

@@ -31,6 +31,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PlatformServices.h"
 #include "platform/QtBeeper.h"
+#include "platform/QtWallClock.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
 #include "results/ResultsFeed.h"
@@ -219,9 +220,10 @@ int ConsoleApp::run(const QStringList& args) {
   settings.portName = choose.portName().toStdString();
   settings.valueBox = last.valueBox(settings.type);
   const QtGameTexts texts;
+  QtWallClock wall;
   buzz::Console console(settings,
                         {clock, random, platform->sounds(), beeper, &platform->portOpener(),
-                         buzz::platformFileSystem(), std::cout, &texts});
+                         buzz::platformFileSystem(), std::cout, &texts, &wall});
   console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
     last.rememberValueBox(type, choice);
   });

@@ -1,6 +1,8 @@
 #include "results/ResultsFeed.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +44,12 @@ void ResultsFeed::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot&) 
 void ResultsFeed::recompute() {
   try {
     const std::string& path = console_.record().path();
-    results_ = buzz::computeResults(buzz::readGameRecord(console_.files(), path).lines, path);
+    const buzz::RecordContents contents = buzz::readGameRecord(console_.files(), path);
+    // Named as buzzpanel-log names it: the folder the game was played in.
+    const QFileInfo where(QString::fromStdString(path));
+    results_ = buzz::computeResults(contents.lines, where.fileName().toStdString(), 10,
+                                    where.absoluteDir().dirName().toStdString());
+    damage_ = ResultsWords::damage(contents, where.fileName());
   } catch (const buzz::ScoreLogError& e) {
     // The record could not be read: the last results stand, the reason is told once.
     if (!readFailed_) console_.out() << e.what() << '\n';
@@ -73,6 +80,8 @@ std::string ResultsFeed::report(Kind kind) const {
   switch (kind) {
     case Kind::Csv:
       return buzz::csvReport(results_, language);
+    case Kind::StandingsCsv:
+      return buzz::standingsCsvReport(results_, language);
     case Kind::Json:
       return buzz::jsonReport(results_);
     case Kind::Html:

@@ -24,7 +24,8 @@ class Console;
 class ResultsFeed : public QObject, private buzz::FactListener {
   Q_OBJECT
  public:
-  enum class Kind { Html, Csv, Json };
+  // Csv: the presses and verdicts; StandingsCsv: the standings.
+  enum class Kind { Html, Csv, StandingsCsv, Json };
 
   // console must outlive the feed, which subscribes until it is destroyed.
   explicit ResultsFeed(buzz::Console& console, QObject* parent = nullptr);
@@ -32,6 +33,10 @@ class ResultsFeed : public QObject, private buzz::FactListener {
 
   const buzz::Results& results() const { return results_; }
   const buzznet::ResultsTable& table() const { return table_; }
+  // What is wrong with the record read last (ResultsWords::damage); empty
+  // when it is whole. The results stand on the lines that read, and no
+  // report may be saved of them while this says anything.
+  const QString& damage() const { return damage_; }
   // The report of the game so far (UTF-8), as buzzpanel-log writes it.
   std::string report(Kind kind) const;
   // What the LAN server serves at "/results.json"; its JSON follows the feed.
@@ -54,6 +59,7 @@ class ResultsFeed : public QObject, private buzz::FactListener {
   buzz::Results results_;
   buzznet::ResultsTable table_;
   buzznet::ResultsRoute route_;
+  QString damage_;
   bool queued_ = false;
   bool readFailed_ = false;
 };

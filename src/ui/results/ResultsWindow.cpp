@@ -31,6 +31,10 @@ ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
   table_->horizontalHeader()->setStretchLastSection(false);
   empty_ = new QLabel(tr("Ни одного вопроса ещё не сыграно."), this);
   empty_->setObjectName("resultsEmpty");
+  damage_ = new QLabel(this);
+  damage_->setObjectName("resultsDamaged");
+  damage_->setWordWrap(true);
+  damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
 
   save_ = new QPushButton(tr("Сохранить итоги…"), this);
   save_->setObjectName("saveResults");
@@ -45,6 +49,7 @@ ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
   buttons->addStretch(1);
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(damage_);
   layout->addWidget(empty_);
   layout->addWidget(table_, 1);
   layout->addLayout(buttons);
@@ -78,9 +83,16 @@ void ResultsWindow::refresh() {
   std::uint64_t played = 0;
   for (const buzz::Results::Game& g : feed_.results().games) played += g.questions;
   empty_->setVisible(played == 0);
+  damage_->setText(feed_.damage());
+  damage_->setVisible(!feed_.damage().isEmpty());
 }
 
-bool ResultsWindow::saveTo(const QString& path, QString* error) const {
+bool ResultsWindow::saveTo(const QString& path, QString* error, bool standings) const {
+  if (!feed_.damage().isEmpty()) {
+    // buzzpanel-log refuses the same: a report of part of a game would pass for the whole.
+    if (error != nullptr) *error = tr("запись игры повреждена, отчёт был бы неполон");
+    return false;
+  }
   const QString suffix = QFileInfo(path).suffix().toLower();
   std::string failure;
   bool ok = false;
@@ -88,7 +100,8 @@ bool ResultsWindow::saveTo(const QString& path, QString* error) const {
     ok = buzzpdf::htmlToPdf(feed_.report(ResultsFeed::Kind::Html), path.toStdString(), &failure);
   } else {
     ResultsFeed::Kind kind = ResultsFeed::Kind::Html;
-    if (suffix == QLatin1String("csv")) kind = ResultsFeed::Kind::Csv;
+    if (suffix == QLatin1String("csv"))
+      kind = standings ? ResultsFeed::Kind::StandingsCsv : ResultsFeed::Kind::Csv;
     if (suffix == QLatin1String("json")) kind = ResultsFeed::Kind::Json;
     ok = ResultsFeed::writeFile(path, feed_.report(kind), &failure);
   }
@@ -100,23 +113,24 @@ void ResultsWindow::askAndSave() {
   const QString html = tr("Страница HTML (*.html)");
   const QString pdf = tr("PDF (*.pdf)");
   const QString csv = tr("Таблица CSV (*.csv)");
+  const QString standings = tr("Турнирная таблица CSV (*.csv)");
   const QString json = tr("JSON (*.json)");
   QFileDialog dialog(this, tr("Сохранить итоги"));
   dialog.setObjectName("saveResultsDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({html, pdf, csv, json});
+  dialog.setNameFilters({html, pdf, csv, standings, json});
   dialog.setDefaultSuffix(QStringLiteral("html"));
   dialog.selectFile(tr("итоги") + QStringLiteral(".html"));
   connect(&dialog, &QFileDialog::filterSelected, &dialog,
-          [&dialog, html, pdf, csv](const QString& f) {
-            dialog.setDefaultSuffix(f == html  ? QStringLiteral("html")
-                                    : f == pdf ? QStringLiteral("pdf")
-                                    : f == csv ? QStringLiteral("csv")
-                                               : QStringLiteral("json"));
+          [&dialog, html, pdf, csv, standings](const QString& f) {
+            dialog.setDefaultSuffix(f == html                    ? QStringLiteral("html")
+                                    : f == pdf                   ? QStringLiteral("pdf")
+                                    : f == csv || f == standings ? QStringLiteral("csv")
+                                                                 : QStringLiteral("json"));
           });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   QString why;
-  if (!saveTo(dialog.selectedFiles().first(), &why)) {
+  if (!saveTo(dialog.selectedFiles().first(), &why, dialog.selectedNameFilter() == standings)) {
     QMessageBox box(QMessageBox::Warning, tr("Итоги"), tr("Итоги не сохранены: %1").arg(why),
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("resultsNotSaved"));

@@ -13,8 +13,11 @@ class ResultsFeed;
 // false starts, first presses, the median and best reaction time after the
 // signal and the points by round. It follows the game: each verdict changes it.
 //
-// "Сохранить итоги…" asks for a file and a kind (HTML, PDF, CSV, JSON) and
-// writes the report there; a failure is told in a box, nothing else changes.
+// "Сохранить итоги…" asks for a file and a kind (HTML, PDF, CSV of the presses
+// and verdicts, CSV of the standings, JSON) and writes the report there; a
+// failure is told in a box, nothing else changes. A damaged record (or one of
+// a newer version) is said over the table, in red, and no report is saved of
+// it, as buzzpanel-log makes none.
 // "Итоги на экране для зала" (also F4 on the main window) shows the same
 // table on the hall's board instead of the game, and back.
 class ResultsWindow : public QDialog {
@@ -26,8 +29,9 @@ class ResultsWindow : public QDialog {
   // The board button's tick, kept by the main window as the board changes.
   void setBoardShowsResults(bool on);
   // Writes the report to path in the kind its suffix names (.html, .pdf,
-  // .csv, .json; anything else is HTML); false with the reason in error.
-  bool saveTo(const QString& path, QString* error) const;
+  // .csv, .json; anything else is HTML), a .csv the standings when standings
+  // is set; false with the reason in error.
+  bool saveTo(const QString& path, QString* error, bool standings = false) const;
 
  signals:
   // The quiz master asked the board to show the results (true) or the game.
@@ -40,6 +44,7 @@ class ResultsWindow : public QDialog {
   ResultsFeed& feed_;
   QTableWidget* table_ = nullptr;
   QLabel* empty_ = nullptr;
+  QLabel* damage_ = nullptr;
   QPushButton* save_ = nullptr;
   QPushButton* board_ = nullptr;
 };

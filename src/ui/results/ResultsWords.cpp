@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/GameFormat.h"
+#include "record/RecordReader.h"
+#include "record/Reports.h"
 #include "record/Results.h"
 
 buzznet::ResultsTable ResultsWords::table(const buzz::Results& results) {
@@ -18,17 +20,13 @@ buzznet::ResultsTable ResultsWords::table(const buzz::Results& results) {
   t.columns << tr("Верно") << tr("Неверно") << tr("Фальстарты") << tr("Первым") << tr("Медиана")
             << tr("Лучшее");
   t.nameColumn = 1;
-  std::uint64_t questions = 0;
-  for (const buzz::Results::Game& g : results.games) questions += g.questions;
   std::size_t ranges = 0;
   for (const buzz::TeamResult& team : results.standings)
     ranges = std::max(ranges, team.pointsByRange.size());
-  const auto size = static_cast<std::uint64_t>(std::max(results.rangeSize, 1));
   for (std::size_t r = 0; r < ranges; ++r) {
-    const std::uint64_t first = r * size + 1;
-    const std::uint64_t last = std::max(first, std::min(questions, first + size - 1));
-    t.columns << (first == last ? tr("Вопрос %1").arg(first)
-                                : tr("Вопросы %1–%2").arg(first).arg(last));
+    const buzz::QuestionRange range = buzz::questionRange(results, r);
+    t.columns << (range.first == range.last ? tr("Вопрос %1").arg(range.first)
+                                            : tr("Вопросы %1–%2").arg(range.first).arg(range.last));
   }
   for (const buzz::TeamResult& team : results.standings) {
     QStringList row{QString::number(team.place), QString::fromStdString(team.name),
@@ -47,6 +45,22 @@ buzznet::ResultsTable ResultsWords::table(const buzz::Results& results) {
   return t;
 }
 
+QString ResultsWords::damage(const buzz::RecordContents& contents, const QString& file) {
+  if (contents.newer)
+    return tr("Запись игры %1 сделана более новой версией buzzpanel (версия записи %2, эта "
+              "программа читает до %3): итоги показаны только до строки %4, сохранить их нельзя.")
+        .arg(file)
+        .arg(contents.newerVersion)
+        .arg(buzz::kRecordVersion)
+        .arg(contents.newer->line);
+  if (contents.damaged.empty()) return {};
+  return tr("Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги "
+            "неполны; сохранить их нельзя, пока строка не исправлена или не удалена.")
+      .arg(file)
+      .arg(contents.damaged.front().line)
+      .arg(contents.damaged.size());
+}
+
 buzz::ReportLanguage ResultsWords::reportLanguage() {
   return tr("ru", "the language code of the saved reports: ru or en") == QLatin1String("en")
              ? buzz::ReportLanguage::English
@@ -54,6 +68,8 @@ buzz::ReportLanguage ResultsWords::reportLanguage() {
 }
 
 QString ResultsWords::reaction(std::int64_t ticks) {
-  // 0.1 ms ticks: the box's resolution, kept on screen.
-  return tr("%1 мс").arg(QString::number(static_cast<double>(ticks) / 10.0, 'f', 1));
+  // 0.1 ms ticks: the box's resolution, kept on screen, with the decimal
+  // mark the saved reports of the same language write.
+  const char decimal = buzz::reportWords(reportLanguage()).decimal;
+  return tr("%1 мс").arg(QString::fromStdString(buzz::formatMs(ticks, decimal)));
 }

@@ -98,7 +98,9 @@ struct Game {
   }
 
   std::string record() { return rig.files.files[kRecord]; }
-  Results results() { return computeResults(readGameRecord(rig.files, kRecord).lines, "game-1"); }
+  Results results() {
+    return computeResults(readGameRecord(rig.files, kRecord).lines, kRecord, 10, "Клуб-А");
+  }
 
   Rig rig;
   FakeSource* keys = nullptr;

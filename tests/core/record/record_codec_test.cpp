@@ -13,7 +13,8 @@ std::vector<RecordLine> everyKind() {
   rec::Press early = press;
   early.reaction.reset();
   early.falseStart = true;
-  return {rec::Session{"owngame", 5},
+  return {rec::Session{"owngame", 5, kRecordVersion, "2026-12-20T19:05:12+03:00"},
+          rec::Session{"brainring", 6, 1, ""},
           rec::Team{0, "<b>&amp;</b> \x01", 12, -30, 200},
           rec::Question{7, "x2", true, 99},
           rec::TimeCalled{7, 100},

@@ -48,6 +48,9 @@ bool print(const QString& html, const QString& pdf) {
   std::string error;
   const bool ok = buzzpdf::htmlToPdf(html.toStdString(), pdf.toStdString(), &error);
   if (!ok) qWarning("%s", error.c_str());
+  // To look at: BUZZPANEL_KEEP_PDF=folder keeps each PDF there.
+  if (ok && !qEnvironmentVariableIsEmpty("BUZZPANEL_KEEP_PDF"))
+    QFile::copy(pdf, qEnvironmentVariable("BUZZPANEL_KEEP_PDF") + "/" + QFileInfo(pdf).fileName());
   return ok;
 }
 
@@ -310,9 +313,6 @@ void TstPdfLayout::aReportKeepsEveryColumnAndName() {
   const QString pdf =
       dir_.filePath(QString("report-%1-%2-%3.pdf").arg(names.size()).arg(questions).arg(games));
   QVERIFY(print(html, pdf));
-  // To look at: BUZZPANEL_KEEP_PDF=folder keeps each report there.
-  if (!qEnvironmentVariableIsEmpty("BUZZPANEL_KEEP_PDF"))
-    QFile::copy(pdf, qEnvironmentVariable("BUZZPANEL_KEEP_PDF") + "/" + QFileInfo(pdf).fileName());
   const PdfWords words = buzz::testing::readPdfWords(pdf);
   QVERIFY(!words.words.empty());
   const QString fault = layoutFault(words);

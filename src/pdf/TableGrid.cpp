@@ -126,6 +126,25 @@ TableGrid::TableGrid(QTextTable* table, QPaintDevice* device, double width) : de
     }
   }
 
+  // A table whose body wraps at its own size but not a little smaller is
+  // printed smaller: its rows keep one line each.
+  measure();
+  const double room = width - border_;
+  if (!bodyFits(room)) {
+    for (const double smaller : {0.95, 0.9, 0.85}) {
+      scale_ = smaller;
+      measure();
+      if (bodyFits(room)) break;
+    }
+    if (!bodyFits(room)) {
+      scale_ = 1;
+      measure();
+    }
+  }
+  fitBands(width);
+}
+
+void TableGrid::measure() {
   natural_.assign(static_cast<std::size_t>(columns_), 0);
   narrowest_.assign(static_cast<std::size_t>(columns_), 0);
   body_.assign(static_cast<std::size_t>(columns_), 0);
@@ -134,7 +153,7 @@ TableGrid::TableGrid(QTextTable* table, QPaintDevice* device, double width) : de
       const Cell& x = cell(r, c);
       if (!x.shown) continue;
       const double frame = x.padLeft + x.padRight + border_;
-      QTextLayout whole(x.text, x.font, device_);
+      QTextLayout whole(x.text, fontOf(x), device_);
       double wide = 0;
       layOut(whole, x.align, 0, &wide);
       // A little over the measure, so the same text in the same width does not wrap.
@@ -144,7 +163,7 @@ TableGrid::TableGrid(QTextTable* table, QPaintDevice* device, double width) : de
         narrow = 0;
         for (const QString& word :
              x.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-          QTextLayout one(word, x.font, device_);
+          QTextLayout one(word, fontOf(x), device_);
           double w = 0;
           layOut(one, x.align, 0, &w);
           narrow = std::max(narrow, std::ceil(w) + 1);
@@ -160,7 +179,26 @@ TableGrid::TableGrid(QTextTable* table, QPaintDevice* device, double width) : de
       }
     }
   }
-  fitBands(width);
+}
+
+QFont TableGrid::fontOf(const Cell& c) const {
+  if (scale_ == 1) return c.font;
+  QFont f = c.font;
+  if (f.pointSizeF() > 0) {
+    f.setPointSizeF(f.pointSizeF() * scale_);
+  } else {
+    f.setPixelSize(std::max(1, qRound(f.pixelSize() * scale_)));
+  }
+  return f;
+}
+
+bool TableGrid::bodyFits(double room) const {
+  double need = 0;
+  for (int c = 0; c < columns_; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    need += std::max(narrowest_[i], body_[i]);
+  }
+  return need <= room;
 }
 
 const TableGrid::Cell& TableGrid::cell(int row, int column) const {
@@ -168,7 +206,7 @@ const TableGrid::Cell& TableGrid::cell(int row, int column) const {
 }
 
 double TableGrid::textHeight(const Cell& c, double width) const {
-  QTextLayout layout(c.text, c.font, device_);
+  QTextLayout layout(c.text, fontOf(c), device_);
   return layOut(layout, c.align, width);
 }
 
@@ -283,7 +321,7 @@ void TableGrid::drawRow(QPainter& painter, std::size_t band, int row, QPointF at
     }
     if (!c.shown || c.text.isEmpty()) continue;
     const double inner = w - c.padLeft - c.padRight - border_;
-    QTextLayout layout(c.text, c.font, device_);
+    QTextLayout layout(c.text, fontOf(c), device_);
     const double th = layOut(layout, c.align, inner);
     // In the middle of the row, as a browser puts it.
     const double top =

@@ -21,8 +21,10 @@ namespace buzzpdf {
 // Lengths are in the pixels of the device the text is measured for; the
 // table's CSS pixels (padding, borders) are scaled by its resolution. Each
 // cell is drawn as plain text in its first character's font and its
-// paragraph's alignment; a cell spanning several is drawn in its first.
-// The table and the device must outlive the grid.
+// paragraph's alignment; a cell spanning several is drawn in its first. A
+// table whose body would wrap at its own size but not at 85% of it is
+// printed at the largest size that keeps its rows on one line. The grid
+// copies what it needs of the table; the device must outlive it.
 class TableGrid {
  public:
   struct Band {
@@ -54,6 +56,11 @@ class TableGrid {
     bool shown = true;  // false where a spanning cell covers it
   };
 
+  // Measures every column at the present scale.
+  void measure();
+  QFont fontOf(const Cell& c) const;
+  // Whether every column fits with its body unwrapped, side by side.
+  bool bodyFits(double room) const;
   const Cell& cell(int row, int column) const;
   double textHeight(const Cell& c, double width) const;
   void fitBands(double width);
@@ -61,6 +68,7 @@ class TableGrid {
 
   QPaintDevice* device_;
   double px_ = 1;
+  double scale_ = 1;  // of every cell's font
   int rows_ = 0;
   int columns_ = 0;
   int headerRows_ = 0;

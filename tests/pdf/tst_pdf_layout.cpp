@@ -297,16 +297,20 @@ void TstPdfLayout::aReportKeepsEveryColumnAndName_data() {
   QTest::addColumn<QStringList>("names");
   QTest::addColumn<int>("questions");
   QTest::addColumn<int>("games");
-  QTest::newRow("seven teams, a short game") << kShortNames << 8 << 1;
-  QTest::newRow("seven long names, 36 questions") << kLongNames.mid(0, 7) << 36 << 1;
+  // Lines that show each name whole: the two charts, the standings, and where
+  // the names are short, the per-team table.
+  QTest::addColumn<int>("whole");
+  QTest::newRow("seven teams, a short game") << kShortNames << 8 << 1 << 4;
+  QTest::newRow("seven long names, 36 questions") << kLongNames.mid(0, 7) << 36 << 1 << 3;
   // The widest a console makes: twelve teams over two games, four ranges.
-  QTest::newRow("twelve long names, two games of 36") << kLongNames << 36 << 2;
+  QTest::newRow("twelve long names, two games of 36") << kLongNames << 36 << 2 << 3;
 }
 
 void TstPdfLayout::aReportKeepsEveryColumnAndName() {
   QFETCH(QStringList, names);
   QFETCH(int, questions);
   QFETCH(int, games);
+  QFETCH(int, whole);
   const buzz::Results results = resultsOf(names, questions, games);
   const std::string report = buzz::htmlReport(results, buzz::ReportLanguage::Russian);
   const QString html = QString::fromStdString(report);
@@ -338,6 +342,15 @@ void TstPdfLayout::aReportKeepsEveryColumnAndName() {
              qPrintable(points + " is in the row of " + (row ? row->text : "none")));
     QVERIFY2(lineRightOf(pdf, words, found.front()),
              qPrintable("no right-hand line inside the margin after " + points));
+  }
+
+  QStringList lines;
+  for (int p = 0; p < static_cast<int>(words.pages.size()); ++p)
+    lines += words.pageText(p).split('\n');
+  for (const QString& n : names) {
+    const auto shown = std::count_if(lines.begin(), lines.end(),
+                                     [&n](const QString& line) { return line.contains(n); });
+    QVERIFY2(shown >= whole, qPrintable(QString("\"%1\" is whole on %2 lines").arg(n).arg(shown)));
   }
 
   const QStringList headings = captured(html, "<h2>(.*?)</h2>");

@@ -1,6 +1,7 @@
 #include "ToolApplication.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace buzzpdf {
 

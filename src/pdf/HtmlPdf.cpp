@@ -1,10 +1,13 @@
 #include "HtmlPdf.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -12,82 +15,46 @@
 #include <QUrl>
 #include <memory>
 
+#include "DocumentPieces.h"
+#include "PageFlow.h"
 #include "SvgSketch.h"
+#include "ToolApplication.h"
 
 namespace buzzpdf {
 
 namespace {
 
-// Qt needs an application for fonts; a command-line tool has none. Off
-// Windows it asks for no display (offscreen); on Windows the system's own
-// platform has the fonts and needs no window either.
-std::unique_ptr<QGuiApplication> ensureApplication() {
-  if (QCoreApplication::instance() != nullptr) return nullptr;
-  // QGuiApplication keeps argc and argv for its lifetime.
-  static char name[] = "buzzpanel-pdf";
-#ifdef Q_OS_WIN
-  static int argc = 1;
-  static char* argv[] = {name, nullptr};
-#else
-  static int argc = 3;
-  static char flag[] = "-platform";
-  static char platform[] = "offscreen";
-  static char* argv[] = {name, flag, platform, nullptr};
-#endif
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 constexpr double kPageMarginMm = 15;
-// QTextDocument::print sets this margin of its own around a document that
-// has no page size.
-constexpr double kPrintMarginMm = 20;
+// Fine enough that a border or a letter lands where it is meant to.
+constexpr int kResolution = 600;
 
-// The width of the A4 column the text flows in, in the document's pixels
-// (1/96 inch): a wider picture is cut at the page's edge.
-double columnWidth() {
-  const double mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).width() -
-                    2 * (kPageMarginMm + kPrintMarginMm);
-  return mm / 25.4 * 96;
-}
-
-}  // namespace
-
-bool htmlToPdf(const std::string& html, const std::string& path, std::string* error) {
-  const auto app = ensureApplication();
-  QString page = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
-
-  // Each chart becomes a picture the layout can place.
-  QTextDocument doc;
+// Each inline <svg> becomes a stand-in image in a paragraph of its own, its
+// sketch kept in charts, so the layout leaves it to DocumentPieces.
+QString markCharts(const QString& page, std::vector<SvgSketch>& charts) {
   static const QRegularExpression svg(
       QStringLiteral("<svg\\b.*?</svg>"),
       QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
   QString out;
   qsizetype from = 0;
-  int n = 0;
   for (auto it = svg.globalMatch(page); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     out += page.mid(from, m.capturedStart() - from);
     from = m.capturedEnd();
-    const SvgSketch sketch = SvgSketch::parse(m.captured());
+    SvgSketch sketch = SvgSketch::parse(m.captured());
     if (sketch.width() <= 0 || sketch.height() <= 0) continue;
-    // Drawn at three times its size, so the print stays sharp.
-    const QImage image = sketch.render(3.0);
-    const QString name = QStringLiteral("chart%1.png").arg(++n);
-    doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-    // Shrunk to the column where it is wider, so its right edge is on the page.
-    const double fit = qMin(1.0, columnWidth() / sketch.width());
-    out += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
-               .arg(name)
-               .arg(qRound(sketch.width() * fit))
-               .arg(qRound(sketch.height() * fit));
+    out += QStringLiteral("<div><img src=\"%1\"/></div>")
+               .arg(DocumentPieces::chartName(charts.size()));
+    charts.push_back(std::move(sketch));
   }
   out += page.mid(from);
-  // Qt's layout sizes a table by its narrowest wrap unless told the page's width.
-  out.replace(QStringLiteral("<table>"), QStringLiteral("<table width=\"100%\">"));
-  // Its A4 column holds less than a browser's at the same size: a size smaller,
-  // so the per-team table keeps its words whole.
-  out.replace(QStringLiteral("</head>"),
-              QStringLiteral("<style>body, th, td { font-size: 8.5pt; }</style></head>"));
+  return out;
+}
+
+}  // namespace
+
+bool htmlToPdf(const std::string& html, const std::string& path, std::string* error) {
+  std::unique_ptr<ToolApplication> app;
+  if (QCoreApplication::instance() == nullptr) app = std::make_unique<ToolApplication>();
 
   const QString file = QString::fromStdString(path);
   {
@@ -105,15 +72,52 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
                         QPageLayout::Millimeter);
-  writer.setResolution(144);
+  writer.setResolution(kResolution);
+  const QRectF area = writer.pageLayout().paintRectPixels(kResolution);
+
+  std::vector<SvgSketch> charts;
+  QString page =
+      markCharts(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())), charts);
+  // Tables a size smaller than the text, as printed tables are.
+  page.replace(QStringLiteral("</head>"),
+               QStringLiteral("<style>th, td { font-size: 9pt; }</style></head>"));
+
+  QTextDocument doc;
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSizeF(10);
   doc.setDefaultFont(font);
   QTextOption wrap = doc.defaultTextOption();
   wrap.setWrapMode(QTextOption::WordWrap);  // never inside a word
   doc.setDefaultTextOption(wrap);
-  doc.setHtml(out);
-  doc.print(&writer);
+  doc.setDocumentMargin(0);
+  // Laid out in the PDF's own measure, in the page's column.
+  doc.documentLayout()->setPaintDevice(&writer);
+  doc.setHtml(page);
+  doc.setTextWidth(area.width());
+  doc.size();  // lays the whole document out
+
+  QFont numberFont = font;
+  numberFont.setPointSizeF(8);
+  const double foot = QFontMetricsF(numberFont, &writer).height() * 2;
+  const double textHeight = area.height() - foot;
+  DocumentPieces pieces(doc, charts, &writer, area.width(), textHeight);
+  const std::vector<PageFlow::Page> pages = PageFlow::paginate(pieces.pieces(), textHeight);
+
+  QPainter painter;
+  if (!painter.begin(&writer)) {
+    if (error != nullptr) *error = "cannot write " + path;
+    return false;
+  }
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    if (n > 0) writer.newPage();
+    for (const PageFlow::Placement& at : pages[n])
+      pieces.pieces()[at.piece].draw(painter, QPointF(0, at.y));
+    painter.setFont(numberFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, textHeight, area.width(), foot), Qt::AlignRight | Qt::AlignBottom,
+                     QString::number(n + 1));
+  }
+  painter.end();
   if (QFile(file).size() == 0) {
     if (error != nullptr) *error = "cannot write " + path;
     return false;

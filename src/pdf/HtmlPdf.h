@@ -4,17 +4,21 @@
 
 namespace buzzpdf {
 
-// Prints a report's HTML page as an A4 PDF through Qt's own text layout
-// (QTextDocument onto a QPdfWriter): no browser, no module beyond Qt Gui, so
-// the Windows build has it too.
+// Prints a report's HTML page as an A4 PDF with Qt Gui alone: no browser, no
+// module beyond Qt Gui, so the Windows build has it too. Qt's QTextDocument
+// reads the page and lays its text out in the PDF's measure; the pages are
+// painted by DocumentPieces and PageFlow, so that every table column is on
+// the page (TableGrid), a heading stays with what follows and a long table
+// repeats its head row.
 //
 // Qt's layout knows no SVG: each inline <svg> is drawn by the small painter
 // in SvgSketch (the lines, polylines, rectangles, circles and texts the
-// reports' charts are made of) and put in as a picture of the same size.
+// reports' charts are made of) straight onto the PDF, in vectors, its words
+// as text; at its own size, or smaller where the page is narrower.
 //
 // html is UTF-8. Writes the file at path (replacing it); false with a reason
 // in error when it cannot. Runs in a program with or without a
-// QGuiApplication: without one it makes an offscreen one for the call.
+// QGuiApplication: without one it makes a ToolApplication for the call.
 bool htmlToPdf(const std::string& html, const std::string& path, std::string* error = nullptr);
 
 }  // namespace buzzpdf

@@ -152,17 +152,24 @@ SvgSketch SvgSketch::parse(const QString& svg) {
   return s;
 }
 
+void SvgSketch::paint(QPainter& painter) const {
+  if (viewW_ <= 0 || viewH_ <= 0) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.scale(width_ / viewW_, height_ / viewH_);
+  painter.translate(-viewX_, -viewY_);
+  for (const Shape& s : shapes_) draw(painter, s);
+  painter.restore();
+}
+
 QImage SvgSketch::render(double scale) const {
   QImage image(qMax(1, qRound(width_ * scale)), qMax(1, qRound(height_ * scale)),
                QImage::Format_RGB32);
   image.fill(Qt::white);
-  if (viewW_ <= 0 || viewH_ <= 0) return image;
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.scale(width_ * scale / viewW_, height_ * scale / viewH_);
-  p.translate(-viewX_, -viewY_);
-  for (const Shape& s : shapes_) draw(p, s);
+  p.scale(scale, scale);
+  paint(p);
   return image;
 }
 
@@ -210,7 +217,8 @@ void SvgSketch::draw(QPainter& p, const Shape& s) const {
     font.setBold(weight == QLatin1String("bold") || number(weight) >= 600);
     p.setFont(font);
     p.setPen(fill.alpha() == 0 ? Qt::black : fill);
-    const double w = QFontMetricsF(font).horizontalAdvance(s.text);
+    // Measured as the device draws it: a PDF's words are not hinted as a screen's.
+    const double w = QFontMetricsF(font, p.device()).horizontalAdvance(s.text);
     const QString anchor = prop(a, QStringLiteral("text-anchor"));
     double x = num("x");
     if (anchor == QLatin1String("middle")) x -= w / 2;

@@ -23,6 +23,10 @@ class SvgSketch {
   // The size the page gives the chart, in CSS pixels; 0 when unknown.
   double width() const { return width_; }
   double height() const { return height_; }
+  // Paints the chart in its own size (width() by height()) with its top-left
+  // corner at the painter's origin; the painter's transform scales it. On a
+  // PDF its lines stay lines and its words text.
+  void paint(QPainter& painter) const;
   // The chart on white, scale times its size.
   QImage render(double scale) const;
 

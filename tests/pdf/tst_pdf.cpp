@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "HtmlPdf.h"
+#include "PdfWords.h"
 #include "SvgSketch.h"
 
 namespace {
@@ -49,6 +50,7 @@ class TstPdf : public QObject {
   Q_OBJECT
  private slots:
   void pagesRenderWithTextAndCharts();
+  void chartsAreVectorsWithTheirWordsAsText();
   void unwritablePathIsAnError();
   void aChartAsWideAsTheReportsIsWhole();
   void sketchDrawsTheChartsShapes_data();
@@ -111,6 +113,20 @@ void TstPdf::aChartAsWideAsTheReportsIsWhole() {
   const int right = countNear(page, QColor(0, 0, 0xd0));
   QVERIFY2(left > 200, qPrintable(QString::number(left)));
   QVERIFY2(right > left * 9 / 10, qPrintable(QString("%1 of %2").arg(right).arg(left)));
+}
+
+// A chart is drawn in lines and words, not a picture: its words can be
+// found and copied, and the file holds no image.
+void TstPdf::chartsAreVectorsWithTheirWordsAsText() {
+  if (!buzz::testing::havePoppler()) QSKIP("poppler-utils is not installed");
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("chart.pdf");
+  std::string error;
+  QVERIFY2(buzzpdf::htmlToPdf(kPage, pdf.toStdString(), &error), error.c_str());
+  QCOMPARE(buzz::testing::pdfImageCount(pdf), 0);
+  const buzz::testing::PdfWords words = buzz::testing::readPdfWords(pdf);
+  QCOMPARE(words.find("вопрос").size(), std::size_t{1});
+  QCOMPARE(words.find("12").size(), std::size_t{1});
 }
 
 void TstPdf::unwritablePathIsAnError() {

@@ -137,7 +137,8 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
     line.source = p.source;
     line.t = p.consoleTicks;
     line.event = p.event;
-    line.eligible = p.eligible;
+    // The record's word is whether the press could have been taken.
+    line.eligible = p.eligible && !p.boxOpen;
     line.falseStart = judgedAt == i && judged->kind == PressKind::FalseStart;
     if (signalAt_ && !line.falseStart) {
       const auto gap = static_cast<std::int32_t>(p.consoleTicks - *signalAt_);
@@ -158,7 +159,7 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
     line.event = all[*judgedAt].event;
     int tied = 0;
     for (const PressRecord& p : all)
-      if (p.event == line.event && p.eligible) ++tied;
+      if (p.event == line.event && p.eligible && !p.boxOpen) ++tied;
     line.tied = tied < 1 ? 1 : tied;
   }
   write(line);

@@ -167,6 +167,7 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
 
 void GameRecord::followTeams(const fact::Teams& teams) {
   teamCount_ = teams.teamCount;
+  bool changed = false;
   for (int i = 0; i < static_cast<int>(teams.rows.size()); ++i) {
     const TeamLine& now = teams.rows[static_cast<std::size_t>(i)];
     TeamLine& was = known_[static_cast<std::size_t>(i)];
@@ -180,10 +181,12 @@ void GameRecord::followTeams(const fact::Teams& teams) {
       if (!now.name.empty())
         write(rec::Score{question_, i, now.name, now.score, now.money, cause_,
                          cause_ == rec::Cause::Change ? step_ : 0});
-      if (cause_ == rec::Cause::Change) stepUsed_ = true;
+      if (cause_ == rec::Cause::Change) stepUsed_ = changed = true;
       was = now;
     }
   }
+  // A replay's rows are a step of their own, not the next change's.
+  if (changed) changeDone();
 }
 
 void GameRecord::lineAppended(int index, std::int32_t score, std::int32_t money) {

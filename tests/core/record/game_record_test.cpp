@@ -350,6 +350,81 @@ TEST_P(PressEligibility, TheRecordSaysWhatTheEngineJudgedAndOnlyThatCounts) {
 INSTANTIATE_TEST_SUITE_P(Formats, PressEligibility, ::testing::ValuesIn(kPressCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A verdict's points are its own change's, whatever the quiz master does
+// right before or after it without a line of the record between: a rename, a
+// button, the protocol page's save, and "Отменить" of what came after.
+struct NeighbourCase {
+  const char* name;
+  std::function<void(Rig&)> before;
+  std::function<void(Rig&)> after;
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void renameSecond(Rig& rig, const std::string& name) {
+  std::array<std::string, TeamTable::kRows> names;
+  names[0] = rig.row(0).name;
+  names[1] = name;
+  rig.console.renameTeams(names);
+}
+
+const NeighbourCase kNeighbourCases[] = {
+    {"RenameAfter", nullptr, [](Rig& rig) { renameSecond(rig, "Гамма"); }},
+    {"ButtonAfter", nullptr, [](Rig& rig) { rig.console.assignButton(1, 5); }},
+    {"RenameAfterTakenBack", nullptr,
+     [](Rig& rig) {
+       renameSecond(rig, "Гамма");
+       rig.console.undo();
+     }},
+    {"ProtocolSavedBefore",
+     [](Rig& rig) {
+       // The second team's score typed in on the protocol page.
+       rig.console.saveProtocol(rig.console.readProtocol() + "1|Бета|2|200|5\r\n");
+     },
+     nullptr},
+};
+
+class VerdictNeighbours : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(VerdictNeighbours, TheVerdictKeepsItsPoints) {
+  const NeighbourCase& c = GetParam();
+  Rig rig(GameType::BrainRing);
+  std::array<std::string, TeamTable::kRows> names;
+  names[0] = "Альфа";
+  names[1] = "Бета";
+  rig.console.renameTeams(names);
+  rig.console.assignButton(0, 1);
+  rig.console.assignButton(1, 2);
+  if (c.before) c.before(rig);
+  rig.engine.OnStart();
+  rig.engine.OnRestart();
+  rig.run(1300);
+  rig.page.verdicts = {V::Yes};
+  pressNow(rig, 1);
+  ASSERT_EQ(rig.row(0).score, 1);
+  if (c.after) c.after(rig);
+
+  const Results r = computeResults(readGameRecord(rig.files, kRecord).lines, "game");
+  std::vector<ResultEvent> given;
+  for (const ResultEvent& e : r.events)
+    if (e.kind == ResultEvent::Kind::Verdict) given.push_back(e);
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0].points, 1);
+  EXPECT_FALSE(given[0].undone);
+  EXPECT_EQ(team(r, "Альфа").right, 1);
+  // Points by range add up to every team's score.
+  for (const TeamResult& t : r.standings) {
+    std::int32_t sum = 0;
+    for (const std::int32_t p : t.pointsByRange) sum += p;
+    EXPECT_EQ(sum, t.score) << t.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, VerdictNeighbours, ::testing::ValuesIn(kNeighbourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
   MemoryFileSystem files;
   {

@@ -2,10 +2,15 @@
 // QuestionEngine, TeamTable, ScoreLog on a real file), resuming from the log at
 // start, so a test can kill it at any moment and look at what survived.
 //
-//   crashkill_driver game DIR SEED [STEPS]
+//   crashkill_driver game DIR SEED [STEPS [DIE_AT]]
 //     Prints "resumed <rows>" after the replay (<rows>: the eight rows as
 //     name/button/money/score separated by ';'), then "ack <log line>" for
-//     every line whose append has returned. STEPS 0 (default) plays until killed.
+//     every line whose append has returned. STEPS 0 (default) plays until
+//     killed. DIE_AT n: the driver kills itself with SIGKILL once the n-th log
+//     line it writes has been synced, before the game record hears of it
+//     (the record is told before the "ack", so that line has none).
+//   crashkill_driver resume DIR
+//     Starts as "game" does, prints "resumed <rows>" and ends.
 //   crashkill_driver undo DIR SEED [STEPS]
 //     Changes rows, takes changes back and brings them again at random; see
 //     playUndo for what it prints.
@@ -17,6 +22,7 @@
 // Everything it prints goes straight to the descriptor, unbuffered: a line on
 // stdout means the operation it reports had returned.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -35,6 +41,7 @@
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSource.h"
+#include "support/FaultyFileSystem.h"
 
 namespace {
 
@@ -67,7 +74,10 @@ std::string rowsOf(const TeamTable& t) {
 const char* const kNames[] = {"Anna", "Boris", "Вера", "Gleb", "Dina",
                               "Ежи",  "Zoya",  "Igor", "Kira", "Lev"};
 
-int playGame(const std::string& dir, unsigned seed, long steps) {
+// playGame with steps -1: only the start.
+constexpr long kResumeOnly = -1;
+
+int playGame(const std::string& dir, unsigned seed, long steps, long dieAt) {
   FakeClock clock;
   FakeTimers timers(&clock);
   ScriptedRandom random;
@@ -79,12 +89,25 @@ int playGame(const std::string& dir, unsigned seed, long steps) {
   settings.type = GameType::OwnGame;
   settings.portName = "CON";
   settings.logPath = dir + "/scores.log";
+  const std::string recordPath = dir + "/game-record.jsonl";
   // The real console on the real file system: the replay at start, the table,
   // the engine and the synced appends are what a kill must not break.
-  Console console(settings,
-                  ConsolePorts{clock, random, sounds, beeper, nullptr, platformFileSystem(), out});
+  FaultyFileSystem files(platformFileSystem());
+  if (dieAt > 0) {
+    bool logSynced = false;
+    long lines = 0;
+    files.beforeCall = [&, logSynced, lines](FaultyFileSystem::Op op,
+                                             const std::string& path) mutable {
+      if (op == FaultyFileSystem::Op::Sync && path == settings.logPath) logSynced = true;
+      if (op != FaultyFileSystem::Op::Append || path != recordPath || !logSynced) return;
+      logSynced = false;
+      if (++lines == dieAt) ::kill(::getpid(), SIGKILL);
+    };
+  }
+  Console console(settings, ConsolePorts{clock, random, sounds, beeper, nullptr, files, out});
   if (console.replayError()) throw *console.replayError();
   say("resumed " + rowsOf(buzz::ConsoleInternals::teams(console)));
+  if (steps == kResumeOnly) return 0;
   console.onLineAppended(
       [](int index, const TeamRecord& row) { say("ack " + LogLine::format(index, row)); });
   auto& link = *static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()));
@@ -206,16 +229,19 @@ int playSaves(const std::string& dir, long steps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s game|save|undo DIR SEED [STEPS]\n", argv[0]);
+  if (argc < 3 || (argc < 4 && std::string(argv[1]) != "resume")) {
+    std::fprintf(stderr, "usage: %s game|save|undo DIR SEED [STEPS [DIE_AT]] | resume DIR\n",
+                 argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
   const std::string dir = argv[2];
-  const unsigned seed = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0;
   const long steps = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 0;
+  const long dieAt = argc > 5 ? std::strtol(argv[5], nullptr, 10) : 0;
   try {
-    if (mode == "game") return playGame(dir, seed, steps);
+    if (mode == "game") return playGame(dir, seed, steps < 0 ? 0 : steps, dieAt);
+    if (mode == "resume") return playGame(dir, 0, kResumeOnly, 0);
     if (mode == "save") return playSaves(dir, steps);
     if (mode == "undo") return playUndo(dir, seed, steps);
   } catch (const std::exception& e) {

@@ -1,19 +1,24 @@
 // Kills the console's core with SIGKILL at random moments of a game and of a
 // protocol-page save, restarts it, and checks what the score log kept: every
 // change reported as done is in the file, in order, each line whole; a save
-// leaves either the old log or the new one.
+// leaves either the old log or the new one; the game record beside the log
+// holds every score change the log holds once the console has started again,
+// also after a kill right between the log's line and the record's.
 //
 // CRASHKILL_KILLS sets the number of kills (default 50); crashkill.sh runs more.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -80,6 +85,29 @@ std::string replayedRows(const fs::path& log) {
          std::to_string(r.score);
   }
   return s;
+}
+
+// The results of lines: every team's points by range add up to its score,
+// so no score change the record was given at start is missing from it (every
+// game of the driver begins at 0: fresh names, or a reset).
+void expectPointsAddUp(const std::vector<buzz::RecordLine>& lines, const std::string& where) {
+  const buzz::Results r = buzz::computeResults(lines, "game");
+  for (const buzz::TeamResult& t : r.standings) {
+    std::int32_t sum = 0;
+    for (const std::int32_t p : t.pointsByRange) sum += p;
+    EXPECT_EQ(sum, t.score) << where << ": the points of " << t.name
+                            << " miss a change the log holds";
+  }
+}
+
+// The lines up to the last session's team lines: what the record held when
+// the last start had brought it level with the log.
+std::vector<buzz::RecordLine> asStarted(const std::vector<buzz::RecordLine>& lines) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (std::holds_alternative<buzz::rec::Session>(lines[i])) end = i + 1;
+  while (end < lines.size() && std::holds_alternative<buzz::rec::Team>(lines[end])) ++end;
+  return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
 class CrashKill : public ::testing::Test {
@@ -197,6 +225,8 @@ TEST_F(CrashKill, RecordHoldsEveryVerdictTheLogHoldsAfterEveryKill) {
     // Only a torn last line may fail to read.
     ASSERT_LE(now.skipped, now.tornTail ? 1u : 0u) << "kill " << k;
     if (now.tornTail) ++tornRecords;
+    // The start brought the record level with the log the last kill left.
+    expectPointsAddUp(asStarted(now.lines), "kill " + std::to_string(k));
     // Append-only but for the start's cut of a torn tail, or a reset's clear.
     const std::size_t kept = recordBefore.rfind('\n') + 1;
     // A clear in this run: the old lines are gone (a clear truncates), or in a
@@ -271,9 +301,89 @@ TEST_F(CrashKill, RecordHoldsEveryVerdictTheLogHoldsAfterEveryKill) {
   const std::string rows = replayedRows(log);
   for (const buzz::TeamResult& t : results.standings)
     EXPECT_NE(rows.find("/" + std::to_string(t.score)), std::string::npos) << t.name;
+  expectPointsAddUp(asStarted(last.lines), "the last start");
   std::cout << "crash-kill record: kills=" << kills << " score-changes=" << verdicts
             << " torn-records=" << tornRecords << "\n";
   EXPECT_GT(verdicts, 0u);
+}
+
+// Killed right after a log line was synced, before the game record heard of
+// it (the moment a verdict's "Да" reaches scores.log): the next start gives
+// the record that line, marked recovered, in the change that wrote it, so the
+// verdict has its points in every report.
+TEST_F(CrashKill, RecordGetsTheLineAKillKeptFromIt) {
+  const fs::path log = dir_ / "scores.log";
+  const fs::path record = dir_ / "game-record.jsonl";
+  const int kills = std::min(killCount(), 30);
+  int verdicts = 0;
+  for (int k = 0; k < kills; ++k) {
+    const std::string where = "kill " + std::to_string(k);
+    // A few lines in, so the kills fall on verdicts and registrations alike.
+    const int dieAt = 1 + k % 7;
+    ChildProcess driver({CRASHKILL_DRIVER, "game", dir_.string(), std::to_string(k + 1), "0",
+                         std::to_string(dieAt)});
+    ASSERT_EQ(driver.readLine(20s).rfind("resumed ", 0), 0u) << where;
+    auto lines = driver.readLines(std::chrono::steady_clock::now() + 20s);
+    const int status = driver.wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << ": " << status;
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(dieAt - 1)) << where;
+    const Split logLines = splitLines(readFile(log));
+    ASSERT_TRUE(logLines.tail.empty()) << where;
+    const auto landed = buzz::LogLine::parse(logLines.lines.back());
+    ASSERT_TRUE(landed.has_value()) << where;
+
+    ChildProcess resumed({CRASHKILL_DRIVER, "resume", dir_.string()});
+    ASSERT_EQ(resumed.readLine(20s).rfind("resumed ", 0), 0u) << where;
+    ASSERT_TRUE(WIFEXITED(resumed.wait())) << where;
+
+    const buzz::RecordContents now = buzz::readGameRecord(buzz::platformFileSystem(), record);
+    ASSERT_EQ(now.skipped, 0u) << where;
+    expectPointsAddUp(now.lines, where);
+    // Right before the new session: the landed line, recovered, when it
+    // changed the row's score or money the record told.
+    std::size_t session = now.lines.size();
+    while (session > 0 && !std::holds_alternative<buzz::rec::Session>(now.lines[session - 1]))
+      --session;
+    ASSERT_GT(session, 0u) << where;
+    const std::size_t at = session - 1;  // the new session line
+    std::size_t from = at;               // the session before it
+    while (from > 0 && !std::holds_alternative<buzz::rec::Session>(now.lines[from - 1])) --from;
+    std::optional<std::size_t> recovered;
+    for (std::size_t i = from; i < at; ++i) {
+      const auto* s = std::get_if<buzz::rec::Score>(&now.lines[i]);
+      if (s != nullptr && s->recovered) recovered = i;
+    }
+    std::optional<std::int32_t> was;  // the row's score the record told before
+    for (std::size_t i = 0; i < (recovered ? *recovered : at); ++i) {
+      if (const auto* t = std::get_if<buzz::rec::Team>(&now.lines[i]); t && t->row == landed->index)
+        was = t->score;
+      if (const auto* s = std::get_if<buzz::rec::Score>(&now.lines[i]);
+          s && s->row == landed->index)
+        was = s->score;
+    }
+    if (!recovered) continue;  // the line changed no score (a name, a button)
+    ASSERT_EQ(*recovered, at - 1) << where
+                                  << ": the recovered line is not the last before the start";
+    const auto& line = std::get<buzz::rec::Score>(now.lines[*recovered]);
+    EXPECT_EQ(line.row, landed->index) << where;
+    EXPECT_EQ(line.score, landed->score) << where;
+    EXPECT_EQ(line.money, landed->money) << where;
+    // A verdict's line: the verdict has the points it gave.
+    if (*recovered > 0 &&
+        std::holds_alternative<buzz::rec::VerdictLine>(now.lines[*recovered - 1])) {
+      ++verdicts;
+      const buzz::Results r = buzz::computeResults(now.lines, "game");
+      const buzz::ResultEvent* given = nullptr;
+      for (const buzz::ResultEvent& e : r.events)
+        if (e.kind == buzz::ResultEvent::Kind::Verdict) given = &e;
+      ASSERT_NE(given, nullptr) << where;
+      ASSERT_TRUE(was.has_value()) << where;
+      EXPECT_EQ(given->points, landed->score - *was) << where;
+      EXPECT_NE(given->points, 0) << where << ": a verdict of \"Своя Игра\" always scores";
+    }
+  }
+  std::cout << "crash-kill record catch-up: kills=" << kills << " verdicts=" << verdicts << "\n";
+  EXPECT_GT(verdicts, 0) << "no kill fell on a verdict";
 }
 
 // "resumed|state <rows> <undo> <redo>": the rows and the two stack depths.

@@ -3,7 +3,8 @@
 // A whole console on fakes, for driving the question engine through whole
 // questions on a fake clock: the real Console with its team table, engine,
 // display and facts; a fake page that records what it was shown and answers
-// the boxes from a script; a fake button source; the score log in memory.
+// the boxes from a script; a fake button source; the score log in memory,
+// reached through a FaultyFileSystem (`disk`) a test can fail or watch.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "support/FakePage.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSource.h"
+#include "support/FaultyFileSystem.h"
 #include "support/MemoryFileSystem.h"
 #include "teams/PresentationHooks.h"
 
@@ -38,7 +40,8 @@ class FakePresentation : public PresentationHooks {
 
 // The score log as the rig sees it: every line whose append returned
 // ("index|name|button|money|score", names in Windows-1251), and a switch that
-// makes appends fail from a given count on, as a log that cannot be opened does.
+// makes the log's appends fail from a given count on, as a log that cannot be
+// opened does.
 struct RigLog {
   std::vector<std::string> lines;
   int failFrom = -1;  // the append that finds this many lines written fails
@@ -73,11 +76,13 @@ struct Rig {
   // texts: the engine's words; null, the Russian defaults.
   explicit Rig(const ConsoleSettings& settings, const GameTexts* texts = nullptr)
       : console(settings,
-                ConsolePorts{clock, random, snd, beeper, nullptr, files, out, texts, &wall}),
+                ConsolePorts{clock, random, snd, beeper, nullptr, disk, out, texts, &wall}),
         ctx(buzz::ConsoleInternals::context(console)),
         engine(buzz::ConsoleInternals::engine(console)),
         link(*static_cast<FakeSource*>(console.addSource(std::make_unique<FakeSource>()))) {
-    files.failAppend = [this](const std::string&) {
+    files.failAppend = [this](const std::string& path) {
+      // The log alone: its journal and the game record are other files.
+      if (path != console.log().path()) return false;
       if (log.failFrom < 0 || static_cast<int>(log.lines.size()) < log.failFrom) return false;
       ++log.failures;
       return true;
@@ -167,6 +172,9 @@ struct Rig {
   FakePresentation presentation;
   SignalWatch heardSignal;
   MemoryFileSystem files;
+  // The console's file system: files, with every call countable (a kill
+  // between two of them is a copy of files taken before the second).
+  FaultyFileSystem disk{files};
   std::ostringstream out;
   FakeWallClock wall;
   Console console;

@@ -89,13 +89,40 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
   // The hall starts from the replayed teams.
   refreshTeamViews(ctx_.teams);
   publishHistory();
-  record_.open(facts_.snapshot().teams, facts_.snapshot().teamCount);
+  record_.open(facts_.snapshot().teams, facts_.snapshot().teamCount, logTail());
   facts_.subscribe(record_);
   relay_.onAppended([this](int index, const TeamRecord& row) {
     record_.lineAppended(index, row.score, row.money);
   });
   relay_.onScoresReset(
       [this] { record_.clear(facts_.snapshot().teams, facts_.snapshot().teamCount); });
+}
+
+std::optional<GameRecord::LogTail> Console::logTail() const {
+  // Rows the replay did not read from the log are nothing to catch up with.
+  if (replayError_) return std::nullopt;
+  const UndoHistory::LastWrite& last = history_.lastWrite();
+  GameRecord::LogTail tail;
+  switch (last.kind) {
+    case UndoHistory::LastWrite::Kind::Undo:
+      tail.cause = rec::Cause::Undo;
+      break;
+    case UndoHistory::LastWrite::Kind::Redo:
+      tail.cause = rec::Cause::Redo;
+      break;
+    case UndoHistory::LastWrite::Kind::Change:
+    case UndoHistory::LastWrite::Kind::None:
+      tail.cause = rec::Cause::Change;
+      break;
+  }
+  if (last.kind != UndoHistory::LastWrite::Kind::None) {
+    TeamLines& before = tail.before.emplace();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const TeamRecord& r = last.before[i];
+      before[i] = {r.name, r.button, r.money, r.score};
+    }
+  }
+  return tail;
 }
 
 Console::~Console() {

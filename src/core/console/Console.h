@@ -242,6 +242,9 @@ class Console : private TeamViews, private GameView {
   TeamTable& teams() { return ctx_.teams; }
   QuestionEngine& engine() { return *engine_; }
 
+  // What the start-up replay read last from the log, for the record to catch
+  // up with; none when the log could not be read.
+  std::optional<GameRecord::LogTail> logTail() const;
   void refreshTeamViews(const TeamTable& table) override;
   void storeFromHistory(const TeamRows& rows);
   void publishHistory();

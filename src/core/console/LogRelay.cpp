@@ -6,6 +6,7 @@
 namespace buzz {
 
 void LogRelay::appendLogLine(int index, const TeamRecord& row) {
+  if (history_ != nullptr) history_->lineComing();
   log_.appendLogLine(index, row);
   if (history_ != nullptr)
     history_->lineAppended(index, row, log_.startOfLastAppend(), log_.bytesOfLastAppend());

@@ -10,10 +10,12 @@ namespace buzz {
 class ScoreLog;
 class UndoHistory;
 
-// The team table's log sink: hands each line to the score log and, once the
-// append has returned, tells the undo history (with where the line's bytes
-// lie) and whoever else follows the log. A failed append throws on to the
-// table, and nobody hears of it. The log and the history are not owned.
+// The team table's log sink: hands each line to the score log (the undo
+// history told first that one comes) and, once the append has returned, tells
+// the undo history (with where the line's bytes lie) and whoever else follows
+// the log (the game record: a kill can leave it behind the log's scores,
+// never ahead). A failed append throws on to the table, and nobody hears of
+// it. The log and the history are not owned.
 class LogRelay : public LogSink {
  public:
   using Listener = std::function<void(int index, const TeamRecord& row)>;

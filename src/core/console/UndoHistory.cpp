@@ -52,7 +52,9 @@ std::optional<std::string> UndoHistory::load(int teamCount) {
   redo_.clear();
   depth_ = 0;
   split_ = false;
+  opened_ = false;
   pendingEnd_.reset();
+  lastWrite_ = {};
   state_.emplace(TeamRows{}, teamCount);
   const std::string bytes = readLog(teamCount);
   std::optional<std::string> note;
@@ -131,6 +133,10 @@ std::optional<std::string> UndoHistory::load(int teamCount) {
     if (!inOp) return;
     inOp = false;
     if (opKind == 'P') return;
+    lastWrite_.kind = opKind == 'U'   ? LastWrite::Kind::Undo
+                      : opKind == 'R' ? LastWrite::Kind::Redo
+                                      : LastWrite::Kind::Change;
+    lastWrite_.before = before;
     Step step = diff(before, state_->rows());
     if (opKind == 'U' && !undo_.empty()) {
       redo_.push_back(std::move(undo_.back()));
@@ -192,8 +198,10 @@ std::optional<std::string> UndoHistory::restart(int teamCount) {
   const std::string bytes = readLog(teamCount);
   undo_.clear();
   redo_.clear();
+  lastWrite_ = {};
   depth_ = 0;
   split_ = false;
+  opened_ = false;
   pendingEnd_.reset();
   state_.emplace(TeamRows{}, teamCount);
   LogLineReader reader(std::make_unique<MemoryFile>(bytes), log_.path(), kMaxReplayLineBytes);
@@ -221,9 +229,46 @@ void UndoHistory::closeChangeInJournal() {
   pendingEnd_.reset();
 }
 
+void UndoHistory::lineComing() {
+  if (!state_ || depth_ == 0 || split_ || changeLines_ != 1 || opened_) return;
+  // The change's second line: the journal hears of the change before the line
+  // lands, so a crash right after it finds the two lines one change (the
+  // game record goes by that to tell whose they were).
+  try {
+    closeChangeInJournal();
+  } catch (const ScoreLogError&) {
+    // Tried again with the next record.
+  }
+  try {
+    openChangeInJournal();
+  } catch (const ScoreLogError&) {
+    // Without the record a restart reads the change's lines as steps of their
+    // own, so the history takes them so too: the first line now, the rest
+    // as they come.
+    push(diff(changeBefore_, state_->rows()));
+    split_ = true;
+  }
+}
+
+void UndoHistory::openChangeInJournal() {
+  UndoJournal::Record g;
+  g.kind = 'G';
+  g.offset = changeStart_;
+  g.length = firstLength_;
+  g.hash = firstHash_;
+  journal_.append(g);
+  opened_ = true;
+}
+
 void UndoHistory::lineAppended(int index, const TeamRecord& row, std::uint64_t start,
                                std::string_view bytes) {
   if (!state_) return;
+  // A line alone, or the first of a change, begins what a restart reads last.
+  if (depth_ == 0 || split_) {
+    lastWrite_ = {LastWrite::Kind::Change, state_->rows()};
+  } else if (changeLines_ == 0) {
+    lastWrite_ = {LastWrite::Kind::Change, changeBefore_};
+  }
   try {
     closeChangeInJournal();
   } catch (const ScoreLogError&) {
@@ -243,23 +288,20 @@ void UndoHistory::lineAppended(int index, const TeamRecord& row, std::uint64_t s
     changeHash_ = UndoJournal::kHashSeed;
     firstLength_ = bytes.size();
     firstHash_ = UndoJournal::hash(bytes);
-  } else if (changeLines_ == 2) {
-    // Only a change of several lines needs the journal. It hears of it once
-    // the second line has landed; a crash before the end leaves the change
-    // marked open, and the next start closes it where the log ends.
+  } else if (changeLines_ == 2 && !opened_) {
+    // Only a change of several lines needs the journal. It hears of it before
+    // the second line (lineComing), else once that line has landed; a crash
+    // before the end leaves the change marked open, and the next start
+    // closes it where the log ends.
     try {
-      UndoJournal::Record g;
-      g.kind = 'G';
-      g.offset = changeStart_;
-      g.length = firstLength_;
-      g.hash = firstHash_;
-      journal_.append(g);
+      openChangeInJournal();
     } catch (const ScoreLogError&) {
       // Without the record a restart reads the change's lines as steps of
       // their own, so the history takes them so too: the first line, this
       // one, and the rest of the change.
       push(diff(changeBefore_, state_->rows()));
       split_ = true;
+      lastWrite_ = {LastWrite::Kind::Change, state_->rows()};
       ownStep();
       return;
     }
@@ -273,6 +315,7 @@ void UndoHistory::beginChange() {
   if (!state_) return;
   if (depth_++ == 0) {
     changeLines_ = 0;
+    opened_ = false;
     changeBefore_ = state_->rows();
   }
 }
@@ -285,7 +328,10 @@ void UndoHistory::endChange() {
     return;
   }
   if (changeLines_ == 0) return;
-  if (changeLines_ >= 2) {
+  // A change the journal heard begin ends there, also one whose second line
+  // never landed.
+  if (opened_) {
+    opened_ = false;
     UndoJournal::Record e;
     e.kind = 'E';
     e.offset = changeEnd_;
@@ -323,6 +369,7 @@ TeamRows UndoHistory::apply(const std::vector<std::pair<int, TeamRecord>>& lines
   closeChangeInJournal();
   // The journal hears of the exact bytes first: if they never reach the log,
   // its record does not match the log and counts for nothing.
+  const TeamRows before = state_->rows();
   log_.appendLogLines(lines, [this, kind](std::uint64_t offset, std::string_view bytes) {
     UndoJournal::Record r;
     r.kind = kind;
@@ -332,6 +379,7 @@ TeamRows UndoHistory::apply(const std::vector<std::pair<int, TeamRecord>>& lines
     journal_.append(r);
   });
   for (const auto& [index, row] : lines) state_->apply(index, row);
+  lastWrite_ = {kind == 'U' ? LastWrite::Kind::Undo : LastWrite::Kind::Redo, before};
   return state_->rows();
 }
 

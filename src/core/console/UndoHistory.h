@@ -53,10 +53,26 @@ class UndoHistory {
   // the journal could not be read or written (the history works without it).
   std::optional<std::string> load(int teamCount);
 
+  // The table is about to write a line; a change's second line has the
+  // journal told first, so a crash right after the line landed still finds
+  // the change whole. Never throws: without the journal the change's lines
+  // are steps of their own.
+  void lineComing();
   // The table wrote a line: these exact bytes, from offset start of the log.
   void lineAppended(int index, const TeamRecord& row, std::uint64_t start, std::string_view bytes);
   void beginChange();
   void endChange();
+
+  // What wrote the log's last lines (a change, an undo or a redo, as load()
+  // read them or as they were written since) and the rows as they stood
+  // before it. None: no line follows the history's start (a new log, one
+  // just saved).
+  struct LastWrite {
+    enum class Kind { None, Change, Undo, Redo };
+    Kind kind = Kind::None;
+    TeamRows before{};
+  };
+  const LastWrite& lastWrite() const { return lastWrite_; }
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
@@ -84,6 +100,8 @@ class UndoHistory {
   // Writes the record that ends the last change, if still owed. Throws
   // ScoreLogError, the record still owed.
   void closeChangeInJournal();
+  // Writes the record that opens the change being written. Throws ScoreLogError.
+  void openChangeInJournal();
 
   ScoreLog& log_;
   UndoJournal& journal_;
@@ -100,12 +118,14 @@ class UndoHistory {
   std::uint64_t firstLength_ = 0;  // bytes of its first line
   std::uint64_t firstHash_ = 0;
   int changeLines_ = 0;
+  bool opened_ = false;  // the journal holds the record opening the change
   TeamRows changeBefore_{};
   // The journal missed the record that opens the change being written: its
   // lines are steps of their own, as a restart reads them.
   bool split_ = false;
   // The record ending the last change, which the journal has not taken yet.
   std::optional<UndoJournal::Record> pendingEnd_;
+  LastWrite lastWrite_;
 };
 
 }  // namespace buzz

@@ -18,9 +18,15 @@ struct PressRecord {
   std::uint32_t consoleTicks = 0;  // the same moment on the console's clock
   SourceKind source = SourceKind::Box;
   std::uint32_t event = 0;  // which event of the question it came in; equal: simultaneous
-  bool eligible = false;    // the team might answer when it came
-  bool judged = false;      // this press won its event and was judged
-  bool drawn = false;       // it won a draw among simultaneous presses
+  // The format let the team answer when it came: it had not answered wrongly
+  // or started falsely, it could pay the price. Whether a box was open then
+  // is boxOpen's: the hall and the phones tell such a press by its gap.
+  bool eligible = false;
+  // A verdict or false-start box was open when it came: the engine passed it
+  // over, whoever pressed, so it was no chance to answer.
+  bool boxOpen = false;
+  bool judged = false;  // this press won its event and was judged
+  bool drawn = false;   // it won a draw among simultaneous presses
 };
 
 // Every press of the current question that passed the lock-out, in the order

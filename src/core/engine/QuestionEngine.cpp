@@ -263,6 +263,7 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
       p.consoleTicks = batch[k].consoleTicks;
       p.source = batch[k].source;
       p.eligible = mayAnswer(j);
+      p.boxOpen = boxWaits();
       presses_.record(p);
       added = true;
     }

@@ -18,7 +18,8 @@ class FileSystem;
 //   H <offset> <hash>          history begins at this log offset; hash: FNV-1a
 //                              64 of the log's bytes before it
 //   G <offset> <length> <hash> a change of several lines begins here; its
-//                              first line is these bytes (written after them)
+//                              first line is these bytes (written after them,
+//                              before the change's second line)
 //   E <offset> <hash>          and ends here; hash of all its bytes
 //   U <offset> <length> <hash> an undo writes exactly these bytes here
 //   R <offset> <length> <hash> a redo writes exactly these bytes here

@@ -1,6 +1,9 @@
 #include "record/GameRecord.h"
 
+#include <algorithm>
+#include <array>
 #include <ostream>
+#include <tuple>
 #include <type_traits>
 
 #include "log/ScoreLogError.h"
@@ -36,7 +39,7 @@ GameRecord::~GameRecord() {
   (void)file_->close();
 }
 
-void GameRecord::open(const TeamLines& rows, int teamCount) {
+void GameRecord::open(const TeamLines& rows, int teamCount, const std::optional<LogTail>& log) {
   // A restart mid-game numbers its questions on from the record's last one
   // (read before the record holds the file open).
   if (file_ == nullptr) {
@@ -44,6 +47,7 @@ void GameRecord::open(const TeamLines& rows, int teamCount) {
       const RecordContents before = readGameRecord(fs_, path_);
       for (const RecordLine& line : before.lines)
         if (const auto* q = std::get_if<rec::Question>(&line)) question_ = q->q;
+      if (log) catchUp(before.lines, rows, teamCount, *log);
     } catch (const ScoreLogError& e) {
       fail(e.cause());
     }
@@ -70,6 +74,72 @@ void GameRecord::clear(const TeamLines& rows, int teamCount) {
   step_ = 1;
   stepUsed_ = false;
   open(rows, teamCount);
+}
+
+void GameRecord::catchUp(const std::vector<RecordLine>& lines, const TeamLines& rows, int teamCount,
+                         const LogTail& log) {
+  // Each row as the record last told it.
+  struct Told {
+    bool seen = false;
+    std::string name;
+    std::int32_t score = 0;
+    std::int32_t money = 0;
+  };
+  std::array<Told, std::tuple_size_v<TeamLines>> told;
+  std::uint64_t lastStep = 0;  // the last session's highest change step
+  const RecordLine* last = nullptr;
+  for (const RecordLine& line : lines) {
+    last = &line;
+    if (std::holds_alternative<rec::Session>(line)) {
+      lastStep = 0;
+    } else if (const auto* t = std::get_if<rec::Team>(&line)) {
+      told[static_cast<std::size_t>(t->row)] = {true, t->name, t->score, t->money};
+    } else if (const auto* s = std::get_if<rec::Score>(&line)) {
+      told[static_cast<std::size_t>(s->row)] = {true, s->team, s->score, s->money};
+      if (s->cause == rec::Cause::Change && s->step > lastStep) lastStep = s->step;
+    }
+  }
+  const auto differ = [](const Told& a, const TeamLine& b) {
+    return a.score != b.score || a.money != b.money;
+  };
+  const int count = std::min<int>(teamCount, static_cast<int>(rows.size()));
+  std::vector<int> behind;
+  for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (told[at].seen && differ(told[at], rows[at])) behind.push_back(i);
+  }
+  if (behind.empty()) return;
+
+  // Did the record see any line of the log's last write? Not if it still
+  // tells every row that write changed as it stood before.
+  bool sawNone = true;
+  if (log.before) {
+    for (int i = 0; i < count; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const TeamLine& was = (*log.before)[at];
+      const bool changed = was.score != rows[at].score || was.money != rows[at].money;
+      if (changed && told[at].seen && differ(told[at], was)) sawNone = false;
+    }
+  }
+  std::uint64_t step = 0;
+  if (log.cause == rec::Cause::Change) {
+    // A change the record saw begin goes on in its step (the last one); else
+    // it is the step the record would have given it next.
+    step = sawNone ? lastStep + 1 : std::max<std::uint64_t>(lastStep, 1);
+  } else {
+    // The undo or redo line comes after the log's lines, before the rows.
+    const bool undo = log.cause == rec::Cause::Undo;
+    const bool marked =
+        !sawNone || (last != nullptr && (undo ? std::holds_alternative<rec::Undo>(*last)
+                                              : std::holds_alternative<rec::Redo>(*last)));
+    if (!marked) write(undo ? RecordLine{rec::Undo{}} : RecordLine{rec::Redo{}});
+  }
+  for (const int i : behind) {
+    const auto at = static_cast<std::size_t>(i);
+    rec::Score line{question_,      i,         told[at].name, rows[at].score,
+                    rows[at].money, log.cause, step,          true};
+    write(line);
+  }
 }
 
 void GameRecord::writeRows(const TeamLines& rows, int teamCount) {
@@ -144,7 +214,8 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
     line.source = p.source;
     line.t = p.consoleTicks;
     line.event = p.event;
-    line.eligible = p.eligible;
+    // The record's word is whether the press could have been taken.
+    line.eligible = p.eligible && !p.boxOpen;
     line.falseStart = judgedAt == i && judged->kind == PressKind::FalseStart;
     if (signalAt_ && !line.falseStart) {
       const auto gap = static_cast<std::int32_t>(p.consoleTicks - *signalAt_);
@@ -165,7 +236,7 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
     line.event = all[*judgedAt].event;
     int tied = 0;
     for (const PressRecord& p : all)
-      if (p.event == line.event && p.eligible) ++tied;
+      if (p.event == line.event && p.eligible && !p.boxOpen) ++tied;
     line.tied = tied < 1 ? 1 : tied;
   }
   write(line);
@@ -173,6 +244,7 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
 
 void GameRecord::followTeams(const fact::Teams& teams) {
   teamCount_ = teams.teamCount;
+  bool changed = false;
   for (int i = 0; i < static_cast<int>(teams.rows.size()); ++i) {
     const TeamLine& now = teams.rows[static_cast<std::size_t>(i)];
     TeamLine& was = known_[static_cast<std::size_t>(i)];
@@ -186,10 +258,12 @@ void GameRecord::followTeams(const fact::Teams& teams) {
       if (!now.name.empty())
         write(rec::Score{question_, i, now.name, now.score, now.money, cause_,
                          cause_ == rec::Cause::Change ? step_ : 0});
-      if (cause_ == rec::Cause::Change) stepUsed_ = true;
+      if (cause_ == rec::Cause::Change) stepUsed_ = changed = true;
       was = now;
     }
   }
+  // A replay's rows are a step of their own, not the next change's.
+  if (changed) changeDone();
 }
 
 void GameRecord::lineAppended(int index, std::int32_t score, std::int32_t money) {

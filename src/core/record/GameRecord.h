@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/FactListener.h"
 #include "engine/GameType.h"
@@ -32,6 +33,13 @@ class WritableFile;
 // record.
 class GameRecord : public FactListener {
  public:
+  // The score log as the start-up replay read it: what wrote its last lines
+  // (a change, an undo or a redo) and the rows before them, if known.
+  struct LogTail {
+    rec::Cause cause = rec::Cause::Change;
+    std::optional<TeamLines> before;
+  };
+
   GameRecord(std::string path, FileSystem& fs, MillisClock& clock, std::ostream& out,
              std::string formatKey, WallClock* wall = nullptr);
   ~GameRecord() override;
@@ -42,7 +50,15 @@ class GameRecord : public FactListener {
 
   // A session line and the named rows as they stand (after the start-up
   // replay); questions are numbered on from the last one the record holds.
-  void open(const TeamLines& rows, int teamCount);
+  //
+  // log: the rows are the score log's. The log's line is written before the
+  // record's, so a kill between them leaves the record behind: a row whose
+  // score or money the record tells otherwise first gets `score` lines marked
+  // recovered, before the session line, in the step the record would have
+  // given them (the interrupted verdict's, an undo's or a redo's, with its
+  // `undo` or `redo` line if that is missing too). None: the rows are not the
+  // log's (it could not be read), and the record is left as it is.
+  void open(const TeamLines& rows, int teamCount, const std::optional<LogTail>& log = {});
   // The quiz master reset the scores for a new game: the record starts empty,
   // with a session line and the rows as now.
   void clear(const TeamLines& rows, int teamCount);
@@ -77,6 +93,9 @@ class GameRecord : public FactListener {
   void sync();
   bool ensureOpen();
   void writeRows(const TeamLines& rows, int teamCount);
+  // Brings the record read at start (lines) level with the log's rows.
+  void catchUp(const std::vector<RecordLine>& lines, const TeamLines& rows, int teamCount,
+               const LogTail& log);
   // The presses not written yet; judged: the fact that judged one of them.
   void writePresses(const PressOrder& presses, const fact::PressJudged* judged);
   void followTeams(const fact::Teams& teams);

@@ -255,15 +255,16 @@ std::string encodeRecordLine(const RecordLine& line) {
               .str("verdict", verdictName(l.verdict))
               .done();
         } else if constexpr (std::is_same_v<T, rec::Score>) {
-          return Line("score")
-              .num("q", static_cast<std::int64_t>(l.q))
+          Line out("score");
+          out.num("q", static_cast<std::int64_t>(l.q))
               .num("row", l.row)
               .str("team", l.team)
               .num("score", l.score)
               .num("money", l.money)
               .str("cause", causeName(l.cause))
-              .num("step", static_cast<std::int64_t>(l.step))
-              .done();
+              .num("step", static_cast<std::int64_t>(l.step));
+          if (l.recovered) out.flag("recovered", true);
+          return out.done();
         } else if constexpr (std::is_same_v<T, rec::Undo>) {
           return Line("undo").done();
         } else {
@@ -347,6 +348,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text, std::string* w
     l.money = f.i32("money");
     l.cause = f.word("cause", causeOf);
     l.step = static_cast<std::uint64_t>(f.num("step", 0, 1LL << 53));
+    l.recovered = json->flag("recovered").value_or(false);
     out = std::move(l);
   } else if (*ev == "undo") {
     out = rec::Undo{};

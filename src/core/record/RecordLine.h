@@ -97,7 +97,8 @@ struct VerdictLine {
 enum class Cause { Change, Undo, Redo };
 // A row's score and money after a line reached the score log. step numbers
 // the quiz master's changes (a verdict's lines share one); undo and redo take
-// whole steps back and forth.
+// whole steps back and forth. recovered: written at start for a line the log
+// holds but the record missed (the console was killed between the two).
 struct Score {
   std::uint64_t q = 0;
   int row = -1;
@@ -106,6 +107,7 @@ struct Score {
   std::int32_t money = 0;
   Cause cause = Cause::Change;
   std::uint64_t step = 0;
+  bool recovered = false;
 };
 struct Undo {};
 struct Redo {};

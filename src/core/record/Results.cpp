@@ -215,7 +215,9 @@ class GameTally {
     auto [it, fresh] = steps_.try_emplace(key);
     if (fresh) {
       it->second.range = range();
-      if (openVerdict_) {
+      // The verdict's step is the first after it; a change that follows at
+      // once (a name, a button) is a step of its own.
+      if (openVerdict_ && !verdicts_[*openVerdict_].step) {
         it->second.verdict = openVerdict_;
         verdicts_[*openVerdict_].step = key;
       }

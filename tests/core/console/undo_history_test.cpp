@@ -170,6 +170,39 @@ TEST(Undo, AVerdictCutShortByACrashIsOneStepAfterTheRestart) {
   EXPECT_EQ(rig.console->history().undoSteps(), 2u);
 }
 
+// The journal hears of a change before its second line: a second line that
+// never lands leaves a change of one line, closed, and later lines are steps
+// of their own after a restart.
+TEST(Undo, AChangeWhoseSecondLineFailedIsItsFirstLineAlone) {
+  UndoRig rig;
+  rig.teams().setTeamName(0, "A", true);
+  // The append after the journal's record of the change is the second line's.
+  bool armed = false;
+  rig.files.beforeCall = [&](FaultyFileSystem::Op op, const std::string& path) {
+    if (armed || op != FaultyFileSystem::Op::Append || path != "scores.log.undo") return;
+    armed = true;
+    rig.files.failNth(FaultyFileSystem::Op::Append, 2, "No space left on device");
+  };
+  EXPECT_THROW(
+      {
+        const TeamTable::Change verdict(rig.teams());
+        rig.teams().setTeamMoney(0, 150, true);
+        rig.teams().setTeamScore(0, 1, true);
+      },
+      ScoreLogError);
+  rig.files.beforeCall = nullptr;
+  ASSERT_TRUE(armed);
+  EXPECT_NE(rig.memory.files["scores.log.undo"].find("G "), std::string::npos);
+  EXPECT_NE(rig.memory.files["scores.log.undo"].find("E "), std::string::npos);
+  const std::string paid = rig.table();
+  rig.teams().setTeamScore(0, 5, true);
+  rig.start();
+  EXPECT_EQ(rig.console->history().undoSteps(), 3u);
+  rig.console->undo();
+  EXPECT_EQ(rig.table(), paid);
+  EXPECT_EQ(UndoRig::dump(rig.replayed()), rig.table());
+}
+
 TEST(Undo, AnUndoWhoseLinesNeverReachedTheLogDidNotHappen) {
   UndoRig rig;
   const Played p = playFourChanges(rig);

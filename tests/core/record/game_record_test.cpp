@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "record/GameRecord.h"
@@ -194,6 +197,235 @@ TEST(GameRecord, APressNoBoxFollowsIsInTheRecord) {
   const std::string csv = csvReport(g.results(), ReportLanguage::English);
   EXPECT_NE(csv.find("keyboard"), std::string::npos) << csv;
 }
+
+// Whether a press could have been taken, as the engine judged it, in every
+// format: a press while a box is open (the team's own or another's), of a
+// team barred from the question, or swallowed by the lock-out is no chance to
+// answer, and never one of the team's reaction times.
+struct PressCase {
+  const char* name;
+  GameType type;
+  std::function<void(Rig&)> play;
+  struct Want {
+    int row;
+    bool eligible;
+    bool falseStart;
+    bool reaction;  // counts among the team's reaction times
+  };
+  std::vector<Want> presses;  // every press line, in order
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void pressNow(Rig& rig, int button) {
+  rig.pressButton(button);
+  rig.run(10);
+}
+
+const PressCase kPressCases[] = {
+    {"Brainzion",
+     GameType::Brainzion,
+     [](Rig& rig) {
+       rig.engine.OnStart();
+       rig.run(200);
+       pressNow(rig, 1);  // the first team buys
+       rig.run(100);
+       pressNow(rig, 2);  // the second, while the box is open
+       rig.console.giveVerdict(V::No);
+       rig.run(500);
+       pressNow(rig, 2);  // the question goes up again: now it buys
+     },
+     // "Брейнцион" has neither signal nor "Время!": no reaction times.
+     {{0, true, false, false}, {1, false, false, false}, {1, true, false, false}}},
+    {"BrainRing",
+     GameType::BrainRing,
+     [](Rig& rig) {
+       rig.engine.OnStart();
+       rig.engine.OnRestart();
+       rig.run(1300);     // the delay, the signal, into the window
+       pressNow(rig, 1);  // the first team answers
+       rig.run(100);
+       pressNow(rig, 2);  // the second, while the verdict box is open
+       rig.console.giveVerdict(V::No);
+       rig.run(500);
+       pressNow(rig, 1);  // the first again: it answered wrongly
+       pressNow(rig, 2);  // the second, in its 20 seconds
+     },
+     {{0, true, false, true},
+      {1, false, false, false},
+      {0, false, false, false},
+      {1, true, false, true}}},
+    {"BrainRingFalseStart",
+     GameType::BrainRing,
+     [](Rig& rig) {
+       rig.engine.OnStart();
+       rig.run(200);
+       pressNow(rig, 1);  // before "Время!": a false start
+       rig.run(100);
+       pressNow(rig, 2);  // while the false-start box is open
+       rig.console.dismissFalseStart();
+       rig.engine.OnRestart();
+       rig.run(1300);
+       pressNow(rig, 1);  // barred for its false start
+       pressNow(rig, 2);
+     },
+     {{0, true, true, false},
+      {1, false, false, false},
+      {0, false, false, false},
+      {1, true, false, true}}},
+    {"OwnGame",
+     GameType::OwnGame,
+     [](Rig& rig) {
+       rig.engine.OnStart();
+       rig.run(300);
+       pressNow(rig, 1);
+       rig.run(100);
+       pressNow(rig, 2);  // while the verdict box is open
+       rig.console.giveVerdict(V::No);
+       rig.run(500);
+       pressNow(rig, 1);  // answered wrongly already
+       pressNow(rig, 2);
+     },
+     {{0, true, false, true},
+      {1, false, false, false},
+      {0, false, false, false},
+      {1, true, false, true}}},
+    {"MultiBrain",
+     GameType::MultiBrain,
+     [](Rig& rig) {
+       rig.engine.OnStart();
+       rig.engine.OnRestart();
+       rig.run(1100);
+       pressNow(rig, 1);
+       rig.run(50);
+       pressNow(rig, 2);  // while the verdict box is open
+       rig.run(100);
+       pressNow(rig, 2);  // within its lock-out: never a press of the record
+       rig.console.giveVerdict(V::No);
+       rig.run(500);
+       pressNow(rig, 2);
+     },
+     {{0, true, false, true}, {1, false, false, false}, {1, true, false, true}}},
+};
+
+class PressEligibility : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(PressEligibility, TheRecordSaysWhatTheEngineJudgedAndOnlyThatCounts) {
+  const PressCase& c = GetParam();
+  Rig rig(c.type);
+  rig.page.holdBoxes = true;  // the test answers the boxes itself
+  std::array<std::string, TeamTable::kRows> names;
+  names[0] = "Альфа";
+  names[1] = "Бета";
+  rig.console.renameTeams(names);
+  rig.console.assignButton(0, 1);
+  rig.console.assignButton(1, 2);
+  c.play(rig);
+  rig.engine.OnStart();  // the next question: the last one's lines are whole
+
+  const std::vector<RecordLine> lines = readGameRecord(rig.files, kRecord).lines;
+  std::vector<rec::Press> presses;
+  for (const RecordLine& line : lines)
+    if (const auto* p = std::get_if<rec::Press>(&line)) presses.push_back(*p);
+  ASSERT_EQ(presses.size(), c.presses.size()) << rig.files.files[kRecord];
+  std::array<std::vector<std::int64_t>, 2> reactions;
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    const auto& want = c.presses[i];
+    EXPECT_EQ(presses[i].row, want.row) << "press " << i;
+    EXPECT_EQ(presses[i].eligible, want.eligible) << "press " << i;
+    EXPECT_EQ(presses[i].falseStart, want.falseStart) << "press " << i;
+    if (want.reaction) {
+      ASSERT_TRUE(presses[i].reaction.has_value()) << "press " << i;
+      reactions[static_cast<std::size_t>(want.row)].push_back(*presses[i].reaction);
+    }
+  }
+  const Results r = computeResults(lines, "game");
+  for (std::size_t row = 0; row < 2; ++row) {
+    const TeamResult& t = team(r, names[row]);
+    std::sort(reactions[row].begin(), reactions[row].end());
+    EXPECT_EQ(t.reactions, reactions[row]) << names[row];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PressEligibility, ::testing::ValuesIn(kPressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A verdict's points are its own change's, whatever the quiz master does
+// right before or after it without a line of the record between: a rename, a
+// button, the protocol page's save, and "Отменить" of what came after.
+struct NeighbourCase {
+  const char* name;
+  std::function<void(Rig&)> before;
+  std::function<void(Rig&)> after;
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void renameSecond(Rig& rig, const std::string& name) {
+  std::array<std::string, TeamTable::kRows> names;
+  names[0] = rig.row(0).name;
+  names[1] = name;
+  rig.console.renameTeams(names);
+}
+
+const NeighbourCase kNeighbourCases[] = {
+    {"RenameAfter", nullptr, [](Rig& rig) { renameSecond(rig, "Гамма"); }},
+    {"ButtonAfter", nullptr, [](Rig& rig) { rig.console.assignButton(1, 5); }},
+    {"RenameAfterTakenBack", nullptr,
+     [](Rig& rig) {
+       renameSecond(rig, "Гамма");
+       rig.console.undo();
+     }},
+    {"ProtocolSavedBefore",
+     [](Rig& rig) {
+       // The second team's score typed in on the protocol page.
+       rig.console.saveProtocol(rig.console.readProtocol() + "1|Бета|2|200|5\r\n");
+     },
+     nullptr},
+};
+
+class VerdictNeighbours : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(VerdictNeighbours, TheVerdictKeepsItsPoints) {
+  const NeighbourCase& c = GetParam();
+  Rig rig(GameType::BrainRing);
+  std::array<std::string, TeamTable::kRows> names;
+  names[0] = "Альфа";
+  names[1] = "Бета";
+  rig.console.renameTeams(names);
+  rig.console.assignButton(0, 1);
+  rig.console.assignButton(1, 2);
+  if (c.before) c.before(rig);
+  rig.engine.OnStart();
+  rig.engine.OnRestart();
+  rig.run(1300);
+  rig.page.verdicts = {V::Yes};
+  pressNow(rig, 1);
+  ASSERT_EQ(rig.row(0).score, 1);
+  if (c.after) c.after(rig);
+
+  const Results r = computeResults(readGameRecord(rig.files, kRecord).lines, "game");
+  std::vector<ResultEvent> given;
+  for (const ResultEvent& e : r.events)
+    if (e.kind == ResultEvent::Kind::Verdict) given.push_back(e);
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0].points, 1);
+  EXPECT_FALSE(given[0].undone);
+  EXPECT_EQ(team(r, "Альфа").right, 1);
+  // Points by range add up to every team's score.
+  for (const TeamResult& t : r.standings) {
+    std::int32_t sum = 0;
+    for (const std::int32_t p : t.pointsByRange) sum += p;
+    EXPECT_EQ(sum, t.score) << t.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, VerdictNeighbours, ::testing::ValuesIn(kNeighbourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameRecord, ATornLastLineIsCutAtStartAndTheRecordGoesOnAfterIt) {
   MemoryFileSystem files;

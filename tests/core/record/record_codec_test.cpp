@@ -25,6 +25,7 @@ std::vector<RecordLine> everyKind() {
           rec::Judged{7, 2, "A", PressKind::FalseStart, 1, 1, std::nullopt},
           rec::VerdictLine{7, 2, "A", Verdict::No},
           rec::Score{7, 2, "A", -10, 0, rec::Cause::Redo, 0},
+          rec::Score{7, 2, "A", 3, 150, rec::Cause::Change, 4, true},
           rec::Undo{},
           rec::Redo{}};
 }

@@ -21,6 +21,7 @@ class DrawnTextAccessible : public QAccessibleWidget {
   // nothing while none is listening.
   static void textChanged(QWidget* widget);
 
+  // widget must be a DrawnText (the factory makes sure of it).
   explicit DrawnTextAccessible(QWidget* widget);
   ~DrawnTextAccessible() override;
 

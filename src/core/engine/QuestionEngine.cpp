@@ -31,9 +31,11 @@ bool buttonInMask(std::int32_t button, std::uint16_t mask) {
 // The console cannot tell which of two events came first: the same source
 // gave both the same stamp of its own clock, or two sources gave the same
 // moment on the console's clock. The press order's gaps compare the same
-// clocks, so what it would show as "+0.0" is exactly a tie.
+// clocks, so what it would show as "+0.0" is exactly a tie. The source's own
+// stamp, not event.time: on the common clock that is the box's stamp mapped
+// and rounded onto the console's.
 bool simultaneous(const SourcedEvent& a, const SourcedEvent& b) {
-  return a.source == b.source ? a.event.time == b.event.time : a.consoleTicks == b.consoleTicks;
+  return a.source == b.source ? a.stamp == b.stamp : a.consoleTicks == b.consoleTicks;
 }
 
 // Moves the events simultaneous with an earlier one of the batch right behind
@@ -259,7 +261,7 @@ std::vector<std::uint32_t> QuestionEngine::recordPresses(const std::vector<Sourc
       PressRecord p;
       p.row = j;
       p.button = r.button;
-      p.ticks = ev.time;
+      p.ticks = batch[k].stamp;
       p.consoleTicks = batch[k].consoleTicks;
       p.source = batch[k].source;
       p.eligible = mayAnswer(j);

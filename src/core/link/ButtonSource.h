@@ -26,6 +26,12 @@ struct SourcedEvent {
   // different sources; a source that cannot tell better uses the time it
   // received the event.
   std::uint32_t consoleTicks = 0;
+  // The source's own stamp: event.time as the source handed the event out.
+  // ButtonSources fills it for every event it drains (a source need not), so
+  // it survives the common clock, which replaces event.time. Two events of
+  // one source are ordered and measured on it: the box's 0.1 ms stamps are
+  // exact between its reports, their mapped console moments are rounded.
+  std::uint32_t stamp = 0;
 };
 
 // A source of button events that the 10 ms poll drains. Implementations never
@@ -53,9 +59,9 @@ class ButtonSource {
   // ButtonSources tells the source what became of each event it drained:
   // taken when a drain hands it to the engine (on the common clock that can
   // be polls after this source let it go), lost when a stop drops it while
-  // still held. ev is as the source handed it out, but with event.time set to
-  // consoleTicks on the common clock. The engine has judged a taken event
-  // once the poll that drained it has returned.
+  // still held. ev is as the source handed it out, with its stamp, but with
+  // event.time set to consoleTicks on the common clock. The engine has judged
+  // a taken event once the poll that drained it has returned.
   virtual void taken(const SourcedEvent& /*ev*/) {}
   virtual void lost(const SourcedEvent& /*ev*/) {}
 };

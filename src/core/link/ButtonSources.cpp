@@ -77,10 +77,15 @@ std::vector<SourcedEvent> ButtonSources::handOut(std::vector<Held>::iterator fro
 
 std::vector<ButtonSources::Held> ButtonSources::drainAll() {
   std::vector<Held> out;
+  // Before the common clock replaces event.time: the source's own stamp.
+  auto keepStamps = [](std::vector<SourcedEvent>& batch) {
+    for (SourcedEvent& e : batch) e.stamp = e.event.time;
+  };
   if (sources_.size() == 1) {
     scratch_.resize(1);
     scratch_[0].clear();
     sources_.front()->drainInto(scratch_[0]);
+    keepStamps(scratch_[0]);
     for (const SourcedEvent& e : scratch_[0]) out.push_back({e, 0});
     return out;
   }
@@ -89,6 +94,7 @@ std::vector<ButtonSources::Held> ButtonSources::drainAll() {
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     scratch_[i].clear();
     sources_[i]->drainInto(scratch_[i]);
+    keepStamps(scratch_[i]);
     total += scratch_[i].size();
   }
   out.reserve(total);

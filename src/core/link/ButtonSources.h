@@ -24,9 +24,12 @@ namespace buzz {
 // are ORed. A new source (the network) plugs in with add(), never through the
 // engine.
 //
+// Every event handed out carries its source's own stamp in `stamp`.
+//
 // The common clock, for when phones play: every event's time is replaced by
-// its consoleTicks, so the lock-out, the ties and the press order compare
-// moments of one clock whichever device a press came from; and an event is
+// its consoleTicks, so the lock-out and the order of events of different
+// sources compare moments of one clock whichever device a press came from
+// (two events of one source still compare their stamps); and an event is
 // held back until every source has said that nothing earlier can still come
 // (ButtonSource::holdTicks), so a box press cannot overtake a phone press
 // still on its way. The held events leave in consoleTicks order (equal ticks:

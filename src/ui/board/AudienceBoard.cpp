@@ -14,6 +14,7 @@
 #include "engine/FactStream.h"
 #include "engine/PressOrderText.h"
 #include "game/QtGameTexts.h"
+#include "widgets/DrawnTextAccessible.h"
 #include "widgets/FitText.h"
 
 namespace {
@@ -25,6 +26,7 @@ const QColor kAnswering(0, 200, 0);
 const QColor kFalseStart(255, 80, 60);
 const QColor kHighlight(40, 70, 40);
 constexpr int kMinPixels = 12;
+constexpr int kPressLines = 4;  // the press order's lines the board has room for
 
 qint64 nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -70,6 +72,7 @@ AudienceBoard::AudienceBoard(buzz::FactStream& facts, QWidget* parent)
   facts_.subscribe(*this);
   connect(qApp, &QGuiApplication::screenRemoved, this, &AudienceBoard::onScreenRemoved);
   connect(qApp, &QGuiApplication::screenAdded, this, &AudienceBoard::onScreenAdded);
+  DrawnTextAccessible::install();
 }
 
 AudienceBoard::~AudienceBoard() {
@@ -154,6 +157,7 @@ void AudienceBoard::onFact(const buzz::GameFact&, const buzz::GameSnapshot& now)
   snap_ = now;
   lastFactNs_ = nowNs();
   update();
+  DrawnTextAccessible::textChanged(this);
 }
 
 void AudienceBoard::keyPressEvent(QKeyEvent* event) {
@@ -168,13 +172,54 @@ void AudienceBoard::keyPressEvent(QKeyEvent* event) {
 void AudienceBoard::setResults(const buzznet::ResultsTable& table) {
   if (table == results_) return;
   results_ = table;
-  if (showingResults_) update();
+  if (!showingResults_) return;
+  update();
+  DrawnTextAccessible::textChanged(this);
 }
 
 void AudienceBoard::setShowingResults(bool on) {
   if (on == showingResults_) return;
   showingResults_ = on;
   update();
+  DrawnTextAccessible::textChanged(this);
+}
+
+std::vector<int> AudienceBoard::shownRows() const {
+  std::vector<int> rows;
+  for (int i = 0; i < snap_.teamCount && i < static_cast<int>(snap_.teams.size()); ++i) {
+    if (!snap_.teams[static_cast<std::size_t>(i)].name.empty()) rows.push_back(i);
+  }
+  return rows;
+}
+
+std::vector<std::string> AudienceBoard::shownPressLines() const {
+  std::vector<std::string> lines =
+      buzz::describePressOrder(snap_.presses, snap_.teams, QtGameTexts());
+  if (lines.size() > static_cast<std::size_t>(kPressLines)) lines.resize(kPressLines);
+  return lines;
+}
+
+QString AudienceBoard::drawnText() const {
+  QStringList lines;
+  if (showingResults_) {
+    lines << tr("Итоги");
+    if (!results_.columns.isEmpty()) {
+      lines << results_.columns.join(' ');
+      for (const QStringList& row : results_.rows) lines << row.join(' ');
+    }
+    return lines.join('\n');
+  }
+  if (const QString state = stateText(); !state.isEmpty()) lines << state;
+  if (snap_.clockValue >= 0) lines << QString::number(snap_.clockValue);
+  for (const int i : shownRows()) {
+    const buzz::TeamLine& t = snap_.teams[static_cast<std::size_t>(i)];
+    QStringList parts{utf(t.name)};
+    if (snap_.game().money) parts << QString::number(t.money);
+    parts << QString::number(t.score);
+    lines << parts.join(' ');
+  }
+  for (const std::string& line : shownPressLines()) lines << utf(line);
+  return lines.join('\n');
 }
 
 void AudienceBoard::paintEvent(QPaintEvent*) {
@@ -284,10 +329,7 @@ void AudienceBoard::paintGame(QPainter& p) {
                Qt::AlignCenter, clockColour(snap_));
   }
 
-  std::vector<int> rows;
-  for (int i = 0; i < snap_.teamCount && i < static_cast<int>(snap_.teams.size()); ++i) {
-    if (!snap_.teams[static_cast<std::size_t>(i)].name.empty()) rows.push_back(i);
-  }
+  const std::vector<int> rows = shownRows();
   const int margin = std::max(pad, w / 40);
   const QRect table(clock.right() + 2 * pad, bandTop, w - clock.right() - 2 * pad - margin,
                     bandHeight);
@@ -325,10 +367,9 @@ void AudienceBoard::paintGame(QPainter& p) {
   // The press order under everything.
   const QRect presses(pad, bandTop + bandHeight + pad, w - 2 * pad,
                       h - (bandTop + bandHeight + 2 * pad));
-  const std::vector<std::string> lines =
-      buzz::describePressOrder(snap_.presses, snap_.teams, QtGameTexts());
+  const std::vector<std::string> lines = shownPressLines();
   if (!lines.empty() && presses.height() > 0) {
-    const int shown = std::min<int>(static_cast<int>(lines.size()), 4);
+    const int shown = static_cast<int>(lines.size());
     const int lineH = presses.height() / std::max(shown, 3);
     for (int k = 0; k < shown; ++k) {
       const QRect box(presses.x(), presses.y() + k * lineH, presses.width(), lineH);

@@ -2,10 +2,13 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "ResultsTable.h"
 #include "engine/FactListener.h"
 #include "engine/GameSnapshot.h"
+#include "widgets/DrawnText.h"
 
 class QPainter;
 class QScreen;
@@ -31,7 +34,10 @@ class FactStream;
 // Full screen: on the screen asked for; when that screen is unplugged the board
 // becomes a window on the console's screen, and goes back to full screen when
 // a screen comes back.
-class AudienceBoard : public QWidget, public buzz::FactListener {
+//
+// Assistive technology finds a window named by its title, and in it, as a
+// label, every text the board draws (drawnText).
+class AudienceBoard : public QWidget, public buzz::FactListener, public DrawnText {
   Q_OBJECT
  public:
   // facts must outlive the board, which subscribes until it is destroyed.
@@ -46,6 +52,11 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
 
   // What the board shows in words now, for tests and the browser's copy.
   QString stateText() const;
+  // DrawnText: everything drawn, a line each in reading order. The game: the
+  // state, the clock, each team ("Знатоки 3", with money before the score
+  // where the game has money), the press order's lines that are drawn. The
+  // results: their heading, the column headings, each row.
+  QString drawnText() const override;
 
   // The results drawn while showingResults(); set whenever they change.
   void setResults(const buzznet::ResultsTable& table);
@@ -78,6 +89,9 @@ class AudienceBoard : public QWidget, public buzz::FactListener {
   void showFullScreenPassive();
   void paintGame(QPainter& p);
   void paintResults(QPainter& p);
+  // The rows drawn (named teams) and the press order's lines drawn (the first few).
+  std::vector<int> shownRows() const;
+  std::vector<std::string> shownPressLines() const;
 
   buzz::FactStream& facts_;
   buzz::GameSnapshot snap_;

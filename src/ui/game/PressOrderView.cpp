@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "widgets/DrawnTextAccessible.h"
+
 namespace {
 
 QString utf(const std::string& s) {
@@ -37,6 +39,7 @@ std::vector<Word> wordsOf(const buzz::PressLine& e) {
 
 PressOrderView::PressOrderView(QWidget* parent) : QWidget(parent) {
   setObjectName("pressOrder");
+  DrawnTextAccessible::install();
 }
 
 void PressOrderView::setEntries(const QString& heading,
@@ -46,6 +49,7 @@ void PressOrderView::setEntries(const QString& heading,
   setToolTip(fullText());
   layOut();
   update();
+  DrawnTextAccessible::textChanged(this);
 }
 
 QString PressOrderView::fullText() const {

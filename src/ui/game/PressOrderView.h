@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/PressOrderText.h"
+#include "widgets/DrawnText.h"
 
 // The press order on the game page, in the free space under "Сбросить": a
 // heading, then one entry per event of the question. Every entry's gap and
@@ -15,8 +16,9 @@
 // are names wider than a line shortened with "…"; as a last resort each entry
 // takes one line (a draw two: the names, then the draw and its choice), its
 // names shortened in the middle, and entries that still do not fit are left
-// out for a closing "…".
-class PressOrderView : public QWidget {
+// out for a closing "…". Assistive technology reads the heading and every
+// entry whole as the view's text, as a label's; the tooltip has the same.
+class PressOrderView : public QWidget, public DrawnText {
   Q_OBJECT
  public:
   static constexpr int kMinPixels = 9;
@@ -33,6 +35,8 @@ class PressOrderView : public QWidget {
   const QFont& shownFont() const { return shownFont_; }
   // Every entry as one text, for the tooltip and for tests.
   QString fullText() const;
+  // DrawnText: fullText().
+  QString drawnText() const override { return fullText(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <memory>
 
+#include "widgets/DrawnTextAccessible.h"
+
 namespace {
 
 constexpr int kQuietZone = 4;
@@ -13,6 +15,7 @@ constexpr int kQuietZone = 4;
 
 QrCodeWidget::QrCodeWidget(QWidget* parent) : QWidget(parent) {
   setMinimumSize(160, 160);
+  DrawnTextAccessible::install();
 }
 
 void QrCodeWidget::setText(const QString& text) {
@@ -32,6 +35,7 @@ void QrCodeWidget::setText(const QString& text) {
   }
   updateGeometry();
   update();
+  DrawnTextAccessible::textChanged(this);
 }
 
 QSize QrCodeWidget::sizeHint() const {

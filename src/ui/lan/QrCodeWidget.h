@@ -4,10 +4,13 @@
 #include <QVector>
 #include <QWidget>
 
+#include "widgets/DrawnText.h"
+
 // A QR code of one text (the address phones open), drawn square by square
 // with the four-module quiet zone readers need, black on white, as large as
 // the widget allows. Encoded with libqrencode at error correction level M.
-class QrCodeWidget : public QWidget {
+// Assistive technology reads it as an image named by the text it encodes.
+class QrCodeWidget : public QWidget, public DrawnText {
   Q_OBJECT
  public:
   explicit QrCodeWidget(QWidget* parent = nullptr);
@@ -20,6 +23,9 @@ class QrCodeWidget : public QWidget {
   bool dark(int x, int y) const { return dark_[y * width_ + x]; }
 
   QSize sizeHint() const override;
+  // DrawnText: the text while a code is drawn.
+  QString drawnText() const override { return width_ > 0 ? text_ : QString(); }
+  QAccessible::Role drawnRole() const override { return QAccessible::Graphic; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

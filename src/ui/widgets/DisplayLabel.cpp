@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "widgets/DrawnTextAccessible.h"
+
 DisplayLabel::DisplayLabel(QWidget* parent) : QLabel(parent) {
   init();
 }
@@ -18,6 +20,8 @@ void DisplayLabel::init() {
   font_ = QApplication::font();
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
+  // QLabel::setText tells assistive technology of each new text.
+  DrawnTextAccessible::install();
 }
 
 void DisplayLabel::ShowText(const QString& text) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRect>
 
+#include "widgets/DrawnText.h"
 #include "widgets/FitText.h"
 
 // The label of the big displays (clock digits, status, answering team, colon).
@@ -14,7 +15,11 @@
 // The text is drawn on one line, whole: the character height it is given is
 // the largest it uses, and a text too long for the label is drawn smaller
 // until it fits, down to kMinPixels; only below that is its end elided.
-class DisplayLabel : public QLabel {
+//
+// Assistive technology reads its text as it is drawn, character for character:
+// not as a QLabel's, whose '&' would be taken for a shortcut mark and whose
+// tags for markup.
+class DisplayLabel : public QLabel, public DrawnText {
   Q_OBJECT
  public:
   explicit DisplayLabel(QWidget* parent = nullptr);
@@ -37,6 +42,8 @@ class DisplayLabel : public QLabel {
   const QFont& displayFont() const { return font_; }
   // What the label draws now: the fitted font and the text.
   buzzui::FittedText fitted() const;
+  // DrawnText: the text, whole.
+  QString drawnText() const override { return text(); }
 
   static constexpr int kMinPixels = 14;
 

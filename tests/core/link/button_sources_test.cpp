@@ -282,6 +282,24 @@ TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
   EXPECT_EQ(net->takenTicks, (std::vector<std::uint32_t>{990}));
 }
 
+// The console moment replaces the time; the source's own stamp stays beside
+// it, on the common clock as off it, for the gaps between one source's presses.
+TEST_F(CommonClockTest, EachEventKeepsItsSourcesOwnStamp) {
+  for (const bool common : {true, false}) {
+    sources.setCommonClock(common ? &clock : nullptr);
+    at(5000);
+    box->pending.push_back(SourcedEvent{ev(0, 1, 0xFFFFFFF0u), SourceKind::Box, 4100});
+    box->pending.push_back(SourcedEvent{ev(0, 2, 0xFFFFFFF0u + 400), SourceKind::Box, 4499});
+    net->pending.push_back(SourcedEvent{ev(0, 4, 4300), SourceKind::Network, 4300});
+    std::vector<std::uint32_t> stamps;
+    for (const SourcedEvent& e : sources.drainEvents()) {
+      EXPECT_EQ(e.event.time, common ? e.consoleTicks : e.stamp) << common;
+      stamps.push_back(e.stamp);
+    }
+    EXPECT_EQ(stamps, (std::vector<std::uint32_t>{0xFFFFFFF0u, 4300, 0xFFFFFFF0u + 400})) << common;
+  }
+}
+
 TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
   at(1000);
   net->hold = 1000;

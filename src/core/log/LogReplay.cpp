@@ -25,6 +25,8 @@ TeamRows replayRows(LogLineReader& reader, const TeamRows& given, int teamCount,
     if (const std::size_t n = cutPlainLine(reader.buffered(), line); n != 0) {
       reader.passLine(n);
     } else {
+      // The names applied so far may point into what next() reads over.
+      rebuild.keepBorrowedNames();
       const auto got = reader.next(text);
       if (got == LogLineReader::Result::End) break;
       if (got == LogLineReader::Result::TooLong) {
@@ -43,7 +45,7 @@ TeamRows replayRows(LogLineReader& reader, const TeamRows& given, int teamCount,
       if (reporter != nullptr) reporter->skipped(reader.lineNumber(), "index outside 0-7");
       continue;
     }
-    rebuild.apply(line);
+    rebuild.applyBorrowed(line);
   }
   return rebuild.take();
 }

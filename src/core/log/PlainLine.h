@@ -43,26 +43,25 @@ inline int bytesBefore(std::uint64_t w, char c) {
 }
 
 // A number as the console writes it, which every scan rule reads alike: at
-// most a '-', then one to seven digits, then a byte that is no digit, all
-// within end. Leaves p after the digits; false on anything else.
-inline bool number(const char*& p, const char* end, std::int32_t& out) {
-  const char* q = p;
-  const bool negative = q != end && *q == '-';
-  q += negative;
-  if (end - q < 8) return false;
+// most a '-', then one to seven digits, then a byte that is no digit. Reads
+// the eight bytes after the '-', or from p without one. Leaves p after the
+// digits; false on anything else.
+inline bool number(const char*& p, std::int32_t& out) {
+  const bool negative = *p == '-';
+  const char* const q = p + negative;
   // Digits become 0..9; any other byte gets its high bit set, with no carry
   // into the next byte.
   const std::uint64_t values = wordAt(q) ^ (kEachByte * '0');
   const std::uint64_t notDigit = (((values & ~kHighBits) + kEachByte * 0x76) | values) & kHighBits;
-  if (notDigit == 0) return false;  // eight digits or more: the general cut
-  const int digits = std::countr_zero(notDigit) / 8;
-  if (digits == 0) return false;
-  // The digits moved to the top with zeros before them, then added up in
-  // pairs, fours and eights.
+  const int digits = std::countr_zero(notDigit) / 8;         // 8 when all are digits
+  if (static_cast<unsigned>(digits - 1) >= 7) return false;  // none, or eight and more
+  // The digits moved to the top with zeros before them, added up in pairs,
+  // then the four pairs at once.
   std::uint64_t v = values << (8 * (8 - digits));
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+       ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+      32;
   const auto magnitude = static_cast<std::int32_t>(v);
   out = negative ? -magnitude : magnitude;
   p = q + digits;
@@ -70,8 +69,8 @@ inline bool number(const char*& p, const char* end, std::int32_t& out) {
 }
 
 // number, then the '|' that ends its field.
-inline bool field(const char*& p, const char* end, std::int32_t& out) {
-  if (!number(p, end, out) || *p != kFieldSeparator) return false;
+inline bool field(const char*& p, std::int32_t& out) {
+  if (!number(p, out) || *p != kFieldSeparator) return false;
   ++p;
   return true;
 }
@@ -86,29 +85,30 @@ inline bool field(const char*& p, const char* end, std::int32_t& out) {
 // with its line end; on any other line returns 0, and the caller reads and
 // cuts it the general way. Reads nothing past bytes, and may read past the
 // line's end within them. Does not look for NUL: the caller has.
-inline std::size_t cutPlainLine(std::string_view bytes, LogLine::Fields& out) {
+[[gnu::always_inline]] inline std::size_t cutPlainLine(std::string_view bytes,
+                                                       LogLine::Fields& out) {
   using namespace plain_line;
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   // The line's end first: the next line's start then waits for no field.
   const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bytes.size()));
-  if (lf == nullptr) return 0;
-  if (end - p < 2 || p[0] < '0' || p[0] > '9' || p[1] != kFieldSeparator) return 0;
+  // Every field starts at or before the LF, and eight bytes from there are
+  // read at most; the last line of what was read goes the general way.
+  if (lf == nullptr || end - lf < 8) return 0;
+  if (p[0] < '0' || p[0] > '9' || p[1] != kFieldSeparator) return 0;
   out.index = p[0] - '0';
   p += 2;
   const char* const name = p;
   for (;;) {
-    if (end - p < 8) return 0;
+    if (p > lf) return 0;  // no '|' before the line's end
     const int toBar = bytesBefore(wordAt(p), kFieldSeparator);
     p += toBar;
     if (toBar < 8) break;
   }
-  if (p > lf) return 0;  // the name ran into the next line
+  if (p > lf) return 0;
   out.name = std::string_view(name, static_cast<std::size_t>(p - name));
   ++p;
-  if (!field(p, end, out.button) || !field(p, end, out.money) || !number(p, end, out.score)) {
-    return 0;
-  }
+  if (!field(p, out.button) || !field(p, out.money) || !number(p, out.score)) return 0;
   if (p != lf && !(*p == '\r' && p + 1 == lf)) return 0;
   return static_cast<std::size_t>(lf + 1 - bytes.data());
 }

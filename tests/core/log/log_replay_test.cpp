@@ -154,10 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"x|A|1|2|3\r\n" + kNext, std::nullopt},
         PlainCase{"0|A|B|2|200|0\r\n" + kNext, std::nullopt},
         PlainCase{"0|A|1|2\r\n" + kNext, std::nullopt},
-        // A name must not run into the next line.
+        // A name must not run into the next line, nor a search past the
+        // LF read past the end.
         PlainCase{"0|AB\n" + kNext, std::nullopt},
-        PlainCase{"0|ABCDEFGHIJ\n" + kNext, std::nullopt}, PlainCase{"\r\n" + kNext, std::nullopt},
-        PlainCase{"", std::nullopt}));
+        PlainCase{"0|ABCDEFGHIJ\n" + kNext, std::nullopt}, PlainCase{"0|AB\nC|12345", std::nullopt},
+        PlainCase{"0|ABCDEFGH\nIJKLMNOPQRSTUVWX", std::nullopt},
+        PlainCase{"0|A|1|2|\n123456", std::nullopt}, PlainCase{"0|\n123456", std::nullopt},
+        PlainCase{"\r\n" + kNext, std::nullopt}, PlainCase{"", std::nullopt}));
 
 // ---- the line reader ----
 
@@ -445,11 +448,12 @@ struct LimitCase {
 class ReplayLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ReplayLimit, SkipsLinesOverTheLimit) {
-  const std::string log = GetParam().bytes + "7|Z|5|2|3\r\n7|Z|5|2|4\r\n";
+  // Not first: the first line is read before anything is buffered.
+  const std::string log = "6|Y|6|0|0\r\n" + GetParam().bytes + "7|Z|5|2|3\r\n7|Z|5|2|4\r\n";
   LogLineReader reader(std::make_unique<MemoryFile>(log), "memory", 12);
   RecordingReporter reporter;
   const TeamRows rows = replayRows(reader, TeamRows{}, kTeamRows, &reporter);
-  EXPECT_EQ(dumpRows(rows), GetParam().rows + "7|Z|5|2|4");
+  EXPECT_EQ(dumpRows(rows), GetParam().rows + "6|Y|6|0|0;7|Z|5|2|4");
   EXPECT_EQ(reporter.lineNumbers(), GetParam().skipped);
   for (const auto& s : reporter.skips) EXPECT_EQ(s.second, "line too long");
 }
@@ -457,9 +461,9 @@ TEST_P(ReplayLimit, SkipsLinesOverTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Lines, ReplayLimit,
                          ::testing::Values(LimitCase{"0|ABCD|1|2|3\n", "0|ABCD|1|2|3;", {}},
                                            LimitCase{"0|ABCD|1|2|3\r\n", "0|ABCD|1|2|3;", {}},
-                                           LimitCase{"0|ABCDE|1|2|3\n", "", {1}},
-                                           LimitCase{"0|ABCDE|1|2|3\r\n", "", {1}},
-                                           LimitCase{"0|ABCDEFGHIJ|1|2|3\r\n", "", {1}}));
+                                           LimitCase{"0|ABCDE|1|2|3\n", "", {2}},
+                                           LimitCase{"0|ABCDE|1|2|3\r\n", "", {2}},
+                                           LimitCase{"0|ABCDEFGHIJ|1|2|3\r\n", "", {2}}));
 
 TEST_F(Replay, MissingLogIsCreatedAndClearsRows) {
   table_.mutableRow(0).name = "A";

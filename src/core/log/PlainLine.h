@@ -39,7 +39,7 @@ inline std::uint64_t wordAt(const char* p) {
 inline int bytesBefore(std::uint64_t w, char c) {
   const std::uint64_t x = w ^ (kEachByte * static_cast<unsigned char>(c));
   const std::uint64_t hits = (x - kEachByte) & ~x & kHighBits;
-  return hits == 0 ? 8 : std::countr_zero(hits) / 8;
+  return std::countr_zero(hits) / 8;  // 64 / 8 when there is none
 }
 
 // A number as the console writes it, which every scan rule reads alike: at

@@ -53,7 +53,8 @@ class LogLineReader {
   // that cuts whole lines straight from them (and passes each with
   // passLine). Empty when they may hold a NUL byte; at most the line limit
   // and one byte more, so any line whose LF lies in them is within the
-  // limit. May hold no whole line: next() reads on. Valid until the next call.
+  // limit. May hold no whole line: next() reads on. Valid until the next
+  // call of next() or passLine().
   std::string_view buffered() const {
     if (chunkHasNul_) return {};
     const std::size_t avail = end_ - begin_;
@@ -69,8 +70,8 @@ class LogLineReader {
 
   // 1-based number of the line last returned or passed (TooLong lines count).
   std::uint64_t lineNumber() const { return lineNumber_; }
-  // Byte offset in the file just past the line last returned or passed and its line
-  // end; the next line starts there.
+  // Byte offset in the file just past the line last returned or passed and
+  // its line end; the next line starts there.
   std::uint64_t endOffset() const { return chunkOffset_ + begin_; }
 
  private:

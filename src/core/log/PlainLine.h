@@ -88,9 +88,9 @@ inline bool field(const char*& p, std::int32_t& out) {
 [[gnu::always_inline]] inline std::size_t cutPlainLine(std::string_view bytes,
                                                        LogLine::Fields& out) {
   using namespace plain_line;
+  if (bytes.empty()) return 0;  // memchr takes no null pointer, even for no bytes
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
-  if (bytes.empty()) return 0;  // memchr takes no null pointer, even for no bytes
   // The line's end first: the next line's start then waits for no field.
   const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bytes.size()));
   // Every field starts at or before the LF, and eight bytes from there are

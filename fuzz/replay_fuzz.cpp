@@ -3,7 +3,8 @@
 // must satisfy whatever the log held:
 //  - positive buttons are unique among the rows;
 //  - each row written back as a log line reads as the same row;
-//  - the line cutter and the parser agree on every line;
+//  - the line cutter and the parser agree on every line, and so do the
+//    replay's cut of the console's own lines and the line cutter;
 //  - skipped lines are reported once each, in order, with their numbers;
 //  - none of this depends on where the reader's reads happen to end.
 // The first two bytes choose the read size and the line limit; the rest is
@@ -18,6 +19,7 @@
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
+#include "log/PlainLine.h"
 #include "log/ReplayReporter.h"
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
@@ -55,6 +57,23 @@ void checkCutAgreesWithParse(std::string_view text) {
   check(again && again->index == parsed->index && again->name == parsed->name &&
         again->button == parsed->button && again->money == parsed->money &&
         again->score == parsed->score);
+}
+
+// The replay's cut of the console's own lines, straight from what was read,
+// gives what LogLine::cut gives for the line's text (the replay has looked
+// for NUL before either runs).
+void checkPlainCutAgreesWithCut(std::string_view bytes) {
+  buzz::LogLine::Fields plain;
+  const std::size_t n = buzz::cutPlainLine(bytes, plain);
+  if (n == 0) return;
+  check(n <= bytes.size() && bytes[n - 1] == '\n' && bytes.find('\n') == n - 1);
+  std::string_view text = bytes.substr(0, n - 1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  buzz::LogLine::Fields general;
+  check(buzz::LogLine::cut(text, general, false) == buzz::LogLine::Fault::None);
+  check(plain.index == general.index && plain.name == general.name &&
+        plain.button == general.button && plain.money == general.money &&
+        plain.score == general.score);
 }
 
 // Skipped lines come in file order, each once, each with a reason.
@@ -101,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t maxLine = data[1] == 255 ? buzz::kMaxReplayLineBytes : data[1];
   const std::string_view body(reinterpret_cast<const char*>(data + 2), size - 2);
   checkCutAgreesWithParse(body);
+  checkPlainCutAgreesWithCut(body);
 
   // Read whole, as the console reads a log smaller than one of its reads,
   // then a few bytes at a time: the rows must not tell the difference.

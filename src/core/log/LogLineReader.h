@@ -49,10 +49,29 @@ class LogLineReader {
   // parser a search, since a whole chunk is checked at once.
   bool lineMayHoldNul() const { return mayHoldNul_; }
 
-  // 1-based number of the line last returned (TooLong lines count).
+  // The bytes read ahead, from the start of the next line on, for a caller
+  // that cuts whole lines straight from them (and passes each with
+  // passLine). Empty when they may hold a NUL byte; at most the line limit
+  // and one byte more, so any line whose LF lies in them is within the
+  // limit. May hold no whole line: next() reads on. Valid until the next
+  // call of next() or passLine().
+  std::string_view buffered() const {
+    if (chunkHasNul_) return {};
+    const std::size_t avail = end_ - begin_;
+    return {chunk_.data() + begin_, avail > maxLine_ ? maxLine_ + 1 : avail};
+  }
+  // Passes over the next line, n bytes of buffered() ending with its LF, as
+  // if next() had returned it.
+  void passLine(std::size_t n) {
+    begin_ += n;
+    ++lineNumber_;
+    mayHoldNul_ = false;
+  }
+
+  // 1-based number of the line last returned or passed (TooLong lines count).
   std::uint64_t lineNumber() const { return lineNumber_; }
-  // Byte offset in the file just past the line last returned and its line
-  // end; the next line starts there.
+  // Byte offset in the file just past the line last returned or passed and
+  // its line end; the next line starts there.
   std::uint64_t endOffset() const { return chunkOffset_ + begin_; }
 
  private:

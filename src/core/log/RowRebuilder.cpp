@@ -14,6 +14,13 @@ RowRebuilder::RowRebuilder(const TeamRows& given, int teamCount) : rows_(given) 
   holder_.fill(-1);
 }
 
+void RowRebuilder::copyBorrowedNames() const {
+  for (int i = 0; i < kTeamRows; ++i) {
+    if ((borrowedBits_ & (1u << i)) != 0) takeFileName(i, borrowed_[at(i)]);
+  }
+  borrowedBits_ = 0;
+}
+
 void RowRebuilder::convertNames() const {
   for (int i = 0; inFileBytes_ != 0 && i < kTeamRows; ++i) {
     if ((inFileBytes_ & (1u << i)) == 0) continue;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "link/ButtonEvent.h"
 #include "log/LogLine.h"
@@ -29,18 +30,35 @@ class RowRebuilder {
   void apply(const LogLine::Fields& line) {
     apply(line.index, line.button, line.money, line.score, &line.name);
   }
+  // As apply, but keeps only a view of line.name, whose bytes must stay as
+  // they are until keepBorrowedNames(), rows() or take() copies them: of a
+  // row's lines until then only the last one's name counts, so a long log
+  // is spared a copy per line.
+  void applyBorrowed(const LogLine::Fields& line) {
+    apply(line.index, line.button, line.money, line.score, nullptr);
+    borrowed_[at(line.index)] = line.name;
+    borrowedBits_ = static_cast<std::uint8_t>(borrowedBits_ | (1u << line.index));
+  }
   // The same from a row's record (the line the live table writes for it).
   void apply(int index, const TeamRecord& row) {
     apply(index, row.button, row.money, row.score, nullptr);
     rows_[at(index)].name = row.name;
-    inFileBytes_ = static_cast<std::uint8_t>(inFileBytes_ & ~(1u << index));
+    const auto others = static_cast<std::uint8_t>(~(1u << index));
+    inFileBytes_ &= others;
+    borrowedBits_ &= others;
+  }
+  // Copies the names applyBorrowed left as views.
+  void keepBorrowedNames() const {
+    if (borrowedBits_ != 0) copyBorrowedNames();
   }
 
   const TeamRows& rows() const {
+    keepBorrowedNames();
     convertNames();
     return rows_;
   }
   TeamRows take() {
+    keepBorrowedNames();
     convertNames();
     return std::move(rows_);
   }
@@ -65,18 +83,25 @@ class RowRebuilder {
     }
     r.button = button;
     if (fileName != nullptr) {
-      // While a row's bit is set its name holds the file's bytes, which a
-      // row's lines mostly repeat: compare before copying. The names are
-      // converted only when the rows are asked for.
-      const auto bit = static_cast<std::uint8_t>(1u << index);
-      if ((inFileBytes_ & bit) == 0 || r.name != *fileName) {
-        r.name.assign(*fileName);
-        inFileBytes_ = static_cast<std::uint8_t>(inFileBytes_ | bit);
-      }
+      takeFileName(index, *fileName);
+      borrowedBits_ = static_cast<std::uint8_t>(borrowedBits_ & ~(1u << index));
     }
     r.money = money;
     r.score = score;
   }
+  // Sets row index's name to the file's bytes. While a row's bit is set in
+  // inFileBytes_ its name holds them already, and a row's lines mostly repeat
+  // it: compare before copying. The names are converted only when the rows
+  // are asked for.
+  void takeFileName(int index, std::string_view fileName) const {
+    std::string& name = rows_[at(index)].name;
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    if ((inFileBytes_ & bit) == 0 || name != fileName) {
+      name.assign(fileName);
+      inFileBytes_ = static_cast<std::uint8_t>(inFileBytes_ | bit);
+    }
+  }
+  void copyBorrowedNames() const;
   // The names still in the file's bytes, in UTF-8.
   void convertNames() const;
   // A button number no box has: rare, searched the long way.
@@ -95,6 +120,9 @@ class RowRebuilder {
   // Bit i: row i's name is still the file's bytes. Last, where the replay's
   // hot fields keep their places.
   mutable std::uint8_t inFileBytes_ = 0;
+  // Bit i: row i's name is borrowed_[i], not yet copied.
+  mutable std::uint8_t borrowedBits_ = 0;
+  std::array<std::string_view, kTeamRows> borrowed_{};
 };
 
 }  // namespace buzz

@@ -12,6 +12,7 @@
 #include "log/LogLine.h"
 #include "log/LogLineReader.h"
 #include "log/LogReplay.h"
+#include "log/PlainLine.h"
 #include "log/ScoreLog.h"
 #include "log/ScoreLogError.h"
 #include "log/ScoreLogFormat.h"
@@ -79,6 +80,87 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"99999999999999999999|A|1|2|3", std::nullopt, "index does not fit"},
                       ParseCase{std::string("0|A|1|2|3\0\0", 11), std::nullopt, "NUL"},
                       ParseCase{std::string("0|A\0B|1|2|3", 11), std::nullopt, "NUL"}));
+
+// ---- the replay's cut of the console's own lines, straight from a read ----
+
+struct PlainCase {
+  std::string bytes;                  // the line, its line end, what follows it
+  std::optional<std::string> fields;  // "index|name|button|money|score", or left to LogLine::cut
+  bool mayLeave = false;              // near the end of what was read: it may leave the line to cut
+};
+class PlainCut : public ::testing::TestWithParam<PlainCase> {};
+
+// What it takes, LogLine::cut reads the same from the line's text.
+TEST_P(PlainCut, TakesTheConsolesLinesAsCutReadsThem) {
+  const auto& c = GetParam();
+  // Held in a block of exactly their size, so the sanitized build catches a
+  // read past them.
+  const std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
+  LogLine::Fields f;
+  const std::size_t n = cutPlainLine(std::string_view(bytes.data(), bytes.size()), f);
+  if (!c.fields || (n == 0 && c.mayLeave)) {
+    EXPECT_EQ(n, 0u) << c.bytes;
+    return;
+  }
+  ASSERT_NE(n, 0u) << c.bytes;
+  const auto show = [](const LogLine::Fields& x) {
+    return std::to_string(x.index) + "|" + std::string(x.name) + "|" + std::to_string(x.button) +
+           "|" + std::to_string(x.money) + "|" + std::to_string(x.score);
+  };
+  EXPECT_EQ(show(f), *c.fields);
+  std::string_view text(bytes.data(), n);
+  ASSERT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\n'), n - 1) << "ends at the first LF";
+  text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  LogLine::Fields general;
+  ASSERT_EQ(LogLine::cut(text, general), LogLine::Fault::None);
+  EXPECT_EQ(show(general), show(f));
+}
+
+const std::string kNext = "1|B|2|200|0\r\n";
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PlainCut,
+    ::testing::Values(
+        PlainCase{"0|A|1|200|0\r\n" + kNext, "0|A|1|200|0"},
+        PlainCase{"7|\xD1\xEE\xE2\xE0|12|-5|-1234567\n" + kNext,
+                  "7|\xD1\xEE\xE2\xE0|12|-5|-1234567"},
+        PlainCase{"3||0|0|0\r\n" + kNext, "3||0|0|0"},
+        PlainCase{"2|-0|-0|0009|0\r\n" + kNext, "2|-0|0|9|0"},
+        // Names longer than one eight-byte step, '|' at each place in a step.
+        PlainCase{
+            "4|\xC7\xED\xE0\xF2\xEE\xEA\xE8 \xE8\xE7 \xD2\xE2\xE5\xF0\xE8|3|200|1\r\n" + kNext,
+            "4|\xC7\xED\xE0\xF2\xEE\xEA\xE8 \xE8\xE7 \xD2\xE2\xE5\xF0\xE8|3|200|1"},
+        PlainCase{"5|ABCDEFG|1|2|3\r\n" + kNext, "5|ABCDEFG|1|2|3"},
+        PlainCase{"5|ABCDEFGH|1|2|3\r\n" + kNext, "5|ABCDEFGH|1|2|3"},
+        PlainCase{"5|ABCDEFGHI|1|2|3\r\n" + kNext, "5|ABCDEFGHI|1|2|3"},
+        // Lines for the general cut: what the scan rule allows beyond the
+        // console's own form, damage, and the end of what was read.
+        PlainCase{"0|A|1|200|0\r\n", "0|A|1|200|0", true},
+        PlainCase{"0|A|1|200|0\r\n1234567", "0|A|1|200|0", true},
+        PlainCase{"0|A|1|200|-1234567\n", "0|A|1|200|-1234567", true},
+        PlainCase{"0|A|1|200|0", std::nullopt}, PlainCase{"0|ABCDEFGHIJKLMNOP", std::nullopt},
+        PlainCase{"0|A|12345678|2|3\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|2|-12345678\r\n" + kNext, std::nullopt},
+        PlainCase{" 0|A|1|2|3\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|+1|2|3\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1| 2|3\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|2|3x\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|2|3|\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|2|3\r\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|2|\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|-|3\r\n" + kNext, std::nullopt},
+        PlainCase{"10|A|1|2|3\r\n" + kNext, std::nullopt},
+        PlainCase{"x|A|1|2|3\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|B|2|200|0\r\n" + kNext, std::nullopt},
+        PlainCase{"0|A|1|2\r\n" + kNext, std::nullopt},
+        // A name must not run into the next line, nor a search past the
+        // LF read past the end.
+        PlainCase{"0|AB\n" + kNext, std::nullopt},
+        PlainCase{"0|ABCDEFGHIJ\n" + kNext, std::nullopt}, PlainCase{"0|AB\nC|12345", std::nullopt},
+        PlainCase{"0|ABCDEFGH\nIJKLMNOPQRSTUVWX", std::nullopt},
+        PlainCase{"0|A|1|2|\n123456", std::nullopt}, PlainCase{"0|\n123456", std::nullopt},
+        PlainCase{"\r\n" + kNext, std::nullopt}, PlainCase{"", std::nullopt}));
 
 // ---- the line reader ----
 
@@ -250,6 +332,11 @@ INSTANTIATE_TEST_SUITE_P(
                  8,
                  "0|A|1|200|0",
                  {2}},
+        FileCase{"NUL inside a name",
+                 std::string("0|A|1|200|0\r\n1|B\0|2|200|3\r\n0|A|1|200|5\r\n", 40),
+                 8,
+                 "0|A|1|200|5",
+                 {2}},
         FileCase{"binary garbage",
                  std::string("\xff\xfe|\x01|\x80\x81\r\r\n|||||\n\x1a", 17),
                  8,
@@ -313,6 +400,70 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{-1, "0" + kOld + "1|B|2|150|2;2" + kOld + "3" + kOld + "4" + kOld +
                                        "5" + kOld + "6" + kOld + "7|old|2|100|9"},
                       RowsCase{99, "1|B|2|150|2"}));
+
+// The console's own lines are cut where they were read, the others the
+// general way; wherever the reads end, among them or inside a line, the
+// rows and the skipped lines stay the same.
+class ReplayAcrossReads : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ReplayAcrossReads, GivesTheSameRowsWhereverTheReadsEnd) {
+  const std::string log = std::string("0|\xD1\xEE\xE2\xE0|3|200|0\r\n") +  // 1
+                          "1|B|4|200|0\n"                                  // 2
+                          "2| C |5|-40|12\r\n"                             // 3
+                          "3|D|12345678|0|0\r\n"                           // 4: eight digits
+                          " 4|E|6|0|0\r\n"                                 // 5
+                          "5|F|+7|0|0\r\n"                                 // 6
+                          "6|G|8|10|3pts\r\n"                              // 7
+                          "x|H|1|2|3\r\n"                                  // 8: skipped
+                          "12|H|1|2|3\r\n"                                 // 9: skipped
+                          "7|H|3|2|3|extra\r\n"                            // 10: takes 3 from 0
+                          "0|A|3|2\r\n"                                    // 11: skipped
+                          "1|B|3|2|1\r\r\n"                                // 12: takes 3 from 7
+                          "\r\n"                                           // 13
+                          "2|C|5|-0|9\r\n"                                 // 14
+                          "0|\xD1\xEE\xE2\xE0|4|-2147483|1234567\r\n"      // 15
+                          "3|D|1|0|99999999\r\n"                           // 16
+                          "4|E|2|0|0";                                     // 17: no line end
+  LogLineReader reader(std::make_unique<MemoryFile>(log), "memory", kMaxReplayLineBytes,
+                       GetParam());
+  RecordingReporter reporter;
+  const TeamRows rows = replayRows(reader, TeamRows{}, kTeamRows, &reporter);
+  EXPECT_EQ(dumpRows(rows),
+            "0|\xD1\xEE\xE2\xE0|4|-2147483|1234567;1|B|3|2|1;2|C|5|0|9;3|D|1|0|99999999;"
+            "4|E|2|0|0;5|F|7|0|0;6|G|8|10|3;7|H|0|2|3");
+  EXPECT_EQ(reporter.lineNumbers(), (std::vector<std::uint64_t>{8, 9, 11}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadSizes, ReplayAcrossReads,
+                         ::testing::Values(1, 2, 3, 5, 8, 9, 10, 13, 16, 17, 20, 24, 31, 32, 64,
+                                           LogLineReader::kChunkBytes));
+
+// A line over the limit is skipped however it is cut; one at the limit is
+// applied, with either line end.
+struct LimitCase {
+  std::string bytes;
+  std::string rows;
+  std::vector<std::uint64_t> skipped;
+};
+class ReplayLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ReplayLimit, SkipsLinesOverTheLimit) {
+  // Not first: the first line is read before anything is buffered.
+  const std::string log = "6|Y|6|0|0\r\n" + GetParam().bytes + "7|Z|5|2|3\r\n7|Z|5|2|4\r\n";
+  LogLineReader reader(std::make_unique<MemoryFile>(log), "memory", 12);
+  RecordingReporter reporter;
+  const TeamRows rows = replayRows(reader, TeamRows{}, kTeamRows, &reporter);
+  EXPECT_EQ(dumpRows(rows), GetParam().rows + "6|Y|6|0|0;7|Z|5|2|4");
+  EXPECT_EQ(reporter.lineNumbers(), GetParam().skipped);
+  for (const auto& s : reporter.skips) EXPECT_EQ(s.second, "line too long");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReplayLimit,
+                         ::testing::Values(LimitCase{"0|ABCD|1|2|3\n", "0|ABCD|1|2|3;", {}},
+                                           LimitCase{"0|ABCD|1|2|3\r\n", "0|ABCD|1|2|3;", {}},
+                                           LimitCase{"0|ABCDE|1|2|3\n", "", {2}},
+                                           LimitCase{"0|ABCDE|1|2|3\r\n", "", {2}},
+                                           LimitCase{"0|ABCDEFGHIJ|1|2|3\r\n", "", {2}}));
 
 TEST_F(Replay, MissingLogIsCreatedAndClearsRows) {
   table_.mutableRow(0).name = "A";

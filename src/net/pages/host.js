@@ -1,6 +1,9 @@
 // The quiz master's remote: enter with the remote's code (shown only on the
-// console), then the console's own buttons: the verdict when one is asked,
-// the start and "Время!" where the format has them. Speaks the protocol of
+// console), then the console's own buttons and boxes: the verdict when one is
+// asked, the false-start box with its OK, the start, "Время!" where the
+// format has it, and "Сбросить". A button the console cannot use now is
+// disabled, as the server says ("commands"); whatever it refuses anyway comes
+// back with its reason, shown under the boxes. Speaks the protocol of
 // doc/lan-protocol.md. The code is kept in this tab only, never in the URL.
 'use strict';
 (function () {
@@ -11,19 +14,21 @@
   let retryMs = 500;
   let hosting = false;
   let verdictNo = 0;
+  let falseStartNo = 0;
+  let lastPhase = '';
 
   const TEXTS = {
     ru: {
       title: 'buzzpanel — пульт ведущего', heading: 'Пульт ведущего', codeLabel: 'Код пульта',
       enter: 'Войти', connecting: 'подключение…', connected: 'связь есть',
       reconnecting: 'нет связи, переподключение…', start: 'Старт', question: 'Вопрос',
-      time: 'Время!', answering: 'Отвечает: ',
+      time: 'Время!', reset: 'Сбросить', answering: 'Отвечает: ',
     },
     en: {
       title: 'buzzpanel — quiz master\'s remote', heading: 'Quiz master\'s remote',
       codeLabel: 'Remote code', enter: 'Enter', connecting: 'connecting…', connected: 'connected',
       reconnecting: 'no connection, reconnecting…', start: 'Start', question: 'Question',
-      time: 'Time!', answering: 'Answering: ',
+      time: 'Time!', reset: 'Reset', answering: 'Answering: ',
     },
   };
   let T = TEXTS[store.getItem(KEY + 'lang')] || TEXTS.ru;
@@ -39,6 +44,7 @@
     $('codeLabel').textContent = T.codeLabel;
     $('enter').textContent = T.enter;
     $('time').textContent = T.time;
+    $('reset').textContent = T.reset;
     $('start').textContent = T[startWord] || T.question;
   }
 
@@ -52,27 +58,48 @@
     c.className = 'conn ' + (on ? 'on' : 'off');
   }
 
+  function capitalized(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
   function showEnter() {
     hosting = false;
     $('desk').hidden = true;
     $('enterForm').hidden = false;
   }
 
+  // Off the line: nothing is pressed while the desk is not known.
+  function disableAll() {
+    for (const id of ['start', 'time', 'reset', 'yes', 'no', 'cancel', 'dismiss']) {
+      $(id).disabled = true;
+    }
+  }
+
   function showDesk(m) {
     $('enterForm').hidden = true;
     $('desk').hidden = false;
+    // What was said about the last phase or box is old news now.
+    const v = m.verdict;
+    const f = m.falseStart;
+    if (m.phase !== lastPhase || (v && v.n !== verdictNo) || (f && f.n !== falseStartNo)) {
+      $('note').textContent = '';
+    }
+    lastPhase = m.phase;
     $('status').textContent = m.text;
     $('clock').textContent = m.clock >= 0 ? String(m.clock) : '';
+    $('clock').hidden = m.clock < 0;
     // The status line often says it already ("Отвечает: ...").
     const answering = m.answering ? T.answering + m.answering : '';
     $('answering').textContent = answering === m.text ? '' : answering;
     startWord = m.start || 'question';
     $('start').textContent = T[startWord] || T.question;
     $('time').hidden = !m.callTime;
-    const v = m.verdict;
+    const can = new Set(m.commands || []);
+    $('start').disabled = !can.has('start');
+    $('time').disabled = !can.has('time');
+    $('reset').disabled = !can.has('reset');
     $('verdict').hidden = !v;
     if (v) {
-      if (v.n !== verdictNo) $('note').textContent = '';
       verdictNo = v.n;
       $('verdictCaption').textContent = v.caption;
       $('verdictText').textContent = v.text;
@@ -80,7 +107,16 @@
       ['yes', 'no', 'cancel'].forEach((id, i) => {
         $(id).textContent = v.choices[i];
         $(id).hidden = !v.choices[i];
+        $(id).disabled = !can.has('verdict');
       });
+    }
+    $('falseStart').hidden = !f;
+    if (f) {
+      falseStartNo = f.n;
+      $('falseStartCaption').textContent = f.caption;
+      $('falseStartText').textContent = f.text;
+      $('dismiss').textContent = f.button;
+      $('dismiss').disabled = !can.has('dismiss');
     }
   }
 
@@ -110,7 +146,8 @@
           store.removeItem(KEY + 'code');
           showEnter();
         }
-        $('enterError').textContent = m.text.charAt(0).toUpperCase() + m.text.slice(1);
+        if (hosting) $('note').textContent = capitalized(m.text);
+        else $('enterError').textContent = capitalized(m.text);
         break;
     }
   }
@@ -126,6 +163,7 @@
     ws.onclose = () => {
       ws = null;
       hosting = false;
+      disableAll();
       setConn(false, T.reconnecting);
       setTimeout(connect, retryMs);
       retryMs = Math.min(retryMs * 2, 5000);
@@ -142,9 +180,12 @@
   for (const [id, choice] of [['yes', 'yes'], ['no', 'no'], ['cancel', 'cancel']]) {
     $(id).addEventListener('click', () => send({ type: 'verdict', n: verdictNo, choice: choice }));
   }
+  $('dismiss').addEventListener('click', () => send({ type: 'dismiss', n: falseStartNo }));
   $('start').addEventListener('click', () => send({ type: 'start' }));
   $('time').addEventListener('click', () => send({ type: 'time' }));
+  $('reset').addEventListener('click', () => send({ type: 'reset' }));
 
   setLanguage(store.getItem(KEY + 'lang'));
+  disableAll();
   connect();
 })();

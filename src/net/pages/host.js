@@ -15,7 +15,6 @@
   let hosting = false;
   let verdictNo = 0;
   let falseStartNo = 0;
-  let lastPhase = '';
 
   const TEXTS = {
     ru: {
@@ -52,6 +51,12 @@
     if (ws && ws.readyState === WebSocket.OPEN) ws.send(JSON.stringify(msg));
   }
 
+  // A button of the desk: what the note said belongs to the last press.
+  function command(msg) {
+    $('note').textContent = '';
+    send(msg);
+  }
+
   function setConn(on, text) {
     const c = $('conn');
     c.textContent = text;
@@ -78,18 +83,16 @@
   function showDesk(m) {
     $('enterForm').hidden = true;
     $('desk').hidden = false;
-    // What was said about the last phase or box is old news now.
+    // What was said about the last box is old news once another one opens.
     const v = m.verdict;
     const f = m.falseStart;
-    if (m.phase !== lastPhase || (v && v.n !== verdictNo) || (f && f.n !== falseStartNo)) {
-      $('note').textContent = '';
-    }
-    lastPhase = m.phase;
+    if ((v && v.n !== verdictNo) || (f && f.n !== falseStartNo)) $('note').textContent = '';
     $('status').textContent = m.text;
     $('clock').textContent = m.clock >= 0 ? String(m.clock) : '';
     $('clock').hidden = m.clock < 0;
-    // The status line often says it already ("Отвечает: ...").
-    const answering = m.answering ? T.answering + m.answering : '';
+    // The status line often says it already ("Отвечает: ..."); in a false
+    // start it names the team itself ("Фальстарт: ...").
+    const answering = m.answering && m.phase === 'answering' ? T.answering + m.answering : '';
     $('answering').textContent = answering === m.text ? '' : answering;
     startWord = m.start || 'question';
     $('start').textContent = T[startWord] || T.question;
@@ -178,12 +181,12 @@
     send({ type: 'host', code: code });
   });
   for (const [id, choice] of [['yes', 'yes'], ['no', 'no'], ['cancel', 'cancel']]) {
-    $(id).addEventListener('click', () => send({ type: 'verdict', n: verdictNo, choice: choice }));
+    $(id).addEventListener('click', () => command({ type: 'verdict', n: verdictNo, choice: choice }));
   }
-  $('dismiss').addEventListener('click', () => send({ type: 'dismiss', n: falseStartNo }));
-  $('start').addEventListener('click', () => send({ type: 'start' }));
-  $('time').addEventListener('click', () => send({ type: 'time' }));
-  $('reset').addEventListener('click', () => send({ type: 'reset' }));
+  $('dismiss').addEventListener('click', () => command({ type: 'dismiss', n: falseStartNo }));
+  $('start').addEventListener('click', () => command({ type: 'start' }));
+  $('time').addEventListener('click', () => command({ type: 'time' }));
+  $('reset').addEventListener('click', () => command({ type: 'reset' }));
 
   setLanguage(store.getItem(KEY + 'lang'));
   disableAll();

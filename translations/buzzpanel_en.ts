@@ -97,8 +97,8 @@
         <translation>Hide the remote code</translation>
     </message>
     <message>
-        <source>код пульта %1</source>
-        <translation>remote code %1</translation>
+        <source>Код пульта: %1</source>
+        <translation>Remote code: %1</translation>
     </message>
 </context>
 <context>

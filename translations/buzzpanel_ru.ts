@@ -97,8 +97,8 @@
         <translation>Скрыть код пульта</translation>
     </message>
     <message>
-        <source>код пульта %1</source>
-        <translation>код пульта %1</translation>
+        <source>Код пульта: %1</source>
+        <translation>Код пульта: %1</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "lan/LanPanel.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkInterface>
@@ -49,11 +50,14 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   remoteCode_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QFont codeFont = remoteCode_->font();
   codeFont.setBold(true);
+  codeFont.setPointSize(codeFont.pointSize() + 2);
   remoteCode_->setFont(codeFont);
+  // Its line is kept while the code is hidden: nothing moves when it shows.
+  remoteCode_->setMinimumHeight(QFontMetrics(codeFont).height());
   showRemoteCode_ = new QPushButton(this);
   showRemoteCode_->setObjectName("lanShowRemoteCode");
   connect(showRemoteCode_, &QPushButton::clicked, this,
-          [this] { showRemoteCode(!remoteCode_->isVisibleTo(this)); });
+          [this] { showRemoteCode(remoteCode_->text().isEmpty()); });
   counts_ = new QLabel(this);
   counts_->setObjectName("lanCounts");
   status_ = new QPlainTextEdit(this);
@@ -78,10 +82,8 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   codeRow->addWidget(code_);
   codeRow->addStretch();
   auto* remoteRow = new QHBoxLayout;
-  remoteRow->addWidget(remote_);
-  remoteRow->addWidget(remoteCode_);
-  remoteRow->addStretch();
   remoteRow->addWidget(showRemoteCode_);
+  remoteRow->addStretch();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(toggle_);
   buttons->addStretch();
@@ -93,7 +95,9 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   layout->addWidget(qr_, 0, Qt::AlignHCenter);
   layout->addLayout(codeRow);
   layout->addWidget(board_);
+  layout->addWidget(remote_);
   layout->addLayout(remoteRow);
+  layout->addWidget(remoteCode_);
   layout->addWidget(counts_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
@@ -106,11 +110,10 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
 
 void LanPanel::showRemoteCode(bool shown) {
   shown = shown && server_.running();
-  remoteCode_->setVisible(shown);
-  // The code leaves the label too, so nothing but the quiz master's click shows it.
+  // Hidden, the code is not in the label at all.
   if (shown) {
     const QString& code = server_.hostCode();
-    remoteCode_->setText(tr("код пульта %1").arg(code.left(4) + QChar(' ') + code.mid(4)));
+    remoteCode_->setText(tr("Код пульта: %1").arg(code.left(4) + QChar(' ') + code.mid(4)));
   } else {
     remoteCode_->clear();
   }

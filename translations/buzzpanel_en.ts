@@ -893,6 +893,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <translation>from another remote</translation>
     </message>
     <message>
+        <source>Поздно: ответ уже принят (%1)</source>
+        <translation>Too late: the answer was already given (%1)</translation>
+    </message>
+    <message>
         <source>Поздно: ответ уже принят (%1, %2)</source>
         <translation>Too late: the answer was already given (%1, %2)</translation>
     </message>

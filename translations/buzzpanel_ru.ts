@@ -894,6 +894,10 @@
         <translation>с другого пульта</translation>
     </message>
     <message>
+        <source>Поздно: ответ уже принят (%1)</source>
+        <translation>Поздно: ответ уже принят (%1)</translation>
+    </message>
+    <message>
         <source>Поздно: ответ уже принят (%1, %2)</source>
         <translation>Поздно: ответ уже принят (%1, %2)</translation>
     </message>

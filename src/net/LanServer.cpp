@@ -590,7 +590,10 @@ QJsonObject LanServer::lateMessage(const LanClient& c, bool verdict, std::int64_
   m.insert("by", QString::fromLatin1(by));
   if (verdict) {
     m.insert("verdict", QString::fromLatin1(verdictWord(it->verdict)));
-    m.insert("text", tr("Поздно: ответ уже принят (%1, %2)").arg(it->word, where));
+    // A choice the box did not offer has no word of its own.
+    m.insert("text", it->word.isEmpty()
+                         ? tr("Поздно: ответ уже принят (%1)").arg(where)
+                         : tr("Поздно: ответ уже принят (%1, %2)").arg(it->word, where));
   } else {
     m.insert("text", tr("Поздно: фальстарт уже закрыт (%1)").arg(where));
   }

@@ -30,7 +30,7 @@ void LanSocket::upgrading(qint64 maxMessageBytes) {
 }
 
 qint64 LanSocket::bytesAvailable() const {
-  return QTcpSocket::bytesAvailable() + passed_.size();
+  return QTcpSocket::bytesAvailable() + passed_.size() - passedAt_;
 }
 
 void LanSocket::takeIn() {
@@ -50,10 +50,20 @@ qint64 LanSocket::readData(char* data, qint64 maxSize) {
   // Also what re-arms the read notifier; buffered, it never reads the network.
   const qint64 socket = QTcpSocket::readData(data, maxSize);
   if (stage_ != Stage::Frames || takingIn_) return stage_ == Stage::Frames ? 0 : socket;
-  if (passed_.isEmpty()) return socket;
-  const qint64 n = std::min<qint64>(maxSize, passed_.size());
-  std::memcpy(data, passed_.constData(), static_cast<std::size_t>(n));
-  passed_.remove(0, static_cast<qsizetype>(n));
+  const qint64 left = passed_.size() - passedAt_;
+  if (left == 0 || maxSize <= 0) return socket;  // Qt asks for 0 bytes too, into no buffer
+  const qint64 n = std::min<qint64>(maxSize, left);
+  std::memcpy(data, passed_.constData() + passedAt_, static_cast<std::size_t>(n));
+  passedAt_ += static_cast<qsizetype>(n);
+  // Read from the front, dropped in one go: a flood of small frames is not
+  // moved up at every read.
+  if (passedAt_ == passed_.size()) {
+    passed_.clear();
+    passedAt_ = 0;
+  } else if (passedAt_ > passed_.size() / 2) {
+    passed_.remove(0, passedAt_);
+    passedAt_ = 0;
+  }
   return n;
 }
 

@@ -51,7 +51,8 @@ class LanSocket : public QTcpSocket {
   Stage stage_ = Stage::Http;
   QByteArray head_;  // the answer's head while Qt writes it
   FrameGuard guard_{0};
-  QByteArray passed_;  // guarded bytes Qt has not read yet
+  QByteArray passed_;  // guarded bytes, Qt has read those before passedAt_
+  qsizetype passedAt_ = 0;
   bool takingIn_ = false;
 };
 

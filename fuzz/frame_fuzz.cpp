@@ -47,10 +47,14 @@ QJsonObject written(const ClientMessage& m) {
                                                                     : "cancel";
       return {{"type", "verdict"}, {"n", static_cast<double>(m.frame)}, {"choice", choice}};
     }
+    case Kind::Dismiss:
+      return {{"type", "dismiss"}, {"n", static_cast<double>(m.frame)}};
     case Kind::StartQuestion:
       return {{"type", "start"}};
     case Kind::CallTime:
       return {{"type", "time"}};
+    case Kind::ResetQuestion:
+      return {{"type", "reset"}};
     case Kind::Refused:
       break;
   }
@@ -99,10 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(std::isfinite(m.phoneMs) && m.phoneMs >= 0 && m.phoneMs < 1e12);
       break;
     case Kind::Verdict:
+    case Kind::Dismiss:
       check(m.frame >= 0 && m.frame <= 9'000'000'000'000'000);
       [[fallthrough]];
     case Kind::StartQuestion:
     case Kind::CallTime:
+    case Kind::ResetQuestion:
       check(role == ClientRole::Host);
       break;
   }

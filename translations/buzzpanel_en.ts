@@ -85,8 +85,20 @@
         <translation>Turn server off</translation>
     </message>
     <message>
-        <source>Пульт ведущего: %1host, код пульта %2</source>
-        <translation>Quiz master&apos;s remote: %1host, remote code %2</translation>
+        <source>Пульт ведущего: %1host</source>
+        <translation>Quiz master&apos;s remote: %1host</translation>
+    </message>
+    <message>
+        <source>Показать код пульта</source>
+        <translation>Show the remote code</translation>
+    </message>
+    <message>
+        <source>Скрыть код пульта</source>
+        <translation>Hide the remote code</translation>
+    </message>
+    <message>
+        <source>Код пульта: %1</source>
+        <translation>Remote code: %1</translation>
     </message>
 </context>
 <context>
@@ -722,10 +734,6 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <translation>server stopped</translation>
     </message>
     <message>
-        <source>(ещё %1 сообщений пропущено) </source>
-        <translation>(%1 more messages skipped) </translation>
-    </message>
-    <message>
         <source>%1: неверный HTTP-запрос, соединение закрыто</source>
         <translation>%1: bad HTTP request, connection closed</translation>
     </message>
@@ -868,6 +876,57 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>%1: запрос итогов с чужой страницы отклонён</source>
         <translation>%1: a request for the results from another page refused</translation>
+    </message>
+    <message>
+        <source>dismiss без номера</source>
+        <translation>dismiss without a number</translation>
+    </message>
+    <message numerus="yes">
+        <source>(ещё %n сообщений пропущено) </source>
+        <translation>
+            <numerusform>(%n more message skipped) </numerusform>
+            <numerusform>(%n more messages skipped) </numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: фальстарт закрыт</source>
+        <translation>%1: false start closed</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт</source>
+        <translation>Too late: the false start was already closed</translation>
+    </message>
+    <message>
+        <source>с консоли</source>
+        <translation>at the console</translation>
+    </message>
+    <message>
+        <source>с этого пульта</source>
+        <translation>from this remote</translation>
+    </message>
+    <message>
+        <source>с другого пульта</source>
+        <translation>from another remote</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1)</source>
+        <translation>Too late: the answer was already given (%1)</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1, %2)</source>
+        <translation>Too late: the answer was already given (%1, %2)</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт (%1)</source>
+        <translation>Too late: the false start was already closed (%1)</translation>
+    </message>
+    <message>
+        <source>сначала дайте вердикт</source>
+        <translation>give the verdict first</translation>
+    </message>
+    <message>
+        <source>сначала закройте фальстарт</source>
+        <translation>close the false start first</translation>
     </message>
 </context>
 </TS>

@@ -85,8 +85,20 @@
         <translation>Выключить сервер</translation>
     </message>
     <message>
-        <source>Пульт ведущего: %1host, код пульта %2</source>
-        <translation>Пульт ведущего: %1host, код пульта %2</translation>
+        <source>Пульт ведущего: %1host</source>
+        <translation>Пульт ведущего: %1host</translation>
+    </message>
+    <message>
+        <source>Показать код пульта</source>
+        <translation>Показать код пульта</translation>
+    </message>
+    <message>
+        <source>Скрыть код пульта</source>
+        <translation>Скрыть код пульта</translation>
+    </message>
+    <message>
+        <source>Код пульта: %1</source>
+        <translation>Код пульта: %1</translation>
     </message>
 </context>
 <context>
@@ -722,10 +734,6 @@
         <translation>сервер остановлен</translation>
     </message>
     <message>
-        <source>(ещё %1 сообщений пропущено) </source>
-        <translation>(ещё %1 сообщений пропущено) </translation>
-    </message>
-    <message>
         <source>%1: неверный HTTP-запрос, соединение закрыто</source>
         <translation>%1: неверный HTTP-запрос, соединение закрыто</translation>
     </message>
@@ -868,6 +876,58 @@
     <message>
         <source>%1: запрос итогов с чужой страницы отклонён</source>
         <translation>%1: запрос итогов с чужой страницы отклонён</translation>
+    </message>
+    <message>
+        <source>dismiss без номера</source>
+        <translation>dismiss без номера</translation>
+    </message>
+    <message numerus="yes">
+        <source>(ещё %n сообщений пропущено) </source>
+        <translation>
+            <numerusform>(ещё %n сообщение пропущено) </numerusform>
+            <numerusform>(ещё %n сообщения пропущены) </numerusform>
+            <numerusform>(ещё %n сообщений пропущено) </numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: фальстарт закрыт</source>
+        <translation>%1: фальстарт закрыт</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт</source>
+        <translation>Поздно: фальстарт уже закрыт</translation>
+    </message>
+    <message>
+        <source>с консоли</source>
+        <translation>с консоли</translation>
+    </message>
+    <message>
+        <source>с этого пульта</source>
+        <translation>с этого пульта</translation>
+    </message>
+    <message>
+        <source>с другого пульта</source>
+        <translation>с другого пульта</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1)</source>
+        <translation>Поздно: ответ уже принят (%1)</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1, %2)</source>
+        <translation>Поздно: ответ уже принят (%1, %2)</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт (%1)</source>
+        <translation>Поздно: фальстарт уже закрыт (%1)</translation>
+    </message>
+    <message>
+        <source>сначала дайте вердикт</source>
+        <translation>сначала дайте вердикт</translation>
+    </message>
+    <message>
+        <source>сначала закройте фальстарт</source>
+        <translation>сначала закройте фальстарт</translation>
     </message>
 </context>
 </TS>

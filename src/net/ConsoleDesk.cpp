@@ -44,8 +44,16 @@ std::string ConsoleDesk::callTime() {
   return failureOf([this] { console_.callTime(); });
 }
 
+std::string ConsoleDesk::resetQuestion() {
+  return failureOf([this] { console_.resetQuestion(); });
+}
+
 bool ConsoleDesk::giveVerdict(buzz::Verdict verdict) {
   return console_.giveVerdict(verdict);
+}
+
+bool ConsoleDesk::dismissFalseStart() {
+  return console_.dismissFalseStart();
 }
 
 }  // namespace buzznet

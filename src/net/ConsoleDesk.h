@@ -8,8 +8,8 @@ class Console;
 
 namespace buzznet {
 
-// The remote's desk on the real console: its start and "Время!" buttons and
-// its verdict. The console must outlive it.
+// The remote's desk on the real console: its start, "Время!" and "Сбросить"
+// buttons, its verdict and its false-start box. The console must outlive it.
 class ConsoleDesk : public HostDesk {
  public:
   explicit ConsoleDesk(buzz::Console& console) : console_(console) {}
@@ -18,7 +18,9 @@ class ConsoleDesk : public HostDesk {
   bool hasCallTime() const override;
   std::string startQuestion() override;
   std::string callTime() override;
+  std::string resetQuestion() override;
   bool giveVerdict(buzz::Verdict verdict) override;
+  bool dismissFalseStart() override;
 
  private:
   buzz::Console& console_;

@@ -40,12 +40,15 @@ bool isTime(const QJsonValue& v) {
 }  // namespace
 
 // The words are the server's, in its translation context.
+ClientMessage FrameReader::tooLarge(qint64 bytes) {
+  return badFrame(
+      QCoreApplication::translate("buzznet::LanServer", "кадр больше 1 КиБ (%1 байт)").arg(bytes),
+      kCloseTooBig);
+}
+
 ClientMessage FrameReader::read(const QString& text, ClientRole role) {
   const QByteArray bytes = text.toUtf8();
-  if (bytes.size() > kMaxFrameBytes)
-    return badFrame(QCoreApplication::translate("buzznet::LanServer", "кадр больше 1 КиБ (%1 байт)")
-                        .arg(bytes.size()),
-                    kCloseTooBig);
+  if (bytes.size() > kMaxFrameBytes) return tooLarge(bytes.size());
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject())
@@ -97,8 +100,18 @@ ClientMessage FrameReader::read(const QString& text, ClientRole role) {
                                 : VerdictChoice::Cancel;
     return m;
   }
-  if (role == ClientRole::Host && (type == "start" || type == "time")) {
-    m.kind = type == "start" ? ClientMessage::Kind::StartQuestion : ClientMessage::Kind::CallTime;
+  if (role == ClientRole::Host && type == "dismiss") {
+    const QJsonValue n = o.value("n");
+    if (!isInteger(n, 0, 9e15))
+      return badFrame(QCoreApplication::translate("buzznet::LanServer", "dismiss без номера"));
+    m.kind = ClientMessage::Kind::Dismiss;
+    m.frame = static_cast<std::int64_t>(n.toDouble());
+    return m;
+  }
+  if (role == ClientRole::Host && (type == "start" || type == "time" || type == "reset")) {
+    m.kind = type == "start"  ? ClientMessage::Kind::StartQuestion
+             : type == "time" ? ClientMessage::Kind::CallTime
+                              : ClientMessage::Kind::ResetQuestion;
     return m;
   }
   if (role == ClientRole::Board && type == "seen") {

@@ -25,15 +25,17 @@ struct ClientMessage {
     Pong,
     Host,           // the remote asks in
     Verdict,        // the remote's answer to verdict number `frame`
+    Dismiss,        // the remote's OK to false start number `frame`
     StartQuestion,  // the remote's start button
     CallTime,       // the remote's "Время!"
+    ResetQuestion,  // the remote's "Сбросить"
     Refused
   };
   Kind kind = Kind::Refused;
   QString code;            // Join, Host: the code as sent (not checked here)
   int row = 0;             // Join: an integer, not yet checked against the teams
   QString token;           // Resume: as sent (not checked here)
-  std::int64_t frame = 0;  // Seen: 0..9e15; Verdict: the verdict's number, 0..9e15
+  std::int64_t frame = 0;  // Seen: 0..9e15; Verdict, Dismiss: the box's number, 0..9e15
   VerdictChoice choice = VerdictChoice::Cancel;  // Verdict
   std::uint32_t number = 0;                      // Press: seq, 1..2^31-1; Pong: id
   double phoneMs = 0;                            // Press, Pong: pt, finite, 0 <= pt < 1e12
@@ -52,6 +54,9 @@ class FrameReader {
   // Reads one text frame from a client in role. Never throws; anything it
   // does not accept comes back Refused with the words to send.
   static ClientMessage read(const QString& text, ClientRole role);
+  // The refusal of a frame of bytes over kMaxFrameBytes (bad-frame, 1009),
+  // whoever measured it.
+  static ClientMessage tooLarge(qint64 bytes);
 };
 
 }  // namespace buzznet

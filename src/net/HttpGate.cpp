@@ -8,6 +8,7 @@
 #include "EmbeddedFiles.h"
 #include "HttpRequest.h"
 #include "HttpRoute.h"
+#include "LanTcpServer.h"
 
 namespace buzznet {
 
@@ -27,7 +28,7 @@ bool HttpGate::listen(const QHostAddress& address, quint16 port, int maxPending,
   if (listening()) return true;
   maxPending_ = maxPending;
   headTimeoutMs_ = headTimeoutMs;
-  tcp_ = new QTcpServer(this);
+  tcp_ = new LanTcpServer(this);
   if (!tcp_->listen(address, port)) {
     if (error != nullptr) *error = tcp_->errorString();
     delete tcp_;

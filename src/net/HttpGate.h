@@ -22,8 +22,9 @@ namespace buzznet {
 // untouched. Past maxPending heads at once, connections wait in the
 // listening queue.
 //
-// Runs on the UI thread. Sockets it answers delete themselves; a socket it
-// hands on belongs to the receiver.
+// Its connections are LanSockets (LanTcpServer). Runs on the UI thread.
+// Sockets it answers delete themselves; a socket it hands on belongs to the
+// receiver.
 class HttpGate : public QObject {
   Q_OBJECT
  public:

@@ -39,6 +39,8 @@ class LanClient {
 
   PhoneId id() const { return id_; }
   QWebSocket* socket() const { return socket_; }
+  // The connection under the WebSocket; null when the server could not tell it.
+  QTcpSocket* tcp() const { return tcp_; }
   QHostAddress peer() const { return peer_; }
   // "192.168.1.23:51022 (Совы)": for status lines; never holds a token.
   QString describe() const;

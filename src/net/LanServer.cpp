@@ -1,5 +1,6 @@
 #include "LanServer.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,11 +9,13 @@
 #include <QWebSocketServer>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <ostream>
 
 #include "HallFrame.h"
 #include "HttpGate.h"
+#include "LanSocket.h"
 #include "engine/FactStream.h"
 
 namespace buzznet {
@@ -32,6 +35,7 @@ constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
 constexpr int kBoardPresses = 24;
+constexpr std::size_t kAnswersKept = 16;  // answered boxes a late answer is told of
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
@@ -170,7 +174,9 @@ void LanServer::status(const QString& line) {
   }
   QString text = line;
   if (statusSkipped_ > 0) {
-    text = tr("(ещё %1 сообщений пропущено) ").arg(statusSkipped_) + line;
+    text = tr("(ещё %n сообщений пропущено) ", nullptr,
+              static_cast<int>(std::min<std::uint64_t>(statusSkipped_, INT_MAX))) +
+           line;
     statusSkipped_ = 0;
   }
   out_ << "LAN: " << text.toStdString() << '\n';
@@ -192,7 +198,23 @@ void LanServer::upgrade(QTcpSocket* socket) {
     return t == nullptr || t->state() != QAbstractSocket::ConnectedState;
   });
   upgrading_.push_back(socket);
+  if (auto* guarded = qobject_cast<LanSocket*>(socket)) {
+    guarded->upgrading(FrameReader::kMaxFrameBytes);
+    connect(guarded, &LanSocket::frameRefused, this, [this, guarded] {
+      for (auto& [id, c] : clients_) {
+        if (c->tcp() == guarded && c->open()) return refuseLargeFrame(*c);
+      }
+      // Not a client yet: onNewWebSocket refuses it.
+    });
+  }
   ws_->handleConnection(socket);
+}
+
+void LanServer::refuseLargeFrame(LanClient& c) {
+  const auto* guarded = qobject_cast<const LanSocket*>(c.tcp());
+  if (guarded == nullptr || guarded->refusedBytes() < 0) return;
+  const ClientMessage m = FrameReader::tooLarge(guarded->refusedBytes());
+  reject(c, m.error, m.text, m.closeCode);
 }
 
 // ---------------------------------------------------------------------------
@@ -201,7 +223,8 @@ void LanServer::upgrade(QTcpSocket* socket) {
 void LanServer::onNewWebSocket() {
   while (QWebSocket* s = ws_->nextPendingConnection()) {
     s->setParent(this);
-    // Qt's own bound, so a huge message is never buffered; ours is 1 KiB.
+    // Larger frames never reach Qt (LanSocket refuses them first, with the
+    // server's error); Qt's own bound stays, should one get past.
     s->setMaxAllowedIncomingMessageSize(64 * 1024);
     s->setMaxAllowedIncomingFrameSize(64 * 1024);
     if (static_cast<int>(clients_.size()) >= settings_.maxConnections) {
@@ -245,6 +268,8 @@ void LanServer::onNewWebSocket() {
                  format.participants ? QStringLiteral("participant") : QStringLiteral("team"));
     ref.lastTeams = teamsMessage("teams");
     ref.send(hello);
+    // A frame over the limit may have come right behind the request.
+    refuseLargeFrame(ref);
     emit connectionsChanged();
   }
 }
@@ -325,8 +350,11 @@ void LanServer::onText(LanClient& c, const QString& text) {
       return handleHost(c, m);
     case Kind::Verdict:
       return handleVerdict(c, m);
+    case Kind::Dismiss:
+      return handleDismiss(c, m);
     case Kind::StartQuestion:
     case Kind::CallTime:
+    case Kind::ResetQuestion:
       return handleDeskButton(c, m);
     case Kind::Refused:
       break;
@@ -488,35 +516,120 @@ void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
   emit connectionsChanged();
 }
 
+namespace {
+
+buzz::Verdict verdictOf(VerdictChoice choice) {
+  switch (choice) {
+    case VerdictChoice::Yes:
+      return buzz::Verdict::Yes;
+    case VerdictChoice::No:
+      return buzz::Verdict::No;
+    case VerdictChoice::Cancel:
+      break;
+  }
+  return buzz::Verdict::Cancel;
+}
+
+const char* verdictWord(buzz::Verdict v) {
+  switch (v) {
+    case buzz::Verdict::Yes:
+      return "yes";
+    case buzz::Verdict::No:
+      return "no";
+    case buzz::Verdict::Cancel:
+      break;
+  }
+  return "cancel";
+}
+
+}  // namespace
+
 void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
   // Exactly one verdict counts, whoever answers first: the console's box, this
   // remote or another one.
-  if (desk_ == nullptr || !facts_.snapshot().verdict || m.frame != verdictNo_ ||
-      !desk_->giveVerdict([&] {
-        switch (m.choice) {
-          case VerdictChoice::Yes:
-            return buzz::Verdict::Yes;
-          case VerdictChoice::No:
-            return buzz::Verdict::No;
-          case VerdictChoice::Cancel:
-            break;
-        }
-        return buzz::Verdict::Cancel;
-      }())) {
-    c.send(QJsonObject{{"type", "late"}, {"text", tr("Поздно: ответ уже принят")}});
-    return;
+  if (desk_ != nullptr && facts_.snapshot().verdict && m.frame == verdictNo_) {
+    answeringRemote_ = c.id();
+    const bool given = desk_->giveVerdict(verdictOf(m.choice));
+    answeringRemote_ = 0;
+    if (given) {
+      status(tr("%1: ответ ведущего принят").arg(c.describe()));
+      return;
+    }
   }
-  status(tr("%1: ответ ведущего принят").arg(c.describe()));
+  c.send(lateMessage(c, true, m.frame));
+}
+
+void LanServer::handleDismiss(LanClient& c, const ClientMessage& m) {
+  if (desk_ != nullptr && facts_.snapshot().falseStart && m.frame == falseStartNo_) {
+    answeringRemote_ = c.id();
+    const bool closed = desk_->dismissFalseStart();
+    answeringRemote_ = 0;
+    if (closed) {
+      status(tr("%1: фальстарт закрыт").arg(c.describe()));
+      return;
+    }
+  }
+  c.send(lateMessage(c, false, m.frame));
+}
+
+QJsonObject LanServer::lateMessage(const LanClient& c, bool verdict, std::int64_t n) const {
+  QJsonObject m{{"type", "late"},
+                {"about", verdict ? QStringLiteral("verdict") : QStringLiteral("false-start")},
+                {"n", static_cast<qint64>(n)}};
+  const std::deque<BoxAnswer>& answered = verdict ? verdictsAnswered_ : falseStartsAnswered_;
+  const auto it =
+      std::find_if(answered.begin(), answered.end(), [n](const BoxAnswer& a) { return a.n == n; });
+  if (it == answered.end()) {
+    m.insert("text", verdict ? tr("Поздно: ответ уже принят") : tr("Поздно: фальстарт уже закрыт"));
+    return m;
+  }
+  const char* by = it->by == 0 ? "console" : it->by == c.id() ? "this-remote" : "other-remote";
+  const QString where = it->by == 0        ? tr("с консоли")
+                        : it->by == c.id() ? tr("с этого пульта")
+                                           : tr("с другого пульта");
+  m.insert("by", QString::fromLatin1(by));
+  if (verdict) {
+    m.insert("verdict", QString::fromLatin1(verdictWord(it->verdict)));
+    // A choice the box did not offer has no word of its own.
+    m.insert("text", it->word.isEmpty()
+                         ? tr("Поздно: ответ уже принят (%1)").arg(where)
+                         : tr("Поздно: ответ уже принят (%1, %2)").arg(it->word, where));
+  } else {
+    m.insert("text", tr("Поздно: фальстарт уже закрыт (%1)").arg(where));
+  }
+  return m;
+}
+
+QJsonArray LanServer::deskCommands() const {
+  const buzz::GameSnapshot& snap = facts_.snapshot();
+  if (snap.verdict) return {QStringLiteral("verdict")};
+  if (snap.falseStart) return {QStringLiteral("dismiss")};
+  QJsonArray commands{QStringLiteral("start")};
+  if (desk_ != nullptr && desk_->hasCallTime()) commands.append(QStringLiteral("time"));
+  commands.append(QStringLiteral("reset"));
+  return commands;
 }
 
 void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
-  const bool start = m.kind == ClientMessage::Kind::StartQuestion;
+  using Kind = ClientMessage::Kind;
   if (desk_ == nullptr) return;
-  if (!start && !desk_->hasCallTime()) {
+  if (m.kind == Kind::CallTime && !desk_->hasCallTime()) {
     c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
     return;
   }
-  const std::string failed = start ? desk_->startQuestion() : desk_->callTime();
+  const QString name = m.kind == Kind::StartQuestion ? QStringLiteral("start")
+                       : m.kind == Kind::CallTime    ? QStringLiteral("time")
+                                                     : QStringLiteral("reset");
+  // The console would ignore it: its box owns the question. The remote is told why.
+  if (!deskCommands().contains(name)) {
+    const QString why =
+        facts_.snapshot().verdict ? tr("сначала дайте вердикт") : tr("сначала закройте фальстарт");
+    c.fail(QStringLiteral("not-now"), why, 0, now());
+    return;
+  }
+  const std::string failed = m.kind == Kind::StartQuestion ? desk_->startQuestion()
+                             : m.kind == Kind::CallTime    ? desk_->callTime()
+                                                           : desk_->resetQuestion();
   if (!failed.empty())
     status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(failed)));
 }
@@ -536,6 +649,17 @@ QJsonObject LanServer::deskMessage() const {
   static constexpr const char* kStartWords[] = {"start", "question", "time"};
   m.insert("start", QString::fromLatin1(kStartWords[static_cast<int>(desk_->startWord())]));
   m.insert("callTime", desk_->hasCallTime());
+  m.insert("commands", deskCommands());
+  if (const auto& f = snap.falseStart) {
+    // The console's box has Qt's OK, in Qt's words (qtbase's translation;
+    // named through variables, so our own .ts files do not take it over).
+    static const char* const kQtContext = "QPlatformTheme";
+    static const char* const kOk = "OK";
+    m.insert("falseStart", QJsonObject{{"n", static_cast<qint64>(falseStartNo_)},
+                                       {"caption", QString::fromStdString(f->caption)},
+                                       {"text", QString::fromStdString(f->text)},
+                                       {"button", QCoreApplication::translate(kQtContext, kOk)}});
+  }
   if (const auto& v = snap.verdict) {
     QJsonArray choices;
     for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
@@ -567,7 +691,21 @@ void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now
   factPending_ = true;
   boardDirty_ = true;
   desksDirty_ = true;
-  if (std::holds_alternative<buzz::fact::VerdictRequested>(fact)) ++verdictNo_;
+  if (const auto* asked = std::get_if<buzz::fact::VerdictRequested>(&fact)) {
+    ++verdictNo_;
+    verdictChoices_ = asked->choices;
+  }
+  if (const auto* given = std::get_if<buzz::fact::VerdictGiven>(&fact)) {
+    const std::string& word = verdictChoices_[static_cast<std::size_t>(given->verdict)];
+    verdictsAnswered_.push_back(
+        {verdictNo_, given->verdict, QString::fromStdString(word), answeringRemote_});
+    if (verdictsAnswered_.size() > kAnswersKept) verdictsAnswered_.pop_front();
+  }
+  if (std::holds_alternative<buzz::fact::FalseStartOpened>(fact)) ++falseStartNo_;
+  if (std::holds_alternative<buzz::fact::FalseStartDismissed>(fact)) {
+    falseStartsAnswered_.push_back({falseStartNo_, buzz::Verdict::Cancel, {}, answeringRemote_});
+    if (falseStartsAnswered_.size() > kAnswersKept) falseStartsAnswered_.pop_front();
+  }
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
     phasesDirty_ = true;

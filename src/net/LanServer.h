@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -137,8 +139,18 @@ class LanServer : public QObject, private buzz::FactListener {
   void handleSeen(LanClient& c, const ClientMessage& m);
   void handleHost(LanClient& c, const ClientMessage& m);
   void handleVerdict(LanClient& c, const ClientMessage& m);
+  void handleDismiss(LanClient& c, const ClientMessage& m);
   void handleDeskButton(LanClient& c, const ClientMessage& m);
+  // What the remote's buttons can do now: "verdict" while the console asks
+  // for one, "dismiss" while its false-start box is open, else the start,
+  // "time" where the format has it, and "reset".
+  QJsonArray deskCommands() const;
+  // The remote c's answer to box n came after another one: which counted,
+  // and from where, when the server still knows.
+  QJsonObject lateMessage(const LanClient& c, bool verdict, std::int64_t n) const;
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
+  // Closes c with bad-frame if its socket refused a frame over the limit.
+  void refuseLargeFrame(LanClient& c);
   // Tells c why it is refused; false for None.
   bool refused(LanClient& c, PlayerRegistry::Refusal why);
   void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
@@ -177,8 +189,21 @@ class LanServer : public QObject, private buzz::FactListener {
   bool teamsDirty_ = false;
   bool desksDirty_ = false;
   HostDesk* desk_ = nullptr;
-  // Counts the verdicts asked, so an answer meant for one never settles the next.
+  // Counts the verdicts asked and the false-start boxes opened, so an answer
+  // meant for one never settles the next.
   std::int64_t verdictNo_ = 0;
+  std::int64_t falseStartNo_ = 0;
+  // A box answered: which answer counted and who gave it.
+  struct BoxAnswer {
+    std::int64_t n = 0;
+    buzz::Verdict verdict = buzz::Verdict::Cancel;  // verdict boxes
+    QString word;                                   // the verdict box's word for it
+    PhoneId by = 0;                                 // the remote; 0: the console
+  };
+  std::deque<BoxAnswer> verdictsAnswered_;  // the last few, oldest first
+  std::deque<BoxAnswer> falseStartsAnswered_;
+  std::array<std::string, 3> verdictChoices_;  // of the verdict asked last
+  PhoneId answeringRemote_ = 0;                // whose answer the desk is carrying out; 0: none
   bool burstDue_ = false;
   bool reapQueued_ = false;
   qint64 boardFrame_ = 0;

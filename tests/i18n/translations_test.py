@@ -2,7 +2,8 @@
 """The committed .ts files against the sources: lupdate is run over the
 sources into copies of them, so translations are kept. Fails when a text of
 the sources is missing from a committed file (it is stale), when a file holds
-a text the sources no longer have, or when a message is left unfinished.
+a text the sources no longer have, or when a message is left unfinished
+(a plural with any of its forms empty).
 Usage: translations_test.py SOURCE_ROOT [LUPDATE]"""
 import os
 import shutil
@@ -20,7 +21,10 @@ def messages(path):
         for m in ctx.iter("message"):
             tr = m.find("translation")
             key = (name, m.findtext("source"), m.findtext("comment") or "")
-            out[key] = (tr.text or "", tr.get("type", ""))
+            # A plural's text is its forms: one left empty leaves the whole empty.
+            forms = [f.text or "" for f in tr.iter("numerusform")]
+            text = ("|".join(forms) if all(forms) else "") if forms else (tr.text or "")
+            out[key] = (text, tr.get("type", ""))
     return out
 
 

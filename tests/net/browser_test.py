@@ -8,7 +8,11 @@ Then the quiz master's remote (/host) on a console of its own: the players'
 code is refused there, the remote's code gets in, its "Вопрос" and
 "Время!" buttons move the game as the console's own do, and its "Да" judges
 a phone's answer into the score log while the console's box is still open;
-a board on that console then shows the results ("Итоги", its button and the
+before that, a press before "Время!" opens the false-start box, which the
+remote shows and closes (the console's box closes with it, the log stays
+as it was), and its "Сбросить" and "Вопрос" start the next question; its
+buttons stay where they are in every state. A board on that console then
+shows the results ("Итоги", its button and the
 R key) from /results.json.
 
 In English (--lang en QM, QM the console's English .qm) the same game is
@@ -76,14 +80,18 @@ def start_host(host_exe, args):
 
 def remote(host_exe, lang_args, lang, browser, shots, work):
     """The quiz master's remote against a console nobody else drives, whose
-    own verdict box stays open longer than the test."""
-    words = {"ru": ("Вопрос", "Время!", "Да"), "en": ("Question", "Time!", "Yes")}[lang]
+    own verdict and false-start boxes stay open longer than the test."""
+    words = {"ru": ("Вопрос", "Время!", "Да", "Сбросить"),
+             "en": ("Question", "Time!", "Yes", "Reset")}[lang]
     stop = os.path.join(work, "stop-remote")
     host, port, code, host_code = start_host(
         host_exe, ["--game", "4", "--teams", ",".join(TEAMS), "--box-ms", "60000",
                    "--stop-file", stop] + lang_args)
     try:
-        d = browser("remote", "420,760")
+        d = browser("remote", "500,900")
+        # A phone's screen: the window cannot be narrower than 500 pixels.
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
         phone = browser("remote-phone", "420,760")
         try:
             phone.get(f"http://127.0.0.1:{port}/")
@@ -108,13 +116,48 @@ def remote(host_exe, lang_args, lang, browser, shots, work):
             if host_code in d.current_url:
                 fail("the remote's code is in its URL")
             start = d.find_element(By.ID, "start")
-            if start.text != words[0] or not d.find_element(By.ID, "time").is_displayed():
-                fail("the remote's buttons: " + start.text)
+            reset = d.find_element(By.ID, "reset")
+            wait.until(lambda d: start.is_enabled())
+            if start.text != words[0] or not d.find_element(By.ID, "time").is_displayed() or \
+                    reset.text != words[3]:
+                fail("the remote's buttons: " + start.text + ", " + reset.text)
+            # Where the thumb finds the buttons; no state may move them.
+            places = {}
+
+            def buttons_at(state):
+                places[state] = [(b.rect["x"], b.rect["y"]) for b in
+                                 (start, d.find_element(By.ID, "time"), reset)]
+                if shots:
+                    d.save_screenshot(os.path.join(shots, f"remote-{state}.png"))
+
+            if d.find_element(By.ID, "clock").is_displayed():
+                fail("the blank clock takes room on the remote")
+            buttons_at("idle")
+            start.click()
+            wait.until(lambda d: d.find_element(By.ID, "status").text == words[0])
+
+            # A press before "Время!": the remote shows the console's
+            # false-start box, and only its OK can act.
+            phone.find_element(By.ID, "buzz").click()
+            wait.until(lambda d: d.find_element(By.ID, "falseStart").is_displayed())
+            if "Совы" not in d.find_element(By.ID, "falseStartText").text:
+                fail("the remote's false start: " + d.find_element(By.ID, "falseStartText").text)
+            wait.until(lambda d: not start.is_enabled())
+            if reset.is_enabled() or d.find_element(By.ID, "time").is_enabled():
+                fail("the remote's buttons are enabled while the false-start box is open")
+            buttons_at("false-start")
+            d.find_element(By.ID, "dismiss").click()
+            wait.until(lambda d: not d.find_element(By.ID, "falseStart").is_displayed())
+            wait.until(lambda d: start.is_enabled())
+            # The next question from the remote: "Сбросить", "Вопрос", "Время!".
+            reset.click()
+            wait.until(lambda d: d.find_element(By.ID, "status").text == "")
             start.click()
             wait.until(lambda d: d.find_element(By.ID, "status").text == words[0])
             d.find_element(By.ID, "time").click()
             wait.until(lambda d: d.find_element(By.ID, "status").text == words[1])
             wait.until(lambda d: re.fullmatch(r"\d+", d.find_element(By.ID, "clock").text))
+            buttons_at("question")
             # A team answers: the remote is asked for the verdict and gives it.
             phone.find_element(By.ID, "buzz").click()
             wait.until(lambda d: d.find_element(By.ID, "verdict").is_displayed())
@@ -123,30 +166,45 @@ def remote(host_exe, lang_args, lang, browser, shots, work):
                 fail("the remote does not say who answers")
             if lang == "en":
                 english_only("the remote", d.title + d.find_element(By.TAG_NAME, "body").text)
-            if shots:
-                d.save_screenshot(os.path.join(shots, "remote-verdict.png"))
+            buttons_at("verdict")
+            if any(places[state] != places["idle"] for state in places):
+                fail(f"the remote's buttons moved: {places}")
             yes = d.find_element(By.ID, "yes")
             if yes.text != words[2]:
                 fail("the remote's yes says " + yes.text)
-            yes.click()
+            # A double tap, as a hurried thumb gives it: the first counts, the
+            # second is told which answer did.
+            d.execute_script("const yes = document.getElementById('yes'); yes.click(); yes.click();")
             wait.until(lambda d: not d.find_element(By.ID, "verdict").is_displayed())
             WebDriverWait(phone, 15).until(
                 lambda p: p.find_element(By.ID, "result").get_attribute("data-result") == "first")
-            if shots:
-                d.save_screenshot(os.path.join(shots, "remote.png"))
+            wait.until(lambda d: d.find_element(By.ID, "note").text)
+            note = d.find_element(By.ID, "note").text
+            if f"({words[2]}," not in note:
+                fail("the late answer does not say which counted: " + note)
+            buttons_at("late")
+            if places["late"] != places["idle"]:
+                fail(f"the remote's buttons moved: {places}")
             board_results(browser("remote-board", "1024,700"), port, lang, shots)
         finally:
             d.quit()
             phone.quit()
         open(stop, "w").close()
         report = host.communicate(timeout=10)[0]
-        lines = int(re.search(r"log_lines (\d+)", report).group(1))
-        if lines != 1:
-            fail(f"the remote's verdict left {lines} log lines")
+
+        def figure(name):
+            return int(re.search(name + r" (\d+)", report).group(1))
+
+        if figure("log_lines") != 1:
+            fail(f"the remote's verdict left {figure('log_lines')} log lines")
+        # The false start closed from the remote closed the console's own box.
+        if figure("false_start_boxes") != 1 or figure("false_start_boxes_closed") != 1:
+            fail("the console's false-start box: " + report)
     finally:
         if host.poll() is None:
             host.kill()
-    print("remote: refused the players' code, started a question, called time, judged")
+    print("remote: refused the players' code, ended a false start, reset, started a "
+          "question, called time, judged; the buttons never moved")
 
 
 def board_results(board, port, lang, shots):

@@ -135,9 +135,9 @@ int main(int argc, char** argv) {
               << timers.longestPollGapMs << "\npresses_taken " << server.pressesTaken()
               << "\nresults_sent " << server.resultsSent() << "\nresults_queued "
               << server.resultsQueued() << "\nverdict_boxes " << boxes.verdicts
-              << "\nfalse_start_boxes " << boxes.warnings << "\nerror_boxes " << boxes.errors
-              << "\nlog_lines " << logLines << "\nboard_lag_max_ms " << server.maxBoardLagMs()
-              << std::endl;
+              << "\nfalse_start_boxes " << boxes.warnings << "\nfalse_start_boxes_closed "
+              << boxes.warningsClosed << "\nerror_boxes " << boxes.errors << "\nlog_lines "
+              << logLines << "\nboard_lag_max_ms " << server.maxBoardLagMs() << std::endl;
   };
   if (seconds > 0) {
     QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] {

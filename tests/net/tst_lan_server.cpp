@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include <arpa/inet.h>
@@ -77,7 +78,8 @@ class Client : public QObject {
 class RawPeer {
  public:
   // receiveBuffer: the socket's receive buffer in bytes; 0 keeps the system's.
-  explicit RawPeer(quint16 port, int receiveBuffer = 0) {
+  // headers: more lines of the upgrade request, each ending in CR LF.
+  explicit RawPeer(quint16 port, int receiveBuffer = 0, const QByteArray& headers = {}) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBuffer > 0)
       ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
@@ -88,9 +90,10 @@ class RawPeer {
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
     send(
         "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+        headers + "\r\n");
     // Only the answer's head, while the server runs: the frames after it stay unread.
-    QByteArray head;
+    QByteArray& head = head_;
     ok_ = QTest::qWaitFor(
         [&] {
           char ch = 0;
@@ -105,15 +108,28 @@ class RawPeer {
   }
   ~RawPeer() { ::close(fd_); }
   bool ok() const { return ok_; }
+  // The head of the server's answer to the upgrade.
+  const QByteArray& head() const { return head_; }
 
-  // One masked text frame, as a browser sends it (up to 125 bytes).
-  static QByteArray frame(const QByteArray& text) {
+  // One masked frame, as a browser sends it: by default a whole text frame;
+  // first is the frame's first byte (FIN and opcode).
+  static QByteArray frame(const QByteArray& payload, char first = char(0x81)) {
     QByteArray f;
-    f += char(0x81);
-    f += char(0x80 | text.size());
+    f += first;
+    const qsizetype n = payload.size();
+    if (n < 126) {
+      f += char(0x80 | n);
+    } else if (n < 65536) {
+      f += char(0x80 | 126);
+      f += char(n >> 8);
+      f += char(n & 0xff);
+    } else {
+      f += char(0x80 | 127);
+      for (int shift = 56; shift >= 0; shift -= 8) f += char((quint64(n) >> shift) & 0xff);
+    }
     const char mask[4] = {0x11, 0x22, 0x33, 0x44};
     f.append(mask, 4);
-    for (int i = 0; i < text.size(); ++i) f += char(text[i] ^ mask[i % 4]);
+    for (qsizetype i = 0; i < n; ++i) f += char(payload[i] ^ mask[i % 4]);
     return f;
   }
   // Sends all of bytes as fast as the connection takes them, the server
@@ -174,13 +190,19 @@ class RawPeer {
         len = (quint8(received_[at + 2]) << 8) | quint8(received_[at + 3]);
         head = 4;
       } else if (len == 127) {
-        break;  // the server sends nothing that long
+        if (at + 10 > received_.size()) break;
+        len = 0;
+        for (int i = 2; i < 10; ++i) len = (len << 8) | quint8(received_[at + i]);
+        head = 10;
       }
       if (at + head + len > received_.size()) break;
       const QByteArray payload = received_.mid(at + head, len);
       if (op == 1) out.append(payload);
-      if (op == 8 && closeCode != nullptr && *closeCode < 0 && len >= 2)
-        *closeCode = (quint8(payload[0]) << 8) | quint8(payload[1]);
+      if (op == 8) {
+        if (closeCode != nullptr && len >= 2)
+          *closeCode = (quint8(payload[0]) << 8) | quint8(payload[1]);
+        break;
+      }
       at += head + len;
     }
     return out;
@@ -191,6 +213,7 @@ class RawPeer {
   bool ok_ = false;
   bool reset_ = false;
   bool closeAnswered_ = false;
+  QByteArray head_;
   QByteArray received_;
 };
 
@@ -227,6 +250,12 @@ class TstLanServer : public QObject {
   void remoteGivesTheVerdict();
   void onlyTheFirstVerdictCounts_data();
   void onlyTheFirstVerdictCounts();
+  void remoteEndsTheFalseStart();
+  void remoteButtonsFollowTheConsole();
+  void framesOverTheLimitGetTheirError_data();
+  void framesOverTheLimitGetTheirError();
+  void upgradeAnswerAllowsNoOtherOrigin_data();
+  void upgradeAnswerAllowsNoOtherOrigin();
   void foreignOriginRefused();
   void pingsMeasureRoundTrip();
   void boardFollowsTheGame();
@@ -248,6 +277,11 @@ class TstLanServer : public QObject {
   void phoneStillScores();
   void addLongNames();
   void renameTeam(int n);
+
+  // The phone of row 1 presses before "Время!": the false-start box stays open.
+  void falseStart(Client& phone, std::uint32_t seq);
+  // Waits for the remote's desk for which has(desk) holds; {} after the timeout.
+  QJsonObject deskWhere(Client& remote, const std::function<bool(const QJsonObject&)>& has);
 
   std::unique_ptr<Rig> rig;
   buzznet::LanAttachment lan;
@@ -782,13 +816,27 @@ void TstLanServer::remoteGivesTheVerdict() {
 
 void TstLanServer::onlyTheFirstVerdictCounts_data() {
   QTest::addColumn<QString>("first");
-  QTest::newRow("two remotes at once") << QStringLiteral("remote");
-  QTest::newRow("the console's box first") << QStringLiteral("console");
-  QTest::newRow("an answer to an earlier verdict") << QStringLiteral("stale");
+  QTest::addColumn<QString>("told");  // what the late remote reads
+  QTest::addColumn<QString>("by");    // and its "by": who gave the answer that counted
+  QTest::newRow("two remotes at once")
+      << QStringLiteral("remote")
+      << QStringLiteral("Поздно: ответ уже принят (Да, с другого пульта)")
+      << QStringLiteral("other-remote");
+  QTest::newRow("the console's box first")
+      << QStringLiteral("console") << QStringLiteral("Поздно: ответ уже принят (Да, с консоли)")
+      << QStringLiteral("console");
+  QTest::newRow("the same remote twice")
+      << QStringLiteral("twice") << QStringLiteral("Поздно: ответ уже принят (Да, с этого пульта)")
+      << QStringLiteral("this-remote");
+  // No verdict of that number was answered: the server cannot say which.
+  QTest::newRow("an answer to an earlier verdict")
+      << QStringLiteral("stale") << QStringLiteral("Поздно: ответ уже принят") << QString();
 }
 
 void TstLanServer::onlyTheFirstVerdictCounts() {
   QFETCH(QString, first);
+  QFETCH(QString, told);
+  QFETCH(QString, by);
   Client phone(port), a(port), b(port);
   QVERIFY(!join(phone, 1).isEmpty());
   QVERIFY(enterRemote(a));
@@ -798,29 +846,246 @@ void TstLanServer::onlyTheFirstVerdictCounts() {
   const qint64 n = verdictDesk(a).value("verdict").toObject().value("n").toInteger();
   QVERIFY(n > 0);
   QVERIFY(!verdictDesk(b).isEmpty());
+  QJsonObject late;
   if (first == "remote") {
     // Both before either hears of the other: the server takes them in turn.
     a.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
     b.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
-    const bool aLate = !a.next("late", 1500).isEmpty();
-    const bool bLate = !b.next("late", 1500).isEmpty();
-    QVERIFY2(aLate != bLate, "exactly one remote is told it was too late");
+    const QJsonObject aLate = a.next("late", 1500);
+    const QJsonObject bLate = b.next("late", 1500);
+    QVERIFY2(aLate.isEmpty() != bLate.isEmpty(), "exactly one remote is told it was too late");
+    late = aLate.isEmpty() ? bLate : aLate;
   } else if (first == "console") {
     QVERIFY(rig->console.giveVerdict(Verdict::Yes));
     b.send({{"type", "verdict"}, {"n", n}, {"choice", "no"}});
-    QVERIFY(!b.next("late").value("text").toString().isEmpty());
+    late = b.next("late");
+  } else if (first == "twice") {
+    b.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+    b.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
+    late = b.next("late");
   } else {
     b.send({{"type", "verdict"}, {"n", n - 1}, {"choice", "no"}});
-    QVERIFY(!b.next("late").isEmpty());
+    late = b.next("late");
     QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Verdict));  // still waits
     a.send({{"type", "verdict"}, {"n", n}, {"choice", "yes"}});
   }
+  QCOMPARE(late.value("text").toString(), told);
+  QCOMPARE(late.value("about").toString(), QStringLiteral("verdict"));
+  QCOMPARE(late.value("by").toString(), by);
   QVERIFY(QTest::qWaitFor([&] { return !rig->page.open.has_value(); }, 3000));
   rig->run(50);
   // One verdict: one line, one point.
   QCOMPARE(rig->log.lines.size(), linesBefore + 1);
   QCOMPARE(rig->row(1).score, 1);
   QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("first"));
+}
+
+void TstLanServer::falseStart(Client& phone, std::uint32_t seq) {
+  rig->page.holdBoxes = true;
+  phone.send({{"type", "press"}, {"seq", static_cast<qint64>(seq)}, {"pt", 1.0}});
+  phone.next("got");
+  rig->run(10);
+}
+
+QJsonObject TstLanServer::deskWhere(Client& remote,
+                                    const std::function<bool(const QJsonObject&)>& has) {
+  for (QJsonObject d = remote.next("desk"); !d.isEmpty(); d = remote.next("desk")) {
+    if (has(d)) return d;
+  }
+  return {};
+}
+
+void TstLanServer::remoteEndsTheFalseStart() {
+  Client phone(port), remote(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QVERIFY(enterRemote(remote));
+  const std::size_t linesBefore = rig->log.lines.size();
+  // "Вопрос" from the remote, and the phone presses before "Время!".
+  remote.send({{"type", "start"}});
+  QVERIFY(
+      !deskWhere(remote, [](const QJsonObject& d) { return d["phase"] == "question"; }).isEmpty());
+  falseStart(phone, 1);
+  QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Warning));
+  QCOMPARE(phone.next("result").value("result").toString(), QStringLiteral("false-start"));
+
+  // The remote shows the console's own box, and only its OK can act now.
+  const QJsonObject desk =
+      deskWhere(remote, [](const QJsonObject& d) { return d.contains("falseStart"); });
+  QCOMPARE(desk.value("phase").toString(), QStringLiteral("false-start"));
+  QCOMPARE(desk.value("answering").toString(), QStringLiteral("Совы"));
+  QCOMPARE(desk.value("commands").toArray(), QJsonArray{QStringLiteral("dismiss")});
+  const QJsonObject box = desk.value("falseStart").toObject();
+  QCOMPARE(box.value("text").toString(), QString::fromStdString(rig->page.boxes.back().text));
+  QCOMPARE(box.value("caption").toString(), QString::fromStdString(rig->page.boxes.back().caption));
+  QCOMPARE(box.value("button").toString(), QStringLiteral("OK"));
+  // Its other buttons would do nothing on the console: each is told why.
+  for (const char* command : {"start", "time", "reset"}) {
+    remote.send({{"type", command}});
+    const QJsonObject e = remote.next("error");
+    QCOMPARE(e.value("code").toString(), QStringLiteral("not-now"));
+    QCOMPARE(e.value("text").toString(), QStringLiteral("сначала закройте фальстарт"));
+  }
+  QVERIFY(remote.ws.state() == QAbstractSocket::ConnectedState);
+  QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Warning));
+
+  remote.send({{"type", "dismiss"}, {"n", box.value("n")}});
+  // The console's box closes, the log is as it was, and the remote's buttons are back.
+  QVERIFY(QTest::qWaitFor([&] { return rig->page.falseStartsClosed == 1; }, 3000));
+  QVERIFY(!rig->page.open.has_value());
+  QCOMPARE(rig->log.lines.size(), linesBefore);
+  QVERIFY(QString::fromStdString(out.str()).contains(QStringLiteral("фальстарт закрыт")));
+  const QJsonObject after =
+      deskWhere(remote, [](const QJsonObject& d) { return !d.contains("falseStart"); });
+  QCOMPARE(after.value("phase").toString(), QStringLiteral("question"));
+  QCOMPARE(after.value("commands").toArray(),
+           (QJsonArray{QStringLiteral("start"), QStringLiteral("time"), QStringLiteral("reset")}));
+  // The same OK again: it was this remote's.
+  remote.send({{"type", "dismiss"}, {"n", box.value("n")}});
+  QJsonObject late = remote.next("late");
+  QCOMPARE(late.value("about").toString(), QStringLiteral("false-start"));
+  QCOMPARE(late.value("text").toString(),
+           QStringLiteral("Поздно: фальстарт уже закрыт (с этого пульта)"));
+
+  // The next question, from the remote: "Сбросить", then "Вопрос".
+  remote.send({{"type", "reset"}});
+  QVERIFY(!deskWhere(remote, [](const QJsonObject& d) { return d["phase"] == "idle"; }).isEmpty());
+  remote.send({{"type", "start"}});
+  QVERIFY(
+      !deskWhere(remote, [](const QJsonObject& d) { return d["phase"] == "question"; }).isEmpty());
+  QVERIFY(QTest::qWaitFor(
+      [&] { return rig->console.facts().snapshot().phase == buzz::Phase::Question; }, 3000));
+  // Another false start, closed at the console this time: the remote's OK is late.
+  falseStart(phone, 2);
+  const qint64 second =
+      deskWhere(remote, [](const QJsonObject& d) { return d.contains("falseStart"); })
+          .value("falseStart")
+          .toObject()
+          .value("n")
+          .toInteger();
+  QCOMPARE(second, box.value("n").toInteger() + 1);
+  QVERIFY(rig->console.dismissFalseStart());
+  remote.send({{"type", "dismiss"}, {"n", second}});
+  late = remote.next("late");
+  QCOMPARE(late.value("text").toString(),
+           QStringLiteral("Поздно: фальстарт уже закрыт (с консоли)"));
+  QCOMPARE(late.value("by").toString(), QStringLiteral("console"));
+  QCOMPARE(rig->log.lines.size(), linesBefore);
+  QVERIFY(remote.next("error", 200).isEmpty());
+}
+
+void TstLanServer::remoteButtonsFollowTheConsole() {
+  Client phone(port), remote(port);
+  QVERIFY(!join(phone, 1).isEmpty());
+  QVERIFY(enterRemote(remote));
+  const QJsonArray buttons{QStringLiteral("start"), QStringLiteral("time"),
+                           QStringLiteral("reset")};
+  QCOMPARE(remote.next("desk").value("commands").toArray(), buttons);
+  askVerdict(phone);
+  const QJsonObject desk = verdictDesk(remote);
+  QCOMPARE(desk.value("commands").toArray(), QJsonArray{QStringLiteral("verdict")});
+  // While the console asks for the verdict its other buttons do nothing: each is told why.
+  for (const char* command : {"start", "time", "reset"}) {
+    remote.send({{"type", command}});
+    const QJsonObject e = remote.next("error");
+    QCOMPARE(e.value("code").toString(), QStringLiteral("not-now"));
+    QCOMPARE(e.value("text").toString(), QStringLiteral("сначала дайте вердикт"));
+  }
+  // An OK for a false start that is not there is late, never silence.
+  remote.send({{"type", "dismiss"}, {"n", 1}});
+  QCOMPARE(remote.next("late").value("text").toString(),
+           QStringLiteral("Поздно: фальстарт уже закрыт"));
+  QCOMPARE(rig->page.open, std::optional(buzz::testing::Box::Verdict));
+  QCOMPARE(rig->console.facts().snapshot().phase, buzz::Phase::Answering);
+  remote.send({{"type", "verdict"}, {"n", desk["verdict"].toObject()["n"]}, {"choice", "no"}});
+  QCOMPARE(deskWhere(remote, [](const QJsonObject& d) { return !d.contains("verdict"); })
+               .value("commands")
+               .toArray(),
+           buttons);
+}
+
+void TstLanServer::framesOverTheLimitGetTheirError_data() {
+  QTest::addColumn<QString>("role");
+  QTest::addColumn<int>("bytes");   // the message's payload
+  QTest::addColumn<int>("pieces");  // sent as this many frames of a fragmented message
+  QTest::addColumn<bool>("refused");
+  // Qt's own bound is 64 KiB: past it Qt would close without the error.
+  for (const char* role : {"new", "phone", "board", "remote"}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"1025 bytes", 1025}, {"64 KiB + 1", 65537}, {"1 MiB", 1 << 20}})
+      QTest::addRow("%s, %s", role, name) << QString::fromLatin1(role) << bytes << 1 << true;
+  }
+  QTest::newRow("phone, 3 fragments of 400 bytes") << QStringLiteral("phone") << 1200 << 3 << true;
+  QTest::newRow("phone, 1024 bytes") << QStringLiteral("phone") << 1024 << 1 << false;
+  QTest::newRow("phone, 1024 bytes in 2 fragments")
+      << QStringLiteral("phone") << 1024 << 2 << false;
+}
+
+void TstLanServer::framesOverTheLimitGetTheirError() {
+  QFETCH(QString, role);
+  QFETCH(int, bytes);
+  QFETCH(int, pieces);
+  QFETCH(bool, refused);
+  RawPeer peer(port);
+  QVERIFY(peer.ok());
+  const auto told = [&](const char* what) {
+    return QTest::qWaitFor([&] { return peer.read() && peer.texts().join().contains(what); });
+  };
+  if (role == "phone") {
+    QVERIFY(peer.send(
+        RawPeer::frame(compact({{"type", "join"}, {"code", server->joinCode()}, {"row", 0}}))));
+    QVERIFY(told("joined"));
+  } else if (role == "board") {
+    QVERIFY(peer.send(RawPeer::frame(compact({{"type", "board"}}))));
+    QVERIFY(told("hall"));
+  } else if (role == "remote") {
+    QVERIFY(peer.send(RawPeer::frame(compact({{"type", "host"}, {"code", server->hostCode()}}))));
+    QVERIFY(told("hosting"));
+  }
+  // A pong the server ignores, padded to the size: JSON the phone may send.
+  QByteArray message = R"({"type":"pong","id":99999,"pt":1,"pad":")";
+  message += QByteArray(bytes - message.size() - 2, 'x') + "\"}";
+  QCOMPARE(message.size(), bytes);
+  const qsizetype piece = (message.size() + pieces - 1) / pieces;
+  for (int i = 0; i < pieces; ++i) {
+    const bool last = i == pieces - 1;
+    const char first = char((last ? 0x80 : 0) | (i == 0 ? 0x01 : 0x00));
+    QVERIFY(peer.send(RawPeer::frame(message.mid(i * piece, piece), first)));
+  }
+  if (!refused) {
+    // Taken and ignored: the phone goes on.
+    QVERIFY(peer.send(RawPeer::frame(compact({{"type", "press"}, {"seq", 1}, {"pt", 1.0}}))));
+    QVERIFY(told(R"("type":"got")"));
+    QVERIFY(!peer.texts().join().contains("error"));
+    return;
+  }
+  QVERIFY(QTest::qWaitFor([&] { return !peer.read(); }, 5000));
+  int closeCode = -1;
+  const QByteArray said = peer.texts(&closeCode).join('\n');
+  // The error first, then the close, whatever size the frame claimed.
+  QVERIFY2(said.contains(R"("code":"bad-frame")"), said.right(200).constData());
+  QVERIFY(!peer.wasReset());
+  QCOMPARE(closeCode, 1009);
+  QVERIFY(QString::fromStdString(out.str()).contains(QStringLiteral("кадр больше 1 КиБ")));
+  QTRY_COMPARE(server->connectionCount(), 0);
+}
+
+void TstLanServer::upgradeAnswerAllowsNoOtherOrigin_data() {
+  QTest::addColumn<QByteArray>("headers");
+  QTest::newRow("no Origin") << QByteArray();
+  QTest::newRow("its own Origin") << QByteArray("Origin: http://127.0.0.1\r\n");
+}
+
+void TstLanServer::upgradeAnswerAllowsNoOtherOrigin() {
+  QFETCH(QByteArray, headers);
+  RawPeer peer(port, 0, headers);
+  QVERIFY(peer.ok());
+  const QByteArray head = peer.head().toLower();
+  QVERIFY(head.contains("sec-websocket-accept: "));
+  // Qt's answer allows "*" (or the origin); the server allows only its own page.
+  QVERIFY2(!head.contains("access-control-"), peer.head().constData());
+  // The WebSocket works all the same.
+  QVERIFY(peer.send(RawPeer::frame(compact({{"type", "board"}}))));
+  QVERIFY(QTest::qWaitFor([&] { return peer.read() && peer.texts().join().contains("hall"); }));
 }
 
 void TstLanServer::foreignOriginRefused() {

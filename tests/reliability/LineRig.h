@@ -50,6 +50,7 @@ class CancelPage : public QObject, public GameView, public GameDialogs {
     ++warnings;
     QTimer::singleShot(boxMs, this, [this] { console->dismissFalseStart(); });
   }
+  void closeFalseStart() override {}
   void showError(const std::string& text, const std::string&) override {
     ++errors;
     lastError = text;

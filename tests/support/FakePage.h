@@ -64,6 +64,10 @@ class FakePage : public GameView, public GameDialogs {
     boxes.push_back({Box::Warning, text, caption});
     open = Box::Warning;
   }
+  void closeFalseStart() override {
+    ++falseStartsClosed;
+    if (open == Box::Warning) open.reset();
+  }
   void showError(const std::string& text, const std::string& caption) override {
     // As the page: one error box at a time.
     if (errorOpen) return;
@@ -131,6 +135,7 @@ class FakePage : public GameView, public GameDialogs {
   std::optional<Box::Kind> open;                 // the verdict or false-start box
   bool errorOpen = false;
   int verdictsClosed = 0;
+  int falseStartsClosed = 0;
   // Boxes stay open until the test answers them itself.
   bool holdBoxes = false;
   // Runs once while a box is open, before it is answered.

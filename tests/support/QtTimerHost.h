@@ -58,26 +58,39 @@ class QtTimerHost : public QObject, public TimerHost {
   Clock::time_point lastPoll_;
 };
 
-// The quiz master's boxes: held open boxMs, then answered.
+// The quiz master's boxes: held open boxMs, then answered, unless another
+// screen (a remote) answered first and the console closed the box.
 class HeldBoxes : public QObject, public GameDialogs {
  public:
   explicit HeldBoxes(Console& console) : console_(console) {}
   void openVerdict(const fact::VerdictRequested&) override {
     ++verdicts;
-    QTimer::singleShot(boxMs, this, [this] { console_.giveVerdict(verdict); });
+    const int box = ++verdictBox_;
+    QTimer::singleShot(boxMs, this, [this, box] {
+      if (box == verdictBox_) console_.giveVerdict(verdict);
+    });
   }
-  void closeVerdict() override {}
+  void closeVerdict() override { ++verdictBox_; }
   void openFalseStart(const std::string&, const std::string&) override {
     ++warnings;
-    QTimer::singleShot(boxMs, this, [this] { console_.dismissFalseStart(); });
+    const int box = ++falseStartBox_;
+    QTimer::singleShot(boxMs, this, [this, box] {
+      if (box == falseStartBox_) console_.dismissFalseStart();
+    });
+  }
+  void closeFalseStart() override {
+    ++falseStartBox_;
+    ++warningsClosed;
   }
   void showError(const std::string&, const std::string&) override { ++errors; }
   int boxMs = 300;
   Verdict verdict = Verdict::No;
-  int verdicts = 0, warnings = 0, errors = 0;
+  int verdicts = 0, warnings = 0, warningsClosed = 0, errors = 0;
 
  private:
   Console& console_;
+  int verdictBox_ = 0;     // counts the verdict boxes opened and closed
+  int falseStartBox_ = 0;  // the same for the false-start boxes
 };
 
 }  // namespace buzz::testing

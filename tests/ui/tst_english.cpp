@@ -159,6 +159,8 @@ class EnglishTest : public QObject {
   void dialogsBeforeAndBesideTheGameAreEnglish();
   void gamepadTextsAreEnglish();
   void russianStaysTheConsolesOwnTexts();
+  void skippedStatusLinesCountedInWords_data();
+  void skippedStatusLinesCountedInWords();
 };
 
 void EnglishTest::chosenByNameOrLocale_data() {
@@ -413,6 +415,55 @@ void EnglishTest::russianStaysTheConsolesOwnTexts() {
   QCOMPARE(tabs->tabText(2), QString("Протокол"));
   QCOMPARE(sheet.gamePage()->findChild<QPushButton*>("start")->text(), QString("Старт"));
   QCOMPARE(sheet.gamePage()->findChild<QPushButton*>("undo")->text(), QString("Отменить"));
+}
+
+void EnglishTest::skippedStatusLinesCountedInWords_data() {
+  QTest::addColumn<bool>("english");
+  QTest::addColumn<int>("skipped");
+  QTest::addColumn<QString>("said");  // how the next line that gets through begins
+  QTest::newRow("ru 1") << false << 1 << QStringLiteral("(ещё 1 сообщение пропущено) ");
+  QTest::newRow("ru 3") << false << 3 << QStringLiteral("(ещё 3 сообщения пропущены) ");
+  QTest::newRow("ru 5") << false << 5 << QStringLiteral("(ещё 5 сообщений пропущено) ");
+  QTest::newRow("ru 11") << false << 11 << QStringLiteral("(ещё 11 сообщений пропущено) ");
+  QTest::newRow("ru 21") << false << 21 << QStringLiteral("(ещё 21 сообщение пропущено) ");
+  QTest::newRow("ru 22") << false << 22 << QStringLiteral("(ещё 22 сообщения пропущены) ");
+  QTest::newRow("en 1") << true << 1 << QStringLiteral("(1 more message skipped) ");
+  QTest::newRow("en 3") << true << 3 << QStringLiteral("(3 more messages skipped) ");
+}
+
+// The LAN server's status lines past its rate are skipped and counted in the
+// next one that gets through, with the language's plural forms.
+void EnglishTest::skippedStatusLinesCountedInWords() {
+  QFETCH(bool, english);
+  QFETCH(int, skipped);
+  QFETCH(QString, said);
+  Translations translations;
+  QVERIFY(translations.install(english ? Translations::Language::English
+                                       : Translations::Language::Russian));
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  std::int64_t nowUs = 1'000'000;  // stands still: the rate does not refill
+  buzznet::LanAttachOptions attach;
+  attach.clock = [&nowUs] { return nowUs; };
+  buzznet::LanAttachment lan = buzznet::attachLan(
+      *rig.console, std::make_unique<buzznet::testing::ArrivalSource>(rig.clock), rig.out, attach);
+  buzznet::LanServer& server = *lan.server;
+  QStringList lines;
+  connect(&server, &buzznet::LanServer::statusLine, this,
+          [&lines](const QString& line) { lines << line; });
+  // Each start and each stop says one line; at one moment 20 get through.
+  const auto toggle = [&] {
+    if (server.running())
+      server.stop();
+    else
+      QVERIFY(server.start(loopbackLan()));
+  };
+  for (int i = 0; i < 20 + skipped; ++i) toggle();
+  QCOMPARE(lines.size(), 20);
+  nowUs += 1'000'000;
+  toggle();
+  QCOMPARE(lines.size(), 21);
+  QVERIFY2(lines.last().startsWith(said), qPrintable(lines.last()));
+  server.stop();
 }
 
 QTEST_MAIN(EnglishTest)

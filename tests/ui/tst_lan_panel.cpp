@@ -16,7 +16,25 @@ class LanPanelTest : public QObject {
  private slots:
   void showsAddressQrAndCodeWhileOn();
   void boundAddressIsTheOnlyOneShown();
+  void remoteCodeOnlyWhenAsked();
 };
+
+namespace {
+
+// Every text the panel shows now: its visible labels and buttons, and the QR code.
+QString shownTexts(const LanPanel& panel) {
+  QStringList out;
+  for (const QLabel* l : panel.findChildren<QLabel*>()) {
+    if (l->isVisibleTo(&panel)) out << l->text();
+  }
+  for (const QPushButton* b : panel.findChildren<QPushButton*>()) {
+    if (b->isVisibleTo(&panel)) out << b->text();
+  }
+  out << panel.findChild<QrCodeWidget*>("lanQr")->text();
+  return out.join('\n').remove(' ');
+}
+
+}  // namespace
 
 void LanPanelTest::showsAddressQrAndCodeWhileOn() {
   ConsoleRig rig(buzz::GameType::MultiBrain);
@@ -58,6 +76,43 @@ void LanPanelTest::boundAddressIsTheOnlyOneShown() {
     QVERIFY2(QHostAddress(a).protocol() == QAbstractSocket::IPv4Protocol, qPrintable(a));
     QVERIFY(a != "127.0.0.1" || all.size() == 1);
   }
+}
+
+void LanPanelTest::remoteCodeOnlyWhenAsked() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  buzznet::LanAttachment lan = attachLan(rig);
+  buzznet::LanServer& server = *lan.server;
+  LanPanel panel(server, loopbackLan());
+  auto* show = panel.findChild<QPushButton*>("lanShowRemoteCode");
+  QVERIFY(show);
+  panel.turnOn();
+  const QString code = server.hostCode();
+  QVERIFY(QRegularExpression("^[0-9]{8}$").match(code).hasMatch());
+  // The players may be reading the panel: neither the code nor the remote's
+  // address is in the QR code, and the code is not shown at first.
+  auto* qr = panel.findChild<QrCodeWidget*>("lanQr");
+  QVERIFY(!qr->text().contains("host") && !qr->text().contains(code));
+  QVERIFY2(!shownTexts(panel).contains(code), qPrintable(shownTexts(panel)));
+  QCOMPARE(show->text(), QStringLiteral("Показать код пульта"));
+
+  show->click();
+  QVERIFY(shownTexts(panel).contains(code));
+  QCOMPARE(show->text(), QStringLiteral("Скрыть код пульта"));
+  show->click();
+  QVERIFY(!shownTexts(panel).contains(code));
+
+  // Shown, then the panel closed: reopened, the code is hidden again.
+  show->click();
+  QVERIFY(shownTexts(panel).contains(code));
+  panel.hide();
+  panel.turnOn();
+  QVERIFY(!shownTexts(panel).contains(code));
+  // And with the server turned off and on again.
+  show->click();
+  panel.findChild<QPushButton*>("lanToggle")->click();
+  QVERIFY(!show->isEnabled());
+  panel.findChild<QPushButton*>("lanToggle")->click();
+  QVERIFY(!shownTexts(panel).contains(code));
 }
 
 QTEST_MAIN(LanPanelTest)

@@ -21,8 +21,10 @@ class GameDialogs {
   virtual void openVerdict(const fact::VerdictRequested& request) = 0;
   virtual void closeVerdict() = 0;
   // The false-start box: a warning with OK, answered with
-  // Console::dismissFalseStart.
+  // Console::dismissFalseStart; closeFalseStart follows every dismissal, made
+  // here or on another screen, and closes the box if it is still open.
   virtual void openFalseStart(const std::string& text, const std::string& caption) = 0;
+  virtual void closeFalseStart() = 0;
   // The box restart's time-out and file errors: an error with OK that
   // answers nothing. While one is open a further one is not stacked on it.
   virtual void showError(const std::string& text, const std::string& caption) = 0;

@@ -89,6 +89,19 @@ struct VerdictGiven {
   int row = -1;
   Verdict verdict = Verdict::Cancel;
 };
+// The false-start box opened for row: text and caption are exactly what the
+// console's box shows (UTF-8). It waits for its OK from whichever screen
+// gives it first (Console::dismissFalseStart).
+struct FalseStartOpened {
+  int row = -1;
+  std::string caption;
+  std::string text;
+  friend bool operator==(const FalseStartOpened&, const FalseStartOpened&) = default;
+};
+// The false-start box of row was closed: the question goes on.
+struct FalseStartDismissed {
+  int row = -1;
+};
 // The teams' names, buttons, money or scores changed (or were replayed).
 struct Teams {
   TeamLines rows;
@@ -111,9 +124,9 @@ struct History {
 
 }  // namespace fact
 
-using GameFact =
-    std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
-                 fact::PressJudged, fact::PressesChanged, fact::VerdictRequested,
-                 fact::VerdictGiven, fact::Teams, fact::MayAnswer, fact::Stake, fact::History>;
+using GameFact = std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
+                              fact::PressJudged, fact::PressesChanged, fact::VerdictRequested,
+                              fact::VerdictGiven, fact::FalseStartOpened, fact::FalseStartDismissed,
+                              fact::Teams, fact::MayAnswer, fact::Stake, fact::History>;
 
 }  // namespace buzz

@@ -79,6 +79,8 @@ void GameFacts::apply(const GameFact& fact) {
                  [this](const fact::PressesChanged& f) { snap_.presses = f.presses; },
                  [this](const fact::VerdictRequested& f) { snap_.verdict = f; },
                  [this](const fact::VerdictGiven&) { snap_.verdict.reset(); },
+                 [this](const fact::FalseStartOpened& f) { snap_.falseStart = f; },
+                 [this](const fact::FalseStartDismissed&) { snap_.falseStart.reset(); },
                  [this](const fact::Teams& f) {
                    snap_.teams = f.rows;
                    snap_.teamCount = f.teamCount;

@@ -33,6 +33,8 @@ struct GameSnapshot {
   std::optional<std::uint32_t> reactionMs;  // of the last judged press
   // The verdict asked for and not yet given; none outside judging.
   std::optional<fact::VerdictRequested> verdict;
+  // The false-start box while it is open; none otherwise.
+  std::optional<fact::FalseStartOpened> falseStart;
   std::string stake;  // selected stake, cost or speed
   bool doubled = false;
   bool canUndo = false;

@@ -421,7 +421,9 @@ void QuestionEngine::awaitVerdict(const std::string& text, const std::string& ca
 void QuestionEngine::awaitFalseStart(const std::string& text, const std::string& caption,
                                      std::function<void()> then) {
   afterFalseStart_ = std::move(then);
-  dialogs().openFalseStart(text, caption);
+  facts_.publish(fact::FalseStartOpened{boxRow_, caption, text});
+  // A screen may have dismissed it on hearing of it.
+  if (afterFalseStart_) dialogs().openFalseStart(text, caption);
 }
 
 bool QuestionEngine::giveVerdict(Verdict verdict) {
@@ -437,6 +439,8 @@ bool QuestionEngine::giveVerdict(Verdict verdict) {
 bool QuestionEngine::dismissFalseStart() {
   if (!afterFalseStart_) return false;
   const std::function<void()> then = std::exchange(afterFalseStart_, nullptr);
+  dialogs().closeFalseStart();
+  facts_.publish(fact::FalseStartDismissed{boxRow_});
   afterBox(then);
   return true;
 }

@@ -1,6 +1,9 @@
 // The quiz master's remote: enter with the remote's code (shown only on the
-// console), then the console's own buttons: the verdict when one is asked,
-// the start and "Время!" where the format has them. Speaks the protocol of
+// console), then the console's own buttons and boxes: the verdict when one is
+// asked, the false-start box with its OK, the start, "Время!" where the
+// format has it, and "Сбросить". A button the console cannot use now is
+// disabled, as the server says ("commands"); whatever it refuses anyway comes
+// back with its reason, shown under the boxes. Speaks the protocol of
 // doc/lan-protocol.md. The code is kept in this tab only, never in the URL.
 'use strict';
 (function () {
@@ -11,19 +14,20 @@
   let retryMs = 500;
   let hosting = false;
   let verdictNo = 0;
+  let falseStartNo = 0;
 
   const TEXTS = {
     ru: {
       title: 'buzzpanel — пульт ведущего', heading: 'Пульт ведущего', codeLabel: 'Код пульта',
       enter: 'Войти', connecting: 'подключение…', connected: 'связь есть',
       reconnecting: 'нет связи, переподключение…', start: 'Старт', question: 'Вопрос',
-      time: 'Время!', answering: 'Отвечает: ',
+      time: 'Время!', reset: 'Сбросить', answering: 'Отвечает: ',
     },
     en: {
       title: 'buzzpanel — quiz master\'s remote', heading: 'Quiz master\'s remote',
       codeLabel: 'Remote code', enter: 'Enter', connecting: 'connecting…', connected: 'connected',
       reconnecting: 'no connection, reconnecting…', start: 'Start', question: 'Question',
-      time: 'Time!', answering: 'Answering: ',
+      time: 'Time!', reset: 'Reset', answering: 'Answering: ',
     },
   };
   let T = TEXTS[store.getItem(KEY + 'lang')] || TEXTS.ru;
@@ -39,11 +43,18 @@
     $('codeLabel').textContent = T.codeLabel;
     $('enter').textContent = T.enter;
     $('time').textContent = T.time;
+    $('reset').textContent = T.reset;
     $('start').textContent = T[startWord] || T.question;
   }
 
   function send(msg) {
     if (ws && ws.readyState === WebSocket.OPEN) ws.send(JSON.stringify(msg));
+  }
+
+  // A button of the desk: what the note said belongs to the last press.
+  function command(msg) {
+    $('note').textContent = '';
+    send(msg);
   }
 
   function setConn(on, text) {
@@ -52,27 +63,46 @@
     c.className = 'conn ' + (on ? 'on' : 'off');
   }
 
+  function capitalized(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
   function showEnter() {
     hosting = false;
     $('desk').hidden = true;
     $('enterForm').hidden = false;
   }
 
+  // Off the line: nothing is pressed while the desk is not known.
+  function disableAll() {
+    for (const id of ['start', 'time', 'reset', 'yes', 'no', 'cancel', 'dismiss']) {
+      $(id).disabled = true;
+    }
+  }
+
   function showDesk(m) {
     $('enterForm').hidden = true;
     $('desk').hidden = false;
+    // What was said about the last box is old news once another one opens.
+    const v = m.verdict;
+    const f = m.falseStart;
+    if ((v && v.n !== verdictNo) || (f && f.n !== falseStartNo)) $('note').textContent = '';
     $('status').textContent = m.text;
     $('clock').textContent = m.clock >= 0 ? String(m.clock) : '';
-    // The status line often says it already ("Отвечает: ...").
-    const answering = m.answering ? T.answering + m.answering : '';
+    $('clock').hidden = m.clock < 0;
+    // The status line often says it already ("Отвечает: ..."); in a false
+    // start it names the team itself ("Фальстарт: ...").
+    const answering = m.answering && m.phase === 'answering' ? T.answering + m.answering : '';
     $('answering').textContent = answering === m.text ? '' : answering;
     startWord = m.start || 'question';
     $('start').textContent = T[startWord] || T.question;
     $('time').hidden = !m.callTime;
-    const v = m.verdict;
+    const can = new Set(m.commands || []);
+    $('start').disabled = !can.has('start');
+    $('time').disabled = !can.has('time');
+    $('reset').disabled = !can.has('reset');
     $('verdict').hidden = !v;
     if (v) {
-      if (v.n !== verdictNo) $('note').textContent = '';
       verdictNo = v.n;
       $('verdictCaption').textContent = v.caption;
       $('verdictText').textContent = v.text;
@@ -80,7 +110,16 @@
       ['yes', 'no', 'cancel'].forEach((id, i) => {
         $(id).textContent = v.choices[i];
         $(id).hidden = !v.choices[i];
+        $(id).disabled = !can.has('verdict');
       });
+    }
+    $('falseStart').hidden = !f;
+    if (f) {
+      falseStartNo = f.n;
+      $('falseStartCaption').textContent = f.caption;
+      $('falseStartText').textContent = f.text;
+      $('dismiss').textContent = f.button;
+      $('dismiss').disabled = !can.has('dismiss');
     }
   }
 
@@ -110,7 +149,8 @@
           store.removeItem(KEY + 'code');
           showEnter();
         }
-        $('enterError').textContent = m.text.charAt(0).toUpperCase() + m.text.slice(1);
+        if (hosting) $('note').textContent = capitalized(m.text);
+        else $('enterError').textContent = capitalized(m.text);
         break;
     }
   }
@@ -126,6 +166,7 @@
     ws.onclose = () => {
       ws = null;
       hosting = false;
+      disableAll();
       setConn(false, T.reconnecting);
       setTimeout(connect, retryMs);
       retryMs = Math.min(retryMs * 2, 5000);
@@ -140,11 +181,14 @@
     send({ type: 'host', code: code });
   });
   for (const [id, choice] of [['yes', 'yes'], ['no', 'no'], ['cancel', 'cancel']]) {
-    $(id).addEventListener('click', () => send({ type: 'verdict', n: verdictNo, choice: choice }));
+    $(id).addEventListener('click', () => command({ type: 'verdict', n: verdictNo, choice: choice }));
   }
-  $('start').addEventListener('click', () => send({ type: 'start' }));
-  $('time').addEventListener('click', () => send({ type: 'time' }));
+  $('dismiss').addEventListener('click', () => command({ type: 'dismiss', n: falseStartNo }));
+  $('start').addEventListener('click', () => command({ type: 'start' }));
+  $('time').addEventListener('click', () => command({ type: 'time' }));
+  $('reset').addEventListener('click', () => command({ type: 'reset' }));
 
   setLanguage(store.getItem(KEY + 'lang'));
+  disableAll();
   connect();
 })();

@@ -562,6 +562,12 @@ void GamePage::openFalseStart(const std::string& text, const std::string& captio
   openBox(box);
 }
 
+void GamePage::closeFalseStart() {
+  QMessageBox* box = falseStartBox_;
+  falseStartBox_ = nullptr;
+  if (box != nullptr) box->done(QDialog::Accepted);
+}
+
 void GamePage::showError(const std::string& text, const std::string& caption) {
   // One at a time: presses keep arriving while it is open and may fail again.
   if (errorBox_ != nullptr) return;

@@ -103,6 +103,7 @@ class GamePage : public QWidget,
   void openVerdict(const buzz::fact::VerdictRequested& request) override;
   void closeVerdict() override;
   void openFalseStart(const std::string& text, const std::string& caption) override;
+  void closeFalseStart() override;
   void showError(const std::string& text, const std::string& caption) override;
   // The verdict box while it is open, else null.
   QMessageBox* verdictBox() const { return verdictBox_; }

@@ -1,6 +1,7 @@
 #include "lan/LanPanel.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkInterface>
@@ -44,6 +45,19 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   remote_ = new QLabel(this);
   remote_->setObjectName("lanRemote");
   remote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  remoteCode_ = new QLabel(this);
+  remoteCode_->setObjectName("lanRemoteCode");
+  remoteCode_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont codeFont = remoteCode_->font();
+  codeFont.setBold(true);
+  codeFont.setPointSize(codeFont.pointSize() + 2);
+  remoteCode_->setFont(codeFont);
+  // Its line is kept while the code is hidden: nothing moves when it shows.
+  remoteCode_->setMinimumHeight(QFontMetrics(codeFont).height());
+  showRemoteCode_ = new QPushButton(this);
+  showRemoteCode_->setObjectName("lanShowRemoteCode");
+  connect(showRemoteCode_, &QPushButton::clicked, this,
+          [this] { showRemoteCode(remoteCode_->text().isEmpty()); });
   counts_ = new QLabel(this);
   counts_->setObjectName("lanCounts");
   status_ = new QPlainTextEdit(this);
@@ -67,6 +81,9 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   codeRow->addWidget(codeCaption);
   codeRow->addWidget(code_);
   codeRow->addStretch();
+  auto* remoteRow = new QHBoxLayout;
+  remoteRow->addWidget(showRemoteCode_);
+  remoteRow->addStretch();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(toggle_);
   buttons->addStretch();
@@ -79,13 +96,33 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   layout->addLayout(codeRow);
   layout->addWidget(board_);
   layout->addWidget(remote_);
+  layout->addLayout(remoteRow);
+  layout->addWidget(remoteCode_);
   layout->addWidget(counts_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
 
   connect(&server_, &buzznet::LanServer::statusLine, this, &LanPanel::addStatus);
   connect(&server_, &buzznet::LanServer::connectionsChanged, this, &LanPanel::refresh);
+  showRemoteCode(false);
   refresh();
+}
+
+void LanPanel::showRemoteCode(bool shown) {
+  shown = shown && server_.running();
+  // Hidden, the code is not in the label at all.
+  if (shown) {
+    const QString& code = server_.hostCode();
+    remoteCode_->setText(tr("Код пульта: %1").arg(code.left(4) + QChar(' ') + code.mid(4)));
+  } else {
+    remoteCode_->clear();
+  }
+  showRemoteCode_->setText(shown ? tr("Скрыть код пульта") : tr("Показать код пульта"));
+}
+
+void LanPanel::hideEvent(QHideEvent* event) {
+  showRemoteCode(false);
+  QDialog::hideEvent(event);
 }
 
 QStringList LanPanel::reachableAddresses(const QHostAddress& bound) {
@@ -142,6 +179,8 @@ void LanPanel::refresh() {
     code_->setText(QStringLiteral("—"));
     board_->clear();
     remote_->clear();
+    showRemoteCode(false);
+    showRemoteCode_->setEnabled(false);
     counts_->clear();
     toggle_->setText(tr("Включить сервер"));
     return;
@@ -159,8 +198,9 @@ void LanPanel::refresh() {
   const QString& code = server_.joinCode();
   code_->setText(code.left(3) + QChar(' ') + code.mid(3));
   board_->setText(tr("Табло для зала: %1board").arg(url));
-  // The players see this panel too: the remote's code is for the quiz master's eyes.
-  remote_->setText(tr("Пульт ведущего: %1host, код пульта %2").arg(url, server_.hostCode()));
+  // The players see this panel too: the remote's code only when asked for.
+  remote_->setText(tr("Пульт ведущего: %1host").arg(url));
+  showRemoteCode_->setEnabled(true);
   counts_->setText(
       tr("Телефонов: %1, табло: %2").arg(server_.phoneCount()).arg(server_.boardCount()));
   toggle_->setText(tr("Выключить сервер"));

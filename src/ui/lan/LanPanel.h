@@ -5,6 +5,7 @@
 
 #include "LanServer.h"
 
+class QHideEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -12,8 +13,14 @@ class QrCodeWidget;
 
 // The quiz master's window onto the LAN server: the address phones open, its
 // QR code, the game's join code (shown here and nowhere else), the board's
-// address, how many phones and boards are connected, and the server's status
-// lines. It turns the server on and off; it never changes the game.
+// and the remote's addresses, how many phones and boards are connected, and
+// the server's status lines. It turns the server on and off; it never
+// changes the game.
+//
+// The players see this window too (it may be on the projector while they
+// scan the QR code, which holds the players' address only): the remote's code
+// stays hidden until the quiz master asks for it ("Показать код пульта"), and
+// is hidden again when asked, when the panel closes and when the server stops.
 class LanPanel : public QDialog {
   Q_OBJECT
  public:
@@ -29,9 +36,13 @@ class LanPanel : public QDialog {
   // machine's IPv4 addresses on interfaces that are up (loopback when none).
   static QStringList reachableAddresses(const QHostAddress& bound);
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void refresh();
   void addStatus(const QString& line);
+  void showRemoteCode(bool shown);
 
   buzznet::LanServer& server_;
   buzznet::LanSettings settings_;
@@ -41,6 +52,8 @@ class LanPanel : public QDialog {
   QLabel* code_ = nullptr;
   QLabel* board_ = nullptr;
   QLabel* remote_ = nullptr;
+  QLabel* remoteCode_ = nullptr;
+  QPushButton* showRemoteCode_ = nullptr;
   QLabel* counts_ = nullptr;
   QPlainTextEdit* status_ = nullptr;
   QPushButton* toggle_ = nullptr;

@@ -150,10 +150,21 @@ TEST(FalseStartFromAnyScreen, OkEndsTheBoxOnceAndTheQuestionGoesOn) {
   rig.pressNow(1);  // before "Время!"
   ASSERT_EQ(rig.page.open, Box::Warning);
   EXPECT_EQ(rig.console.facts().snapshot().phase, Phase::FalseStart);
+  // Every screen knows what the page's box says, so a remote can show it.
+  const auto& shown = rig.console.facts().snapshot().falseStart;
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->row, 0);
+  EXPECT_EQ(shown->text, rig.page.boxes[0].text);
+  EXPECT_EQ(shown->caption, rig.page.boxes[0].caption);
   // Not a verdict: "Да" from a remote does not close it.
   EXPECT_FALSE(rig.console.giveVerdict(V::Yes));
   EXPECT_TRUE(rig.console.dismissFalseStart());
+  // The OK from another screen closes the page's own box.
+  EXPECT_FALSE(rig.page.open.has_value());
+  EXPECT_EQ(rig.page.falseStartsClosed, 1);
+  EXPECT_FALSE(rig.console.facts().snapshot().falseStart.has_value());
   EXPECT_FALSE(rig.console.dismissFalseStart());
+  EXPECT_EQ(rig.page.falseStartsClosed, 1);
   EXPECT_EQ(rig.console.facts().snapshot().phase, Phase::Question);
   EXPECT_EQ(rig.page.status(), "");
   EXPECT_TRUE(rig.log.lines.empty());

@@ -19,4 +19,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUZZPANEL_GU
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+status=0
+ctest --output-on-failure -j"$(nproc)" || status=$?
+# CTest shows nothing of a skipped test's output: say why each one was skipped.
+[[ -f Testing/Temporary/LastTest.log ]] &&
+  awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^SKIP: /{print name ": " $0}' Testing/Temporary/LastTest.log
+exit "$status"

@@ -21,8 +21,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/windows-common.sh"
 prefix="$(realpath -m "${1:-$win_qt_cached}")"
 jobs="${BUZZPANEL_JOBS:-$(nproc)}"
-# Installed into PREFIX.part and moved at the end: an interrupted run leaves
-# no half-made Qt where the others look for one.
+# Configured for PREFIX, installed into PREFIX.part and moved at the end: an
+# interrupted run leaves no half-made Qt where the others look for one.
 [[ -e "$prefix" ]] && { echo "windows-qt.sh: $prefix exists; remove it first" >&2; exit 1; }
 stage="$prefix.part"
 if [[ -n "${2:-}" ]]; then
@@ -51,7 +51,7 @@ toolchain="$root/packaging/windows/mingw-w64-x86_64.cmake"
 # only find the build machine's.
 cmake -S "$work/src/qt6-base-6.4.2+dfsg" -B "$work/build/qtbase" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$stage" -DBUILD_SHARED_LIBS=ON \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_pkg_config=OFF \
   -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF \
@@ -60,7 +60,7 @@ cmake -S "$work/src/qt6-base-6.4.2+dfsg" -B "$work/build/qtbase" -G Ninja \
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
   -DFEATURE_system_doubleconversion=OFF
 cmake --build "$work/build/qtbase" -j"$jobs"
-cmake --install "$work/build/qtbase"
+cmake --install "$work/build/qtbase" --prefix "$stage"
 
 # The toolchain file goes into the prefix, and Qt's toolchain loads it from
 # there rather than from the path this build was configured with.
@@ -73,9 +73,10 @@ sed -i 's|^set(__qt_initially_configured_toolchain_file .*|set(__qt_initially_co
 
 for module in serialport websockets; do
   "$stage/bin/qt-cmake" -S "$work/src/qt6-$module-6.4.2" -B "$work/build/qt$module" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
   cmake --build "$work/build/qt$module" -j"$jobs"
-  cmake --install "$work/build/qt$module"
+  cmake --install "$work/build/qt$module" --prefix "$stage"
 done
 
 # What the console needs of this Qt, so a broken build is not cached.

@@ -48,7 +48,9 @@ rm -rf "$stage"
 toolchain="$root/packaging/windows/mingw-w64-x86_64.cmake"
 # Bundled copies of zlib, PCRE2, libpng, libjpeg, HarfBuzz, FreeType and
 # double-conversion: mingw's sysroot has none of them, and pkg-config would
-# only find the build machine's.
+# only find the build machine's. DirectWrite 3 is left out: Qt's own
+# configure takes MinGW to lack it, so its MinGW builds are known without it
+# (Debian's mingw-w64 has the header, and Qt would pick it up).
 cmake -S "$work/src/qt6-base-6.4.2+dfsg" -B "$work/build/qtbase" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
@@ -58,7 +60,7 @@ cmake -S "$work/src/qt6-base-6.4.2+dfsg" -B "$work/build/qtbase" -G Ninja \
   -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
-  -DFEATURE_system_doubleconversion=OFF
+  -DFEATURE_system_doubleconversion=OFF -DFEATURE_directwrite3=OFF
 cmake --build "$work/build/qtbase" -j"$jobs"
 cmake --install "$work/build/qtbase" --prefix "$stage"
 
@@ -71,7 +73,9 @@ grep -q '^set(__qt_initially_configured_toolchain_file ' "$qt_toolchain" ||
 sed -i 's|^set(__qt_initially_configured_toolchain_file .*|set(__qt_initially_configured_toolchain_file "${CMAKE_CURRENT_LIST_DIR}/../../../mingw-w64-x86_64.cmake")|' \
   "$qt_toolchain"
 
+# The modules' trees find Qt where it was when they were configured: afresh each time.
 for module in serialport websockets; do
+  rm -rf "$work/build/qt$module"
   "$stage/bin/qt-cmake" -S "$work/src/qt6-$module-6.4.2" -B "$work/build/qt$module" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF

@@ -61,6 +61,12 @@ fi
 # at -O2 (GCC bug 105651, a false positive); nothing of ours is concerned.
 flags=(-DCMAKE_CXX_FLAGS=-Wno-restrict)
 command -v ccache >/dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# CMake keeps the toolchain a tree was first configured with: a tree made
+# with another Qt starts afresh.
+if [[ -f "$build/cross/CMakeCache.txt" ]] && ! grep -qxF \
+  "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt/lib/cmake/Qt6/qt.toolchain.cmake" "$build/cross/CMakeCache.txt"; then
+  rm -rf "$build/cross"
+fi
 PKG_CONFIG_LIBDIR="$qr/lib/pkgconfig" cmake -S "$root" -B "$build/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the Windows scripts share; sourced, not run.
 #   win_cache            the folder of the builds made once and reused:
 #                        BUZZPANEL_WIN_CACHE, else the user's cache

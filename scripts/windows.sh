@@ -3,9 +3,9 @@
 # mingw-w64 and packs them into OUT_DIR (default: the repository's root):
 #   buzzpanel-<version>-win64.zip    portable: unzip anywhere and run
 #   buzzpanel-<version>-setup.exe    per-user installer (NSIS, no admin rights)
-# Qt for mingw comes from BUZZPANEL_QT_MINGW (an unpacked prefix, such as
-# ../shared/qt6-mingw's archive); without it, Qt is built once by
-# ../shared/qt6-mingw/build-qt.sh into the cache folder (30-45 minutes on 2
+# Qt for mingw comes from BUZZPANEL_QT_MINGW (an unpacked prefix); without it,
+# from the cache folder (BUZZPANEL_WIN_CACHE, else ~/.cache/buzzpanel-windows),
+# where scripts/windows-qt.sh builds it the first time (30-45 minutes on 2
 # cores). libqrencode for the LAN panel's QR code is built from Debian's
 # source into the same cache. The build tree is build/windows (BUZZPANEL_WIN_BUILD).
 # Usage: scripts/windows.sh [OUT_DIR]
@@ -13,7 +13,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$root}")"
 build="$(realpath -m "${BUZZPANEL_WIN_BUILD:-$root/build/windows}")"
-cache="$(realpath -m "${BUZZPANEL_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/buzzpanel-windows}")"
+source "$root/scripts/windows-common.sh"
+cache="$win_cache"
+toolchain="$root/packaging/windows/mingw-w64-x86_64.cmake"
 
 BUZZPANEL_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools \
 qt6-translations-l10n librsvg2-bin icoutils nsis zip xz-utils dpkg-dev" \
@@ -22,13 +24,10 @@ qt6-translations-l10n librsvg2-bin icoutils nsis zip xz-utils dpkg-dev" \
 # --- Qt for mingw-w64
 qt="${BUZZPANEL_QT_MINGW:-}"
 if [[ -z "$qt" ]]; then
-  qt="$cache/qt-6.4.2-mingw-w64-x86_64"
+  qt="$win_qt_cached"
   if [[ ! -x "$qt/bin/qt-cmake" ]]; then
-    recipe="$root/../shared/qt6-mingw/build-qt.sh"
-    [[ -f "$recipe" ]] || { echo "windows.sh: no BUZZPANEL_QT_MINGW and no $recipe" >&2; exit 1; }
     echo "Building Qt for mingw-w64 into $qt (30-45 minutes on 2 cores)"
-    bash "$recipe" "$qt" "$cache/qt-work"
-    rm -rf "$cache/qt-work"
+    bash "$root/scripts/windows-qt.sh" "$qt"
   fi
 fi
 qt="$(realpath "$qt")"
@@ -38,18 +37,12 @@ qt="$(realpath "$qt")"
 qr="$cache/qrencode-4.1.1-mingw"
 if [[ ! -f "$qr/lib/libqrencode.a" ]]; then
   work="$(mktemp -d)"
-  # A deb-src list of our own, so the system's apt state is left as it is.
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$work/src.sources"
-  mkdir -p "$work/lists/partial" "$work/src"
-  aptopts=(-o Dir::Etc::SourceList="$work/src.sources" -o Dir::Etc::SourceParts=/nonexistent
-    -o Dir::State::Lists="$work/lists")
-  apt-get "${aptopts[@]}" update -qq
   # Only the upstream tarball is used; the Debian part may be missing from the mirror.
-  (cd "$work/src" && apt-get "${aptopts[@]}" source --download-only qrencode=4.1.1-1 -qq) || true
+  debian_source "$work/src" --download-only qrencode=4.1.1-1 || true
   [[ -f "$work/src/qrencode_4.1.1.orig.tar.bz2" ]] || { echo "windows.sh: no qrencode source" >&2; exit 1; }
   tar xjf "$work/src/qrencode_4.1.1.orig.tar.bz2" -C "$work"
   cmake -S "$work/qrencode-4.1.1" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$qr" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qr" \
     -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=OFF -DWITHOUT_PNG=ON >/dev/null
   cmake --build "$work/build" -j2 >/dev/null
   cmake --install "$work/build" >/dev/null
@@ -68,6 +61,12 @@ fi
 # at -O2 (GCC bug 105651, a false positive); nothing of ours is concerned.
 flags=(-DCMAKE_CXX_FLAGS=-Wno-restrict)
 command -v ccache >/dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# CMake keeps the toolchain a tree was first configured with: a tree made
+# with another Qt starts afresh.
+if [[ -f "$build/cross/CMakeCache.txt" ]] && ! grep -qxF \
+  "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt/lib/cmake/Qt6/qt.toolchain.cmake" "$build/cross/CMakeCache.txt"; then
+  rm -rf "$build/cross"
+fi
 PKG_CONFIG_LIBDIR="$qr/lib/pkgconfig" cmake -S "$root" -B "$build/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF \

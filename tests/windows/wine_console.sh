@@ -11,8 +11,9 @@
 #     join with the code the console shows, press, and get each result);
 #   - setup.exe /S installs into a fresh prefix, the installed console tells
 #     the version, and the uninstaller takes it away again.
-# Qt for mingw: BUZZPANEL_QT_MINGW, else ../shared/qt6-mingw's archive beside
-# the repository, unpacked into BUILD_DIR. Exit 77 (skip) without Wine.
+# Qt for mingw: BUZZPANEL_QT_MINGW, else the one scripts/windows-qt.sh builds
+# into the user's cache. Exit 77 (skip) without Wine or without such a Qt:
+# building it takes longer than the test may.
 # Usage: wine_console.sh SOURCE_DIR BUILD_DIR BOXSIM LAN_LOAD VERSION
 set -euo pipefail
 src="$(realpath "$1")"
@@ -29,14 +30,18 @@ wineserver="$(dirname "$wine")/wineserver"
 [[ -x "$wineserver" ]] || wineserver="$(command -v wineserver)"
 
 # --- the build
-mkdir -p "$build"
+source "$src/scripts/windows-common.sh"
 qt="${BUZZPANEL_QT_MINGW:-}"
 if [[ -z "$qt" ]]; then
-  archive="$src/../shared/qt6-mingw/qt-6.4.2-mingw-w64-x86_64.tar.xz"
-  [[ -f "$archive" ]] || { echo "FAIL: no $archive and no BUZZPANEL_QT_MINGW"; exit 1; }
-  qt="$build/qt-6.4.2-mingw-w64-x86_64"
-  [[ -x "$qt/bin/qt-cmake" ]] || tar -C "$build" -xf "$archive"
+  qt="$win_qt_cached"
+  if [[ ! -x "$qt/bin/qt-cmake" ]]; then
+    echo "SKIP: no Qt for Windows (BUZZPANEL_QT_MINGW unset, none in $win_cache);" \
+      "build it with: bash scripts/windows-qt.sh"
+    exit 77
+  fi
 fi
+[[ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]] || { echo "FAIL: no Qt for mingw in $qt"; exit 1; }
+mkdir -p "$build"
 start=$SECONDS
 tree="${BUZZPANEL_WIN_BUILD:-$build/tree}"
 BUZZPANEL_QT_MINGW="$qt" BUZZPANEL_WIN_BUILD="$tree" \

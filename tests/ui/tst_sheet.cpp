@@ -148,16 +148,23 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
   BoxSeen exit;
   if (closes) answerNextBox("Да", &exit);
   QTest::mouseClick(child<QPushButton>(&sheet, "ok"), Qt::LeftButton);
-  QCOMPARE(!sheet.isVisible(), closes);
-  QCOMPARE(exit.seen, closes);
-  if (closes) QCOMPARE(sheet.result(), int(QDialog::Accepted));
+  if (closes) {
+    QTRY_VERIFY(exit.seen);
+    QTRY_VERIFY(!sheet.isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+  } else {
+    // Refused by the registration page: no question opens at all.
+    QVERIFY(!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 200));
+    QVERIFY(sheet.isVisible());
+    QVERIFY(!exit.seen);
+  }
 
   // Cancel closes in every state, once the question is answered "Да".
   if (!closes) {
     answerNextBox("Да", &exit);
     QTest::mouseClick(child<QPushButton>(&sheet, "cancel"), Qt::LeftButton);
-    QVERIFY(exit.seen);
-    QVERIFY(!sheet.isVisible());
+    QTRY_VERIFY(exit.seen);
+    QTRY_VERIFY(!sheet.isVisible());
   }
 }
 
@@ -170,6 +177,8 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   auto* start = child<QPushButton>(sheet.gamePage(), "start");
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Escape);
+  // The exit question would be open by now: boxes open and return.
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(sheet.isVisible());
 
   // Back from another page the keys go to the game page again.
@@ -177,6 +186,7 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   sheet.tabs()->setCurrentIndex(0);
   QVERIFY(sheet.gamePage()->isAncestorOf(QApplication::focusWidget()));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(sheet.isVisible());
 
   sheet.tabs()->setCurrentIndex(1);
@@ -187,8 +197,8 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   BoxSeen exit;
   answerNextBox("Да", &exit);
   QTest::keyClick(edit, Qt::Key_Escape);
-  QVERIFY(exit.seen);
-  QVERIFY(!sheet.isVisible());
+  QTRY_VERIFY(exit.seen);
+  QTRY_VERIFY(!sheet.isVisible());
   QCOMPARE(sheet.result(), int(QDialog::Rejected));
 }
 
@@ -559,7 +569,8 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   bool fromF1 = false;
   closeAbout(&fromF1);
   QTest::keyClick(child<QPushButton>(sheet.gamePage(), "start"), Qt::Key_F1);
-  QVERIFY(fromF1);
+  QTRY_VERIFY(fromF1);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   // The one version the build sets.
   QCOMPARE(title, QString("buzzpanel " BUZZPANEL_PROJECT_VERSION));
 
@@ -570,7 +581,8 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   QCOMPARE(sheet.contextMenuPolicy(), Qt::ActionsContextMenu);
   QCOMPARE(action->text(), QString("&About buzzpanel..."));
   action->trigger();
-  QVERIFY(fromMenu);
+  QTRY_VERIFY(fromMenu);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QVERIFY(sheet.isVisible());
 }
 

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QTimer>
 #include <ostream>
 #include <utility>
 
@@ -23,6 +22,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/FitText.h"
 #include "widgets/FontUtil.h"
+#include "widgets/OpenModal.h"
 
 using buzzui::duRect;
 
@@ -86,10 +86,7 @@ GamePage::GamePage(buzz::Console& console, QWidget* parent, int templateId)
 }
 
 GamePage::~GamePage() {
-  // The engine must not run on a half-destroyed page, nor write to it.
-  for (QTimer* t : timers_) {
-    if (t != nullptr) t->stop();
-  }
+  // The engine must not write to a half-destroyed page.
   console_.display().unsubscribe(*this);
   console_.facts().unsubscribe(*this);
   // A box still open answers nothing once the page is going.
@@ -208,12 +205,6 @@ void GamePage::finishConstruction() {
   console_.display().syncTo(*this);
   console_.facts().subscribe(*this);
   onFact(buzz::fact::History{}, console_.facts().snapshot());
-  for (int id = 0; id < static_cast<int>(timers_.size()); ++id) {
-    auto* t = new QTimer(this);
-    t->setTimerType(Qt::PreciseTimer);
-    connect(t, &QTimer::timeout, this, [this, id] { onTimerFired(id); });
-    timers_[static_cast<std::size_t>(id)] = t;
-  }
   connectCommands();
 }
 
@@ -269,7 +260,7 @@ QString GamePage::formatWord(std::string_view key) {
   return tr(std::string(key).c_str());
 }
 
-bool GamePage::OnInitDialog() {
+bool GamePage::OnInitDialog(buzz::TimerHost& timers) {
   if (initStarted_) return true;
   initStarted_ = true;
   new KeyboardEmulation(this, console_.keyboard());
@@ -319,7 +310,7 @@ bool GamePage::OnInitDialog() {
   }
 
   // Box, timers, displays, the teams and the first reset.
-  runGuarded([this] { console_.start(*this, *this); });
+  runGuarded([this, &timers] { console_.start(timers, *this); });
   return true;
 }
 
@@ -399,26 +390,6 @@ void GamePage::LayOutTeamRows() {
 void GamePage::OnPicture() {
   // The whole window, so the picture on the projector behind shows through.
   window()->setWindowOpacity(picture_->isChecked() ? 0.5 : 1.0);
-}
-
-void GamePage::onTimerFired(int id) {
-  try {
-    console_.fireTimer(id);
-  } catch (const buzz::ScoreLogError& e) {
-    showLogError(e);
-  }
-}
-
-// --- buzz::TimerHost ---
-
-void GamePage::setTimer(int id, int milliseconds) {
-  if (id < 0 || id >= static_cast<int>(timers_.size())) return;
-  timers_[static_cast<std::size_t>(id)]->start(milliseconds);
-}
-
-void GamePage::killTimer(int id) {
-  if (id < 0 || id >= static_cast<int>(timers_.size())) return;
-  timers_[static_cast<std::size_t>(id)]->stop();
 }
 
 // --- buzz::GamePage ---
@@ -505,14 +476,6 @@ void GamePage::setRowEnabled(int row, bool enabled) {
   if (brainzion()) r.money->setEnabled(enabled);
 }
 
-void GamePage::openBox(QMessageBox* box) {
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  // As exec() would: no other window of the console takes input meanwhile;
-  // the page's timers keep running.
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
-}
-
 void GamePage::openVerdict(const buzz::fact::VerdictRequested& request) {
   closeVerdict();
   auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(request.caption),
@@ -530,17 +493,16 @@ void GamePage::openVerdict(const buzz::fact::VerdictRequested& request) {
   if (buttons[0] != nullptr) box->setDefaultButton(buttons[0]);
   // Esc and the close box count as Cancel.
   if (buttons[2] != nullptr) box->setEscapeButton(buttons[2]);
-  connect(box, &QDialog::finished, this, [this, box, buttons] {
+  verdictBox_ = box;
+  openBox(box, this, [this, box, buttons](QAbstractButton* clicked) {
     // Closed by a verdict given elsewhere: that one counted.
     if (verdictBox_ != box) return;
     verdictBox_ = nullptr;
     buzz::Verdict v = buzz::Verdict::Cancel;
-    if (box->clickedButton() == buttons[0]) v = buzz::Verdict::Yes;
-    if (box->clickedButton() == buttons[1]) v = buzz::Verdict::No;
+    if (clicked == buttons[0]) v = buzz::Verdict::Yes;
+    if (clicked == buttons[1]) v = buzz::Verdict::No;
     console_.giveVerdict(v);
   });
-  verdictBox_ = box;
-  openBox(box);
 }
 
 void GamePage::closeVerdict() {
@@ -553,13 +515,12 @@ void GamePage::openFalseStart(const std::string& text, const std::string& captio
   auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption),
                               QString::fromStdString(text), QMessageBox::Ok, this);
   box->setObjectName("falseStart");
-  connect(box, &QDialog::finished, this, [this, box] {
+  falseStartBox_ = box;
+  openBox(box, this, [this, box](QAbstractButton*) {
     if (falseStartBox_ != box) return;
     falseStartBox_ = nullptr;
     console_.dismissFalseStart();
   });
-  falseStartBox_ = box;
-  openBox(box);
 }
 
 void GamePage::closeFalseStart() {
@@ -574,5 +535,5 @@ void GamePage::showError(const std::string& text, const std::string& caption) {
   auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption),
                               QString::fromStdString(text), QMessageBox::Ok, this);
   errorBox_ = box;
-  openBox(box);
+  openBox(box, this);
 }

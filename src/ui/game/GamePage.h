@@ -11,14 +11,12 @@
 #include "engine/FactListener.h"
 #include "engine/GameDialogs.h"
 #include "engine/GameView.h"
-#include "platform/TimerHost.h"
 
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTimer;
 class DisplayLabel;
 class PressOrderView;
 namespace buzz {
@@ -28,6 +26,7 @@ class PresentationHooks;
 class QuestionEngine;
 class ScoreLogError;
 class TeamTable;
+class TimerHost;
 }  // namespace buzz
 
 // The four labels of one team row on the game page.
@@ -41,17 +40,17 @@ struct TeamRowLabels {
 // The game page of "Брейнцион", "Своя Игра" and "Мультибрейн" (template 107):
 // the big clock, the team rows, the status and answering-team lines and the
 // quiz master's commands. It adapts the console to Qt: it follows the
-// engine's display as a view, owns the game's modal boxes and its timers, and
-// hands the quiz master's clicks to the console.
+// engine's display as a view, owns the game's modal boxes, and hands the quiz
+// master's clicks to the console. The game's timers are not the page's: the
+// application's ConsoleTimers drive the console.
 //
 // The controls exist from construction; OnInitDialog, which the main sheet
 // runs when it is first shown, registers the page for keyboard emulation,
-// sets up fonts and captions and starts the console's game (box, 10 ms
-// timers, reset).
+// sets up fonts and captions and starts the console's game on the timers it
+// is given (box, 10 ms timers, reset).
 class GamePage : public QWidget,
                  public buzz::GameView,
                  public buzz::GameDialogs,
-                 public buzz::TimerHost,
                  public buzz::FactListener {
   Q_OBJECT
  public:
@@ -64,8 +63,10 @@ class GamePage : public QWidget,
   explicit GamePage(buzz::Console& console, QWidget* parent = nullptr);
   ~GamePage() override;
 
-  // Always true: the link accepts absent ports and retries them.
-  virtual bool OnInitDialog();
+  // Starts the game on timers, which must outlive the game's run (the sheet
+  // stops them before the page goes). Always true: the link accepts absent
+  // ports and retries them.
+  virtual bool OnInitDialog(buzz::TimerHost& timers);
   // The page became the visible one: redraws the clock digits.
   bool OnSetActive();
   // Places the rows of named teams and sizes the row font (empty on the
@@ -108,9 +109,9 @@ class GamePage : public QWidget,
   // The verdict box while it is open, else null.
   QMessageBox* verdictBox() const { return verdictBox_; }
 
-  // buzz::TimerHost
-  void setTimer(int id, int milliseconds) override;
-  void killTimer(int id) override;
+  // A score-log error a command or a timer let out, in the page's error box;
+  // one at a time, as presses keep failing on the same file while it is open.
+  void showLogError(const buzz::ScoreLogError& e);
 
   // buzz::FactListener: the press order of the question and what
   // "Отменить" and "Вернуть" can do.
@@ -163,10 +164,6 @@ class GamePage : public QWidget,
  private:
   void buildTemplate107();
   void OnPicture();
-  void onTimerFired(int id);
-  // Shows box modal without waiting; it deletes itself once closed.
-  void openBox(QMessageBox* box);
-  void showLogError(const buzz::ScoreLogError& e);
   // "Отменить", "Вернуть" and the press order, in the free space under "Сбросить".
   void buildUndoAndPressOrder();
   void showPressOrder(const buzz::GameSnapshot& now);
@@ -174,7 +171,6 @@ class GamePage : public QWidget,
   template <typename Command>
   void runGuarded(Command command);
 
-  std::array<QTimer*, 4> timers_{};
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   PressOrderView* pressOrder_ = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/BrainzionEngine.h"
 #include "engine/QuestionEngine.h"
 #include "game/BrainRingPage.h"
+#include "game/GameBoxes.h"
 #include "game/GamePage.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
@@ -468,8 +469,8 @@ void SheetTest::verdictBoxAnswers() {
   // A press while the question is read answers it. The key returns with the
   // box open: nothing waits inside it.
   QTest::keyClick(start, Qt::Key_1);
-  QTRY_VERIFY(page->verdictBox() != nullptr);
-  QMessageBox* box = page->verdictBox();
+  QTRY_VERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  QMessageBox* box = sheet.gameBoxes()->verdictBox();
   QTRY_COMPARE(QApplication::activeModalWidget(), box);
   QCOMPARE(box->text(), QString("Отвечает Анна (кнопка 1). Ответ зачтен?"));
   QStringList buttons;
@@ -491,7 +492,7 @@ void SheetTest::verdictBoxAnswers() {
       if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
     }
   }
-  QCOMPARE(page->verdictBox(), nullptr);
+  QCOMPARE(sheet.gameBoxes()->verdictBox(), nullptr);
   QTRY_VERIFY(open.isNull());
   QVERIFY(!rig.console->facts().snapshot().verdict.has_value());
   QCOMPARE(child<DisplayLabel>(page, "status")->text(), QString());
@@ -509,12 +510,12 @@ void SheetTest::verdictGivenElsewhereClosesTheBox() {
   GamePage* page = sheet.gamePage();
   QVERIFY(!rig.console->giveVerdict(buzz::Verdict::Yes));  // nothing asked yet
   QVERIFY(rig.console->keyboard()->injectPress(0));
-  QTRY_VERIFY(page->verdictBox() != nullptr);
-  const QPointer<QMessageBox> box(page->verdictBox());
+  QTRY_VERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  const QPointer<QMessageBox> box(sheet.gameBoxes()->verdictBox());
   // A second screen answers first; the page's box closes without answering.
   QVERIFY(rig.console->giveVerdict(buzz::Verdict::Yes));
   QVERIFY(!rig.console->giveVerdict(buzz::Verdict::No));
-  QCOMPARE(page->verdictBox(), nullptr);
+  QCOMPARE(sheet.gameBoxes()->verdictBox(), nullptr);
   QTRY_VERIFY(box.isNull());
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QCOMPARE(rig.logLines().last(), QString("0|Анна|1|200|10"));
@@ -532,15 +533,15 @@ void SheetTest::undoKeysAreOffWhileTheVerdictBoxIsOpen() {
   GamePage* page = sheet.gamePage();
   auto* start = child<QPushButton>(page, "start");
   QVERIFY(rig.console->keyboard()->injectPress(0));
-  QTRY_VERIFY(page->verdictBox() != nullptr);
-  QTRY_COMPARE(QApplication::activeModalWidget(), page->verdictBox());
+  QTRY_VERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  QTRY_COMPARE(QApplication::activeModalWidget(), sheet.gameBoxes()->verdictBox());
   const QStringList before = rig.logLines();
-  QTest::keyClick(page->verdictBox(), Qt::Key_Z, Qt::ControlModifier);
-  QTest::keyClick(page->verdictBox(), Qt::Key_Y, Qt::ControlModifier);
+  QTest::keyClick(sheet.gameBoxes()->verdictBox(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(sheet.gameBoxes()->verdictBox(), Qt::Key_Y, Qt::ControlModifier);
   QCOMPARE(rig.logLines(), before);
   QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("30"));
-  QVERIFY(page->verdictBox() != nullptr);
-  QTest::keyClick(page->verdictBox(), Qt::Key_Escape);
+  QVERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  QTest::keyClick(sheet.gameBoxes()->verdictBox(), Qt::Key_Escape);
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   // Without the box the same key takes the score back.
   sheet.activateWindow();

@@ -20,6 +20,7 @@
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "game/BrainRingPage.h"
+#include "game/GameBoxes.h"
 #include "game/GamePage.h"
 #include "log/ProtocolPage.h"
 #include "results/ResultsFeed.h"
@@ -56,7 +57,8 @@ MainWindow::MainWindow(const QString& caption, buzz::Console& console, QWidget* 
   else
     m_pGame = new GamePage(console, this);
   m_pGame->setPresentationHooks(m_teams);
-  timers_->onLogError([this](const buzz::ScoreLogError& e) { m_pGame->showLogError(e); });
+  boxes_ = new GameBoxes(console, this);
+  timers_->onLogError([this](const buzz::ScoreLogError& e) { boxes_->showLogError(e); });
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("tabs");
@@ -146,7 +148,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::OnInitDialog() {
-  m_pGame->OnInitDialog(*timers_);
+  m_pGame->OnInitDialog(*timers_, *boxes_);
   try {
     console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {

@@ -9,6 +9,7 @@ class QDialogButtonBox;
 class QTabWidget;
 class AudienceBoard;
 class ConsoleTimers;
+class GameBoxes;
 class GamePage;
 class RegistrationPage;
 class ProtocolPage;
@@ -60,6 +61,8 @@ class MainWindow : public QDialog, public buzz::TeamViews {
   void refreshTeamViews(const buzz::TeamTable& table) override;
 
   GamePage* gamePage() const { return m_pGame; }
+  // The game's boxes (the verdict, the false start, the errors), over this window.
+  GameBoxes* gameBoxes() const { return boxes_; }
   RegistrationPage* teamsPage() const { return m_teams; }
   // Gamepads and the like: puts "press to assign" on the registration page.
   // Once; source and store are not owned and must outlive the sheet.
@@ -100,6 +103,7 @@ class MainWindow : public QDialog, public buzz::TeamViews {
 
   buzz::Console& console_;
   ConsoleTimers* timers_ = nullptr;
+  GameBoxes* boxes_ = nullptr;
   GamePage* m_pGame = nullptr;
   RegistrationPage* m_teams = nullptr;
   DeviceAssignColumn* deviceColumn_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/MainWindow.h"
 #include "support/ArrivalSource.h"
 #include "text/Cp1251.h"
 #include "widgets/FontUtil.h"
@@ -55,4 +56,12 @@ void answerNextBox(const QString& buttonText, BoxSeen* seen, std::function<void(
     box->reject();
   });
   poll->start();
+}
+
+MainWindow* shownSheet() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* sheet = qobject_cast<MainWindow*>(w);
+    if (sheet != nullptr && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
 }

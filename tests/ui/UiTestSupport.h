@@ -14,6 +14,7 @@
 #include "LanAttachment.h"
 #include "support/ConsoleRig.h"
 
+class MainWindow;
 class QMessageBox;
 
 // The shared console rig, with the front end's font substitutions: the
@@ -52,3 +53,7 @@ struct BoxSeen {
 // Call before the action that opens the box.
 void answerNextBox(const QString& buttonText, BoxSeen* seen,
                    std::function<void()> whileOpen = nullptr);
+
+// The console's main window while it is shown as the program runs it (a
+// top-level window of the application's loop, not a modal one), else null.
+MainWindow* shownSheet();

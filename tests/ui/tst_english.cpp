@@ -315,7 +315,7 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   // The score log's error box.
   int boxes = 0;
   QVERIFY(readModalOf(
-      [] { showScoreLogError(nullptr, buzz::ScoreLogError("scores.log", "Permission denied")); },
+      [] { openScoreLogError(nullptr, buzz::ScoreLogError("scores.log", "Permission denied")); },
       &read, &boxes));
   QVERIFY(!read.filter(QStringLiteral("Error in the score log file")).isEmpty());
 

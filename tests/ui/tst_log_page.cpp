@@ -291,7 +291,7 @@ void LogPageTest::unwritableCharacterRefusesSave() {
   SeenBox box;
   answerNextBox(box, "OK");
   QTest::mouseClick(rig.button("saveLog"), Qt::LeftButton);
-  QVERIFY(box.seen);
+  QTRY_VERIFY(box.seen);
   QVERIFY2(box.text.contains("☃") && box.text.contains("2"), qPrintable(box.text));
   QCOMPARE(rig.file(), bytes);
   QCOMPARE(rig.views.refreshes, refreshes);
@@ -330,7 +330,7 @@ void LogPageTest::failedSaveKeepsOldLog() {
   SeenBox box;
   answerNextBox(box, "OK");
   QTest::mouseClick(rig.button("saveLog"), Qt::LeftButton);
-  QVERIFY(box.seen);
+  QTRY_VERIFY(box.seen);
   QCOMPARE(box.caption, QStringLiteral("Error"));
   QVERIFY2(box.text.contains("scores.log") && box.text.contains(cause), qPrintable(box.text));
 
@@ -359,7 +359,7 @@ void LogPageTest::unreadableLogBlocksSave() {
   SeenBox box;
   answerNextBox(box, "OK");
   QVERIFY(rig.page->OnSetActive());
-  QVERIFY(box.seen);
+  QTRY_VERIFY(box.seen);
   QVERIFY(box.text.contains("scores.log"));
   QVERIFY(!rig.button("saveLog")->isEnabled());
   QVERIFY(rig.editor()->isReadOnly());

@@ -275,7 +275,7 @@ void ResultsTest::saveWritesEveryKind() {
   bool answered = false;
   answerSaveDialog(path, &answered, kind);
   QTest::mouseClick(child<QPushButton>(window, "saveResults"), Qt::LeftButton);
-  QVERIFY(answered);
+  QTRY_VERIFY(answered);
   QFile f(path);
   QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
   const QByteArray bytes = f.readAll();

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "UiTestSupport.h"
 #include "app/ConsoleApp.h"
 #include "app/GameChoiceDialog.h"
 #include "app/LastGame.h"
@@ -43,17 +44,14 @@ struct Run {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* dlg = qobject_cast<GameChoiceDialog*>(modal)) {
         onDialog(*dlg);
-      } else if (auto* sheet = qobject_cast<MainWindow*>(modal)) {
-        if (sheetDone || !sheet->isVisible()) return;
-        sheetDone = true;
-        if (onSheet) onSheet(*sheet);
-        // Clicked from a timer of its own: this one must be free to answer
-        // the exit question inside the box's loop.
-        QTimer::singleShot(0, sheet, [sheet] {
-          QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
-        });
       } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         if (box->objectName() == "exitQuestion") box->findChild<QPushButton*>("yes")->click();
+      } else if (MainWindow* sheet = modal == nullptr ? shownSheet() : nullptr) {
+        if (sheetDone) return;
+        sheetDone = true;
+        if (onSheet) onSheet(*sheet);
+        // The exit question opens and is answered by a later tick.
+        QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
       }
     });
     poll.start(30);

@@ -20,6 +20,7 @@
 #include "engine/BrainzionEngine.h"
 #include "engine/QuestionEngine.h"
 #include "game/BrainRingPage.h"
+#include "game/GameBoxes.h"
 #include "game/GamePage.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
@@ -148,16 +149,23 @@ void SheetTest::okClosesOnlyWhileRegistrationNeverShown() {
   BoxSeen exit;
   if (closes) answerNextBox("Да", &exit);
   QTest::mouseClick(child<QPushButton>(&sheet, "ok"), Qt::LeftButton);
-  QCOMPARE(!sheet.isVisible(), closes);
-  QCOMPARE(exit.seen, closes);
-  if (closes) QCOMPARE(sheet.result(), int(QDialog::Accepted));
+  if (closes) {
+    QTRY_VERIFY(exit.seen);
+    QTRY_VERIFY(!sheet.isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+  } else {
+    // Refused by the registration page: no question opens at all.
+    QVERIFY(!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 200));
+    QVERIFY(sheet.isVisible());
+    QVERIFY(!exit.seen);
+  }
 
   // Cancel closes in every state, once the question is answered "Да".
   if (!closes) {
     answerNextBox("Да", &exit);
     QTest::mouseClick(child<QPushButton>(&sheet, "cancel"), Qt::LeftButton);
-    QVERIFY(exit.seen);
-    QVERIFY(!sheet.isVisible());
+    QTRY_VERIFY(exit.seen);
+    QTRY_VERIFY(!sheet.isVisible());
   }
 }
 
@@ -170,6 +178,8 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   auto* start = child<QPushButton>(sheet.gamePage(), "start");
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Escape);
+  // The exit question would be open by now: boxes open and return.
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(sheet.isVisible());
 
   // Back from another page the keys go to the game page again.
@@ -177,6 +187,7 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   sheet.tabs()->setCurrentIndex(0);
   QVERIFY(sheet.gamePage()->isAncestorOf(QApplication::focusWidget()));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QVERIFY(sheet.isVisible());
 
   sheet.tabs()->setCurrentIndex(1);
@@ -187,8 +198,8 @@ void SheetTest::escapeIsSwallowedOnTheGamePageOnly() {
   BoxSeen exit;
   answerNextBox("Да", &exit);
   QTest::keyClick(edit, Qt::Key_Escape);
-  QVERIFY(exit.seen);
-  QVERIFY(!sheet.isVisible());
+  QTRY_VERIFY(exit.seen);
+  QTRY_VERIFY(!sheet.isVisible());
   QCOMPARE(sheet.result(), int(QDialog::Rejected));
 }
 
@@ -458,8 +469,8 @@ void SheetTest::verdictBoxAnswers() {
   // A press while the question is read answers it. The key returns with the
   // box open: nothing waits inside it.
   QTest::keyClick(start, Qt::Key_1);
-  QTRY_VERIFY(page->verdictBox() != nullptr);
-  QMessageBox* box = page->verdictBox();
+  QTRY_VERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  QMessageBox* box = sheet.gameBoxes()->verdictBox();
   QTRY_COMPARE(QApplication::activeModalWidget(), box);
   QCOMPARE(box->text(), QString("Отвечает Анна (кнопка 1). Ответ зачтен?"));
   QStringList buttons;
@@ -481,7 +492,7 @@ void SheetTest::verdictBoxAnswers() {
       if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
     }
   }
-  QCOMPARE(page->verdictBox(), nullptr);
+  QCOMPARE(sheet.gameBoxes()->verdictBox(), nullptr);
   QTRY_VERIFY(open.isNull());
   QVERIFY(!rig.console->facts().snapshot().verdict.has_value());
   QCOMPARE(child<DisplayLabel>(page, "status")->text(), QString());
@@ -499,12 +510,12 @@ void SheetTest::verdictGivenElsewhereClosesTheBox() {
   GamePage* page = sheet.gamePage();
   QVERIFY(!rig.console->giveVerdict(buzz::Verdict::Yes));  // nothing asked yet
   QVERIFY(rig.console->keyboard()->injectPress(0));
-  QTRY_VERIFY(page->verdictBox() != nullptr);
-  const QPointer<QMessageBox> box(page->verdictBox());
+  QTRY_VERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  const QPointer<QMessageBox> box(sheet.gameBoxes()->verdictBox());
   // A second screen answers first; the page's box closes without answering.
   QVERIFY(rig.console->giveVerdict(buzz::Verdict::Yes));
   QVERIFY(!rig.console->giveVerdict(buzz::Verdict::No));
-  QCOMPARE(page->verdictBox(), nullptr);
+  QCOMPARE(sheet.gameBoxes()->verdictBox(), nullptr);
   QTRY_VERIFY(box.isNull());
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QCOMPARE(rig.logLines().last(), QString("0|Анна|1|200|10"));
@@ -522,15 +533,15 @@ void SheetTest::undoKeysAreOffWhileTheVerdictBoxIsOpen() {
   GamePage* page = sheet.gamePage();
   auto* start = child<QPushButton>(page, "start");
   QVERIFY(rig.console->keyboard()->injectPress(0));
-  QTRY_VERIFY(page->verdictBox() != nullptr);
-  QTRY_COMPARE(QApplication::activeModalWidget(), page->verdictBox());
+  QTRY_VERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  QTRY_COMPARE(QApplication::activeModalWidget(), sheet.gameBoxes()->verdictBox());
   const QStringList before = rig.logLines();
-  QTest::keyClick(page->verdictBox(), Qt::Key_Z, Qt::ControlModifier);
-  QTest::keyClick(page->verdictBox(), Qt::Key_Y, Qt::ControlModifier);
+  QTest::keyClick(sheet.gameBoxes()->verdictBox(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(sheet.gameBoxes()->verdictBox(), Qt::Key_Y, Qt::ControlModifier);
   QCOMPARE(rig.logLines(), before);
   QCOMPARE(child<QLabel>(page, "row0_score")->text(), QString("30"));
-  QVERIFY(page->verdictBox() != nullptr);
-  QTest::keyClick(page->verdictBox(), Qt::Key_Escape);
+  QVERIFY(sheet.gameBoxes()->verdictBox() != nullptr);
+  QTest::keyClick(sheet.gameBoxes()->verdictBox(), Qt::Key_Escape);
   QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   // Without the box the same key takes the score back.
   sheet.activateWindow();
@@ -559,7 +570,8 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   bool fromF1 = false;
   closeAbout(&fromF1);
   QTest::keyClick(child<QPushButton>(sheet.gamePage(), "start"), Qt::Key_F1);
-  QVERIFY(fromF1);
+  QTRY_VERIFY(fromF1);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   // The one version the build sets.
   QCOMPARE(title, QString("buzzpanel " BUZZPANEL_PROJECT_VERSION));
 
@@ -570,7 +582,8 @@ void SheetTest::aboutBoxOpensFromF1AndTheContextMenu() {
   QCOMPARE(sheet.contextMenuPolicy(), Qt::ActionsContextMenu);
   QCOMPARE(action->text(), QString("&About buzzpanel..."));
   action->trigger();
-  QVERIFY(fromMenu);
+  QTRY_VERIFY(fromMenu);
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
   QVERIFY(sheet.isVisible());
 }
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "UiTestSupport.h"
 #include "app/ConsoleApp.h"
 #include "app/DocumentsFolder.h"
 #include "app/GameChoiceDialog.h"
@@ -469,6 +470,7 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
   const QString oldCwd = QDir::currentPath();
   QDir::setCurrent(dir.path());
   QString caption, left, right;
+  bool modal = true;
   QTimer::singleShot(50, [&] {
     auto* dlg = qobject_cast<GameChoiceDialog*>(QApplication::activeModalWidget());
     QVERIFY(dlg != nullptr);
@@ -477,9 +479,11 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* sheet = qobject_cast<MainWindow*>(QApplication::activeModalWidget());
-    if (sheet == nullptr || !sheet->isVisible()) return;
+    MainWindow* sheet = shownSheet();
+    if (sheet == nullptr) return;
     poll.stop();
+    // A window of the application's loop: nothing runs it modal.
+    modal = sheet->isModal() || QApplication::activeModalWidget() != nullptr;
     caption = sheet->windowTitle();
     left = sheet->findChild<QLabel*>("row0_score")->text();
     right = sheet->findChild<QLabel*>("row1_score")->text();
@@ -492,6 +496,7 @@ void StartupTest::chosenFormatStartsWithTheLoggedScores() {
   QDir::setCurrent(oldCwd);
   QCOMPARE(rc, 0);
   QCOMPARE(caption, QString("Брейн-Ринг"));
+  QVERIFY(!modal);
   QCOMPARE(left, QString("3"));
   QCOMPARE(right, QString("1"));
 }

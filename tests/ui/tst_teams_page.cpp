@@ -365,7 +365,7 @@ void TeamsPageTest::resetQuestion() {
   SeenBox box;
   answerNextBox(box, answer);
   QTest::mouseClick(rig.button("resetScore"), Qt::LeftButton);
-  QVERIFY(box.seen);
+  QTRY_VERIFY(box.seen);
   QCOMPARE(box.caption, QStringLiteral("Вопрос"));
   QCOMPARE(box.text, QStringLiteral("Вы уверены, что хотите сбросить текущий счет?"));
   QCOMPARE(lines(rig.log), logged);
@@ -544,7 +544,7 @@ void TeamsPageTest::logFailureShowsBoxAndKeepsWorking() {
   answerNextBox(box, "OK");
   rig.type(rig.name(1), "B");
   rig.leave();
-  QVERIFY(box.seen);
+  QTRY_VERIFY(box.seen);
   QCOMPARE(box.caption, QStringLiteral("Error"));
   QVERIFY2(box.text.contains("scores.log") && box.text.contains("Permission denied"),
            qPrintable(box.text));
@@ -553,7 +553,7 @@ void TeamsPageTest::logFailureShowsBoxAndKeepsWorking() {
   SeenBox second;
   answerNextBox(second, "OK");
   QTest::mouseClick(rig.button("presentation"), Qt::LeftButton);
-  QVERIFY(second.seen);
+  QTRY_VERIFY(second.seen);
   QVERIFY(!rig.ctx.teams.presentationMode());
   QCOMPARE(rig.button("presentation")->text(), QStringLiteral("Начать"));
 

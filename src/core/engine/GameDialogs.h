@@ -7,7 +7,7 @@
 
 namespace buzz {
 
-// The boxes of the game, owned by the one page the quiz master works on.
+// The boxes of the game, owned by the one window the quiz master works on.
 // Texts are UTF-8. Every call opens or closes a box and returns at once: the
 // engine waits in a state of its own (judging, a false start), the timers
 // keep running, and the answer comes back through the console.

@@ -2,9 +2,9 @@
 
 namespace buzz {
 
-// Timers by id on the game page, with the platform's semantics: setTimer
-// (re)starts a periodic timer, replacing one with the same id; a one-shot
-// timer is one whose handler kills it.
+// Timers by id for the console (the front end's ConsoleTimers), with the platform's semantics:
+// setTimer (re)starts a periodic timer, replacing one with the same id; a one-shot timer is one
+// whose handler kills it.
 class TimerHost {
  public:
   virtual ~TimerHost() = default;

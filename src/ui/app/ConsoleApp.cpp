@@ -16,6 +16,7 @@
 #include "BuildInfo.h"
 #include "LanAttachment.h"
 #include "SyncedSource.h"
+#include "app/ConsoleTimers.h"
 #include "app/DeviceAccessNotice.h"
 #include "app/DeviceBindingStore.h"
 #include "app/DocumentsFolder.h"
@@ -247,7 +248,9 @@ int ConsoleApp::run(const QStringList& args) {
   // Which device button plays as which box button; the sheet assigns them.
   DeviceBindingStore deviceBindings(settingsFile_);
 
-  MainWindow sheet(FormatNames::name(console.format()), console);
+  // The game's timers are the application's; the window is their view.
+  ConsoleTimers timers(console);
+  MainWindow sheet(FormatNames::name(console.format()), console, nullptr, &timers);
   if (gamepads) {
     sheet.setInputDevices(gamepads->source(), deviceBindings);
     new DeviceAccessNotice(gamepads->source(), &sheet);  // the sheet owns it
@@ -268,7 +271,13 @@ int ConsoleApp::run(const QStringList& args) {
   sheet.addAction(lanAction);
   if (opt.lan) QTimer::singleShot(0, &lanPanel, &LanPanel::turnOn);
   lan.setResultsRoute(&sheet.results().route());
-  sheet.exec();
+  // A top-level window in the application's one loop: no box of the game
+  // runs a loop of its own, and the program ends when the window closes,
+  // whatever other window (the board, "Итоги") is still open.
+  QObject::connect(&sheet, &QDialog::finished, qApp, [] { QCoreApplication::exit(0); });
+  sheet.show();
+  QApplication::exec();
+  timers.stopAll();
   lan.setResultsRoute(nullptr);  // the sheet and its results go first
   return 0;
 }

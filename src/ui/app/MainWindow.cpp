@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -16,9 +16,11 @@
 #include <algorithm>
 
 #include "app/AboutBox.h"
+#include "app/ConsoleTimers.h"
 #include "board/AudienceBoard.h"
 #include "console/Console.h"
 #include "game/BrainRingPage.h"
+#include "game/GameBoxes.h"
 #include "game/GamePage.h"
 #include "log/ProtocolPage.h"
 #include "results/ResultsFeed.h"
@@ -28,6 +30,7 @@
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/OpenModal.h"
 
 namespace {
 constexpr int kGameTab = 0;
@@ -35,8 +38,10 @@ constexpr int kTeamsTab = 1;
 constexpr int kLogTab = 2;
 }  // namespace
 
-MainWindow::MainWindow(const QString& caption, buzz::Console& console, QWidget* parent)
-    : QDialog(parent), console_(console) {
+MainWindow::MainWindow(const QString& caption, buzz::Console& console, QWidget* parent,
+                       ConsoleTimers* timers)
+    : QDialog(parent), console_(console), timers_(timers) {
+  if (timers_ == nullptr) timers_ = new ConsoleTimers(console, this);
   setObjectName("mainSheet");
   setFont(buzzui::dialogFont());
   setWindowTitle(caption);
@@ -52,6 +57,8 @@ MainWindow::MainWindow(const QString& caption, buzz::Console& console, QWidget* 
   else
     m_pGame = new GamePage(console, this);
   m_pGame->setPresentationHooks(m_teams);
+  boxes_ = new GameBoxes(console, this);
+  timers_->onLogError([this](const buzz::ScoreLogError& e) { boxes_->showLogError(e); });
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("tabs");
@@ -124,8 +131,10 @@ MainWindow::~MainWindow() {
   }
   console_.setTeamViews(nullptr);
   disconnect(tabs_, nullptr, this, nullptr);
-  // The game page goes first: its timers must not fire into the other pages
-  // while they are torn down.
+  // The game ends with its window: no timer may fire into the pages while
+  // they are torn down, nor open a box on a page that is gone.
+  timers_->stopAll();
+  timers_->onLogError(nullptr);
   delete m_pGame;
   m_pGame = nullptr;
 }
@@ -139,15 +148,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::OnInitDialog() {
-  m_pGame->OnInitDialog();
+  m_pGame->OnInitDialog(*timers_, *boxes_);
   try {
     console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(this, e);
+    openScoreLogError(this, e);
   }
   if (console_.replayError()) {
     // Once the window stands, so the box has an owner on screen.
-    QTimer::singleShot(0, this, [this] { showScoreLogError(this, *console_.replayError()); });
+    QTimer::singleShot(0, this, [this] { openScoreLogError(this, *console_.replayError()); });
   }
 }
 
@@ -168,51 +177,62 @@ void MainWindow::onOk() {
   // The game page always accepts; a page never shown has nothing to apply.
   if (m_teams->pageExists() && !m_teams->OnApply()) return;
   if (logPageShown_ && !m_log->OnApply()) return;
-  if (!mayClose()) return;
-  accept();
+  askToClose(QDialog::Accepted);
 }
 
 void MainWindow::reject() {
   // Esc, Cancel, the close box and the system menu's Close all end here: one
   // stray key must not end the game in front of the hall.
-  if (!mayClose()) return;
-  QDialog::reject();
+  askToClose(QDialog::Rejected);
 }
 
-bool MainWindow::mayClose() {
+void MainWindow::askToClose(int result) {
   // A second way of closing while the question is open waits for its answer.
-  if (asking_) return false;
-  const QScopedValueRollback<bool> asking(asking_, true);
-  QMessageBox box(QMessageBox::Question, tr("Вопрос"), tr("Вы уверены, что хотите выйти?"),
-                  QMessageBox::NoButton, this);
-  box.setObjectName(QStringLiteral("exitQuestion"));
-  QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(tr("Нет"), QMessageBox::NoRole);
+  if (asking_) return;
+  asking_ = true;
+  auto* box = new QMessageBox(QMessageBox::Question, tr("Вопрос"),
+                              tr("Вы уверены, что хотите выйти?"), QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("exitQuestion"));
+  QPushButton* yes = box->addButton(tr("Да"), QMessageBox::YesRole);
+  QPushButton* no = box->addButton(tr("Нет"), QMessageBox::NoRole);
   yes->setObjectName(QStringLiteral("yes"));
   no->setObjectName(QStringLiteral("no"));
-  box.setDefaultButton(no);
-  box.setEscapeButton(no);
-  box.exec();
-  if (box.clickedButton() != yes) return false;
-  // Leaving the protocol page settles its edits, so only that page in front
-  // can still hold some.
-  return m_log->OnKillActive();
+  box->setDefaultButton(no);
+  box->setEscapeButton(no);
+  openBox(box, this, [this, yes, result](QAbstractButton* clicked) {
+    if (clicked != yes) {
+      asking_ = false;
+      return;
+    }
+    // Leaving the protocol page settles its edits, so only that page in front
+    // can still hold some.
+    m_log->settleEdits([this, result](bool mayLeave) {
+      asking_ = false;
+      if (mayLeave) done(result);
+    });
+  });
 }
 
 void MainWindow::onTabChanged(int index) {
   if (currentTab_ == kLogTab && index != kLogTab && m_log->hasUnsavedEdits()) {
     // The protocol stays in front while it is asked about; "Отмена" keeps it there.
-    const QSignalBlocker quiet(tabs_);
-    tabs_->setCurrentIndex(kLogTab);
-    if (!m_log->OnKillActive()) return;
-    tabs_->setCurrentIndex(index);
+    {
+      const QSignalBlocker quiet(tabs_);
+      tabs_->setCurrentIndex(kLogTab);
+    }
+    m_log->settleEdits([this, index](bool mayLeave) {
+      if (!mayLeave) return;
+      // Through this slot again, now without edits.
+      tabs_->setCurrentIndex(index);
+    });
+    return;
   }
   // The pages report their own file errors; this only keeps one that slipped
   // through from ending the console.
   try {
     switchPages(index);
   } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(this, e);
+    openScoreLogError(this, e);
   }
 }
 
@@ -295,6 +315,5 @@ void MainWindow::setBoardResults(bool on) {
 }
 
 void MainWindow::showAbout() {
-  AboutBox about(this);
-  about.exec();
+  openModal(new AboutBox(this), this);
 }

@@ -8,6 +8,8 @@ class QAction;
 class QDialogButtonBox;
 class QTabWidget;
 class AudienceBoard;
+class ConsoleTimers;
+class GameBoxes;
 class GamePage;
 class RegistrationPage;
 class ProtocolPage;
@@ -26,6 +28,11 @@ class InputDeviceSource;
 // and shows a score log the console could not replay. It is the team table's
 // views.
 //
+// It is a top-level window shown with show(), never run with exec(): the
+// application's one event loop drives it, and finished() says it closed
+// (Accepted for OK, Rejected otherwise). It stays a QDialog for the keys a
+// dialog has: Esc asks to close, Enter presses the page's default button.
+//
 // Closing: Cancel, the close box, the system menu's Close and Esc (Esc on the
 // game page never reaches the window) ask "Вы уверены, что хотите выйти?";
 // only "Да" closes, "Нет" is the default. OK asks each page that has been
@@ -33,15 +40,20 @@ class InputDeviceSource;
 // question) only while it was never shown. Unsaved edits of the protocol are
 // saved or dropped as the quiz master answers before the window closes or
 // another page is shown; "Отмена" keeps the protocol page and its edits.
+// Every box opens and returns (OpenModal.h); the answer continues the flow.
 class MainWindow : public QDialog, public buzz::TeamViews {
   Q_OBJECT
  public:
-  // console must outlive the sheet.
-  MainWindow(const QString& caption, buzz::Console& console, QWidget* parent = nullptr);
+  // console must outlive the sheet. timers drive the game once the window is
+  // first shown; they are stopped when the sheet goes and must outlive it.
+  // Without them the sheet makes its own.
+  MainWindow(const QString& caption, buzz::Console& console, QWidget* parent = nullptr,
+             ConsoleTimers* timers = nullptr);
   ~MainWindow() override;
 
-  // Asks the exit question (and the protocol's, if it has unsaved edits)
-  // before it closes; every way of closing the window comes here.
+  // Opens the exit question (and then the protocol's, if it has unsaved
+  // edits) and returns; the window closes once both are answered so. Every
+  // way of closing the window comes here.
   void reject() override;
 
   // Game page rows, registration rows, then row enabling and the row layout;
@@ -49,6 +61,8 @@ class MainWindow : public QDialog, public buzz::TeamViews {
   void refreshTeamViews(const buzz::TeamTable& table) override;
 
   GamePage* gamePage() const { return m_pGame; }
+  // The game's boxes (the verdict, the false start, the errors), over this window.
+  GameBoxes* gameBoxes() const { return boxes_; }
   RegistrationPage* teamsPage() const { return m_teams; }
   // Gamepads and the like: puts "press to assign" on the registration page.
   // Once; source and store are not owned and must outlive the sheet.
@@ -81,12 +95,15 @@ class MainWindow : public QDialog, public buzz::TeamViews {
  private:
   void OnInitDialog();
   void onOk();
-  // The exit question, then the protocol's edits. True: the window may close.
-  bool mayClose();
+  // The exit question, then the protocol's edits; the window closes with
+  // result once both let it. A second call while they are open does nothing.
+  void askToClose(int result);
   void onTabChanged(int index);
   void switchPages(int index);
 
   buzz::Console& console_;
+  ConsoleTimers* timers_ = nullptr;
+  GameBoxes* boxes_ = nullptr;
   GamePage* m_pGame = nullptr;
   RegistrationPage* m_teams = nullptr;
   DeviceAssignColumn* deviceColumn_ = nullptr;

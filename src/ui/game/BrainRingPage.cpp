@@ -97,8 +97,8 @@ void BrainRingPage::buildTemplate108() {
   // Rows 2..7, the column headers and the picture checkbox have no control here.
 }
 
-bool BrainRingPage::OnInitDialog() {
-  GamePage::OnInitDialog();
+bool BrainRingPage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
+  GamePage::OnInitDialog(timers, boxes);
   scoreFont_ = buzzui::cellHeightFont("Arial", 144, QFont::Bold);
   nameFont_ = buzzui::cellHeightFont("Arial", 48, QFont::Bold);
   for (int i = 0; i < console_.teamTable().teamCount() && i < 2; ++i) {

@@ -11,7 +11,7 @@ class BrainRingPage : public GamePage {
  public:
   explicit BrainRingPage(buzz::Console& console, QWidget* parent = nullptr);
 
-  bool OnInitDialog() override;
+  bool OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) override;
   void LayOutTeamRows() override {}
 
  private:

@@ -3,24 +3,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QTimer>
 #include <ostream>
 #include <utility>
 
 #include "console/Console.h"
 #include "engine/PressOrderText.h"
 #include "engine/QuestionEngine.h"
+#include "game/GameBoxes.h"
 #include "game/KeyboardEmulation.h"
 #include "game/PressOrderView.h"
 #include "game/QtGameTexts.h"
 #include "log/ScoreLogError.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/DisplayLabel.h"
-#include "widgets/ErrorBox.h"
 #include "widgets/FitText.h"
 #include "widgets/FontUtil.h"
 
@@ -86,16 +84,9 @@ GamePage::GamePage(buzz::Console& console, QWidget* parent, int templateId)
 }
 
 GamePage::~GamePage() {
-  // The engine must not run on a half-destroyed page, nor write to it.
-  for (QTimer* t : timers_) {
-    if (t != nullptr) t->stop();
-  }
+  // The engine must not write to a half-destroyed page.
   console_.display().unsubscribe(*this);
   console_.facts().unsubscribe(*this);
-  // A box still open answers nothing once the page is going.
-  for (QMessageBox* box : {verdictBox_.data(), falseStartBox_.data(), errorBox_.data()}) {
-    if (box != nullptr) box->disconnect(this);
-  }
 }
 
 void GamePage::buildUndoAndPressOrder() {
@@ -208,12 +199,6 @@ void GamePage::finishConstruction() {
   console_.display().syncTo(*this);
   console_.facts().subscribe(*this);
   onFact(buzz::fact::History{}, console_.facts().snapshot());
-  for (int id = 0; id < static_cast<int>(timers_.size()); ++id) {
-    auto* t = new QTimer(this);
-    t->setTimerType(Qt::PreciseTimer);
-    connect(t, &QTimer::timeout, this, [this, id] { onTimerFired(id); });
-    timers_[static_cast<std::size_t>(id)] = t;
-  }
   connectCommands();
 }
 
@@ -244,8 +229,7 @@ void GamePage::runGuarded(Command command) {
 }
 
 void GamePage::showLogError(const buzz::ScoreLogError& e) {
-  // Presses keep coming while it is open and may fail on the same file again.
-  if (errorBox_ == nullptr) errorBox_ = openScoreLogError(this, e);
+  if (boxes_ != nullptr) boxes_->showLogError(e);
 }
 
 void GamePage::setPresentationHooks(buzz::PresentationHooks* hooks) {
@@ -269,9 +253,10 @@ QString GamePage::formatWord(std::string_view key) {
   return tr(std::string(key).c_str());
 }
 
-bool GamePage::OnInitDialog() {
+bool GamePage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
   if (initStarted_) return true;
   initStarted_ = true;
+  boxes_ = &boxes;
   new KeyboardEmulation(this, console_.keyboard());
 
   for (DisplayLabel* d : {clockTens_, clockOnes_, clockSingle_}) {
@@ -319,7 +304,7 @@ bool GamePage::OnInitDialog() {
   }
 
   // Box, timers, displays, the teams and the first reset.
-  runGuarded([this] { console_.start(*this, *this); });
+  runGuarded([this, &timers, &boxes] { console_.start(timers, boxes); });
   return true;
 }
 
@@ -399,26 +384,6 @@ void GamePage::LayOutTeamRows() {
 void GamePage::OnPicture() {
   // The whole window, so the picture on the projector behind shows through.
   window()->setWindowOpacity(picture_->isChecked() ? 0.5 : 1.0);
-}
-
-void GamePage::onTimerFired(int id) {
-  try {
-    console_.fireTimer(id);
-  } catch (const buzz::ScoreLogError& e) {
-    showLogError(e);
-  }
-}
-
-// --- buzz::TimerHost ---
-
-void GamePage::setTimer(int id, int milliseconds) {
-  if (id < 0 || id >= static_cast<int>(timers_.size())) return;
-  timers_[static_cast<std::size_t>(id)]->start(milliseconds);
-}
-
-void GamePage::killTimer(int id) {
-  if (id < 0 || id >= static_cast<int>(timers_.size())) return;
-  timers_[static_cast<std::size_t>(id)]->stop();
 }
 
 // --- buzz::GamePage ---
@@ -503,76 +468,4 @@ void GamePage::setRowEnabled(int row, bool enabled) {
   r.button->setEnabled(enabled);
   r.score->setEnabled(enabled);
   if (brainzion()) r.money->setEnabled(enabled);
-}
-
-void GamePage::openBox(QMessageBox* box) {
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  // As exec() would: no other window of the console takes input meanwhile;
-  // the page's timers keep running.
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
-}
-
-void GamePage::openVerdict(const buzz::fact::VerdictRequested& request) {
-  closeVerdict();
-  auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(request.caption),
-                              QString::fromStdString(request.text), QMessageBox::NoButton, this);
-  box->setObjectName("verdict");
-  static constexpr std::array<const char*, 3> kNames = {"yes", "no", "cancel"};
-  static constexpr std::array<QMessageBox::ButtonRole, 3> kRoles = {
-      QMessageBox::YesRole, QMessageBox::NoRole, QMessageBox::RejectRole};
-  std::array<QPushButton*, 3> buttons{};
-  for (std::size_t k = 0; k < buttons.size(); ++k) {
-    if (request.choices[k].empty()) continue;
-    buttons[k] = box->addButton(QString::fromStdString(request.choices[k]), kRoles[k]);
-    buttons[k]->setObjectName(kNames[k]);
-  }
-  if (buttons[0] != nullptr) box->setDefaultButton(buttons[0]);
-  // Esc and the close box count as Cancel.
-  if (buttons[2] != nullptr) box->setEscapeButton(buttons[2]);
-  connect(box, &QDialog::finished, this, [this, box, buttons] {
-    // Closed by a verdict given elsewhere: that one counted.
-    if (verdictBox_ != box) return;
-    verdictBox_ = nullptr;
-    buzz::Verdict v = buzz::Verdict::Cancel;
-    if (box->clickedButton() == buttons[0]) v = buzz::Verdict::Yes;
-    if (box->clickedButton() == buttons[1]) v = buzz::Verdict::No;
-    console_.giveVerdict(v);
-  });
-  verdictBox_ = box;
-  openBox(box);
-}
-
-void GamePage::closeVerdict() {
-  QMessageBox* box = verdictBox_;
-  verdictBox_ = nullptr;
-  if (box != nullptr) box->done(QDialog::Rejected);
-}
-
-void GamePage::openFalseStart(const std::string& text, const std::string& caption) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption),
-                              QString::fromStdString(text), QMessageBox::Ok, this);
-  box->setObjectName("falseStart");
-  connect(box, &QDialog::finished, this, [this, box] {
-    if (falseStartBox_ != box) return;
-    falseStartBox_ = nullptr;
-    console_.dismissFalseStart();
-  });
-  falseStartBox_ = box;
-  openBox(box);
-}
-
-void GamePage::closeFalseStart() {
-  QMessageBox* box = falseStartBox_;
-  falseStartBox_ = nullptr;
-  if (box != nullptr) box->done(QDialog::Accepted);
-}
-
-void GamePage::showError(const std::string& text, const std::string& caption) {
-  // One at a time: presses keep arriving while it is open and may fail again.
-  if (errorBox_ != nullptr) return;
-  auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption),
-                              QString::fromStdString(text), QMessageBox::Ok, this);
-  errorBox_ = box;
-  openBox(box);
 }

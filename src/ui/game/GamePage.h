@@ -1,25 +1,21 @@
 #pragma once
 
 #include <QFont>
-#include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <string_view>
 
 #include "engine/FactListener.h"
-#include "engine/GameDialogs.h"
 #include "engine/GameView.h"
-#include "platform/TimerHost.h"
 
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTimer;
 class DisplayLabel;
+class GameBoxes;
 class PressOrderView;
 namespace buzz {
 struct AppContext;
@@ -28,6 +24,7 @@ class PresentationHooks;
 class QuestionEngine;
 class ScoreLogError;
 class TeamTable;
+class TimerHost;
 }  // namespace buzz
 
 // The four labels of one team row on the game page.
@@ -40,19 +37,15 @@ struct TeamRowLabels {
 
 // The game page of "Брейнцион", "Своя Игра" and "Мультибрейн" (template 107):
 // the big clock, the team rows, the status and answering-team lines and the
-// quiz master's commands. It adapts the console to Qt: it follows the
-// engine's display as a view, owns the game's modal boxes and its timers, and
-// hands the quiz master's clicks to the console.
+// quiz master's commands. It is a view: it follows the engine's display and
+// hands the quiz master's clicks to the console. The game's timers
+// (ConsoleTimers) and its boxes (GameBoxes) are not the page's.
 //
 // The controls exist from construction; OnInitDialog, which the main sheet
 // runs when it is first shown, registers the page for keyboard emulation,
-// sets up fonts and captions and starts the console's game (box, 10 ms
-// timers, reset).
-class GamePage : public QWidget,
-                 public buzz::GameView,
-                 public buzz::GameDialogs,
-                 public buzz::TimerHost,
-                 public buzz::FactListener {
+// sets up fonts and captions and starts the console's game on the timers and
+// boxes it is given (box, 10 ms timers, reset).
+class GamePage : public QWidget, public buzz::GameView, public buzz::FactListener {
   Q_OBJECT
  public:
   static constexpr int kRows = 8;
@@ -64,8 +57,11 @@ class GamePage : public QWidget,
   explicit GamePage(buzz::Console& console, QWidget* parent = nullptr);
   ~GamePage() override;
 
-  // Always true: the link accepts absent ports and retries them.
-  virtual bool OnInitDialog();
+  // Starts the game on timers and boxes, which must outlive the game's run
+  // (the sheet stops the timers before the page goes); a command's score-log
+  // error is shown in boxes. Always true: the link accepts absent ports and
+  // retries them.
+  virtual bool OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes);
   // The page became the visible one: redraws the clock digits.
   bool OnSetActive();
   // Places the rows of named teams and sizes the row font (empty on the
@@ -98,19 +94,8 @@ class GamePage : public QWidget,
   void focusRestartButton() override;
   void setRowEnabled(int row, bool enabled) override;
 
-  // buzz::GameDialogs: each box is shown modal and returns at once; its
-  // answer goes to the console when it closes.
-  void openVerdict(const buzz::fact::VerdictRequested& request) override;
-  void closeVerdict() override;
-  void openFalseStart(const std::string& text, const std::string& caption) override;
-  void closeFalseStart() override;
-  void showError(const std::string& text, const std::string& caption) override;
-  // The verdict box while it is open, else null.
-  QMessageBox* verdictBox() const { return verdictBox_; }
-
-  // buzz::TimerHost
-  void setTimer(int id, int milliseconds) override;
-  void killTimer(int id) override;
+  // A score-log error a command let out, in the boxes' error box.
+  void showLogError(const buzz::ScoreLogError& e);
 
   // buzz::FactListener: the press order of the question and what
   // "Отменить" and "Вернуть" can do.
@@ -163,10 +148,6 @@ class GamePage : public QWidget,
  private:
   void buildTemplate107();
   void OnPicture();
-  void onTimerFired(int id);
-  // Shows box modal without waiting; it deletes itself once closed.
-  void openBox(QMessageBox* box);
-  void showLogError(const buzz::ScoreLogError& e);
   // "Отменить", "Вернуть" and the press order, in the free space under "Сбросить".
   void buildUndoAndPressOrder();
   void showPressOrder(const buzz::GameSnapshot& now);
@@ -174,13 +155,10 @@ class GamePage : public QWidget,
   template <typename Command>
   void runGuarded(Command command);
 
-  std::array<QTimer*, 4> timers_{};
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   PressOrderView* pressOrder_ = nullptr;
-  QPointer<QMessageBox> verdictBox_;
-  QPointer<QMessageBox> falseStartBox_;
-  QPointer<QMessageBox> errorBox_;
+  GameBoxes* boxes_ = nullptr;  // from OnInitDialog on
   bool initStarted_ = false;
   bool applyingDisplay_ = false;  // the engine's display is being shown, not chosen
 };

@@ -1,5 +1,6 @@
 #include "log/ProtocolPage.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "text/Cp1251.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/OpenModal.h"
 
 using buzzui::duRect;
 
@@ -86,28 +88,34 @@ bool ProtocolPage::hasUnsavedEdits() const {
   return editor_->document()->isModified();
 }
 
-bool ProtocolPage::OnKillActive() {
-  if (!hasUnsavedEdits()) return true;
-  QMessageBox box(QMessageBox::Question, tr("Протокол"), tr("Сохранить изменения протокола?"),
-                  QMessageBox::NoButton, this);
-  box.setObjectName(QStringLiteral("protocolQuestion"));
-  QPushButton* save = box.addButton(tr("Сохранить"), QMessageBox::AcceptRole);
-  QPushButton* discard = box.addButton(tr("Не сохранять"), QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+void ProtocolPage::settleEdits(std::function<void(bool)> then) {
+  if (!hasUnsavedEdits()) {
+    then(true);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Question, tr("Протокол"),
+                              tr("Сохранить изменения протокола?"), QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("protocolQuestion"));
+  QPushButton* save = box->addButton(tr("Сохранить"), QMessageBox::AcceptRole);
+  QPushButton* discard = box->addButton(tr("Не сохранять"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box->addButton(tr("Отмена"), QMessageBox::RejectRole);
   save->setObjectName(QStringLiteral("save"));
   discard->setObjectName(QStringLiteral("discard"));
   cancel->setObjectName(QStringLiteral("cancel"));
   // Enter keeps the work; Esc and the close box keep the page.
-  box.setDefaultButton(save);
-  box.setEscapeButton(cancel);
-  box.exec();
-  if (box.clickedButton() == save) return saveEdits();
-  if (box.clickedButton() == discard) {
-    // The text goes with the next showing, which reads the file again.
-    editor_->document()->setModified(false);
-    return true;
-  }
-  return false;
+  box->setDefaultButton(save);
+  box->setEscapeButton(cancel);
+  openBox(box, this, [this, save, discard, then = std::move(then)](QAbstractButton* clicked) {
+    if (clicked == save) {
+      then(saveEdits());
+    } else if (clicked == discard) {
+      // The text goes with the next showing, which reads the file again.
+      editor_->document()->setModified(false);
+      then(true);
+    } else {
+      then(false);
+    }
+  });
 }
 
 void ProtocolPage::showLog() {
@@ -121,7 +129,7 @@ void ProtocolPage::showLog() {
     // text would replace the whole log. Saving comes back with the next good read.
     save_->setEnabled(false);
     editor_->setReadOnly(true);
-    showScoreLogError(this, e);
+    openScoreLogError(this, e);
     return;
   }
   save_->setEnabled(true);
@@ -138,14 +146,16 @@ void ProtocolPage::showLog() {
 
 void ProtocolPage::OnCurrentScore() {
   // The snapshot shows the file again, which would wipe unsaved edits.
-  if (!OnKillActive()) return;
-  try {
-    console_.writeCurrentScores();
-  } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(this, e);
-    // The lines already appended are in the file; show them.
-  }
-  showLog();
+  settleEdits([this](bool mayLeave) {
+    if (!mayLeave) return;
+    try {
+      console_.writeCurrentScores();
+    } catch (const buzz::ScoreLogError& e) {
+      openScoreLogError(this, e);
+      // The lines already appended are in the file; show them.
+    }
+    showLog();
+  });
 }
 
 void ProtocolPage::OnSaveLog() {
@@ -162,15 +172,15 @@ bool ProtocolPage::saveEdits() {
     const QString code = QString::number(ch.isEmpty() ? 0u : ch.toUcs4().value(0), 16)
                              .toUpper()
                              .rightJustified(4, '0');
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                    tr("Протокол не сохранен: в строке %1 есть символ \"%2\" (U+%3), "
-                       "которого нет в кодировке Windows-1251.\n"
-                       "Исправьте текст и сохраните снова.")
-                        .arg(line)
-                        .arg(ch, code),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("unwritableText"));
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"),
+                                tr("Протокол не сохранен: в строке %1 есть символ \"%2\" (U+%3), "
+                                   "которого нет в кодировке Windows-1251.\n"
+                                   "Исправьте текст и сохраните снова.")
+                                    .arg(line)
+                                    .arg(ch, code),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("unwritableText"));
+    openBox(box, this);
     return false;
   }
   std::optional<buzz::ScoreLogError> unread;
@@ -179,10 +189,10 @@ bool ProtocolPage::saveEdits() {
   } catch (const buzz::ScoreLogError& e) {
     // The old log is still whole; the table keeps what it had and the editor
     // keeps the quiz master's text for another try.
-    showScoreLogError(this, e);
+    openScoreLogError(this, e);
     return false;
   }
-  if (unread) showScoreLogError(this, *unread);
+  if (unread) openScoreLogError(this, *unread);
   showLog();
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -32,12 +33,13 @@ class ProtocolPage : public QWidget {
   bool OnSetActive();
   // The sheet's OK is accepted.
   bool OnApply() { return true; }
-  // The sheet is about to leave the page or to close. With unsaved edits asks
-  // what to do with them: "Сохранить" saves them (as the page's own button
-  // does), "Не сохранять" drops them, "Отмена" keeps the page and its edits.
-  // False: stay on the page, also when the save failed (the quiz master has
-  // been told why). True at once without edits.
-  bool OnKillActive();
+  // The sheet is about to leave the page or to close. With unsaved edits
+  // opens the question what to do with them and returns; once it is
+  // answered, then gets whether the page may be left: "Сохранить" saves them
+  // (as the page's own button does), "Не сохранять" drops them, "Отмена"
+  // keeps the page and its edits. then(false) also when the save failed (the
+  // quiz master is being told why). Without edits then(true) runs at once.
+  void settleEdits(std::function<void(bool mayLeave)> then);
   // The editor holds text the file does not.
   bool hasUnsavedEdits() const;
 

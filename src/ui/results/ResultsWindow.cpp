@@ -14,6 +14,7 @@
 #include "results/ResultsFeed.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/OpenModal.h"
 
 ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
     : QDialog(parent, Qt::Window), feed_(feed) {
@@ -115,25 +116,27 @@ void ResultsWindow::askAndSave() {
   const QString csv = tr("Таблица CSV (*.csv)");
   const QString standings = tr("Турнирная таблица CSV (*.csv)");
   const QString json = tr("JSON (*.json)");
-  QFileDialog dialog(this, tr("Сохранить итоги"));
-  dialog.setObjectName("saveResultsDialog");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({html, pdf, csv, standings, json});
-  dialog.setDefaultSuffix(QStringLiteral("html"));
-  dialog.selectFile(tr("итоги") + QStringLiteral(".html"));
-  connect(&dialog, &QFileDialog::filterSelected, &dialog,
-          [&dialog, html, pdf, csv, standings](const QString& f) {
-            dialog.setDefaultSuffix(f == html                    ? QStringLiteral("html")
-                                    : f == pdf                   ? QStringLiteral("pdf")
-                                    : f == csv || f == standings ? QStringLiteral("csv")
-                                                                 : QStringLiteral("json"));
+  auto* dialog = new QFileDialog(this, tr("Сохранить итоги"));
+  dialog->setObjectName("saveResultsDialog");
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setNameFilters({html, pdf, csv, standings, json});
+  dialog->setDefaultSuffix(QStringLiteral("html"));
+  dialog->selectFile(tr("итоги") + QStringLiteral(".html"));
+  connect(dialog, &QFileDialog::filterSelected, dialog,
+          [dialog, html, pdf, csv, standings](const QString& f) {
+            dialog->setDefaultSuffix(f == html                    ? QStringLiteral("html")
+                                     : f == pdf                   ? QStringLiteral("pdf")
+                                     : f == csv || f == standings ? QStringLiteral("csv")
+                                                                  : QStringLiteral("json"));
           });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  QString why;
-  if (!saveTo(dialog.selectedFiles().first(), &why, dialog.selectedNameFilter() == standings)) {
-    QMessageBox box(QMessageBox::Warning, tr("Итоги"), tr("Итоги не сохранены: %1").arg(why),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("resultsNotSaved"));
-    box.exec();
-  }
+  openModal(dialog, this, [this, dialog, standings](int result) {
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+    QString why;
+    if (saveTo(dialog->selectedFiles().first(), &why, dialog->selectedNameFilter() == standings))
+      return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Итоги"),
+                                tr("Итоги не сохранены: %1").arg(why), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("resultsNotSaved"));
+    openBox(box, this);
+  });
 }

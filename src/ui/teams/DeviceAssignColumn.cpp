@@ -146,7 +146,7 @@ void DeviceAssignColumn::onCaptured(int row, const buzz::CapturedButton& pressed
     bind(pressed, button);
     console_.refreshTeams();
   } catch (const buzz::ScoreLogError& e) {
-    showScoreLogError(&page_, e);
+    openScoreLogError(&page_, e);
     console_.refreshTeams();
   }
   refresh();

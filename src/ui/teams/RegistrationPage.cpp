@@ -1,5 +1,6 @@
 #include "teams/RegistrationPage.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FontUtil.h"
+#include "widgets/OpenModal.h"
 
 using buzzui::duRect;
 
@@ -206,7 +208,7 @@ bool RegistrationPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RegistrationPage::reportLogError(const buzz::ScoreLogError& e) {
-  showScoreLogError(this, e);
+  openScoreLogError(this, e);
   console_.refreshTeams();
 }
 
@@ -271,20 +273,23 @@ void RegistrationPage::OnButtonSelChange() {
 }
 
 void RegistrationPage::OnResetScore() {
-  QMessageBox box(QMessageBox::Question, tr("Вопрос"),
-                  tr("Вы уверены, что хотите сбросить текущий счет?"),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.setObjectName(QStringLiteral("resetQuestion"));
-  box.button(QMessageBox::Yes)->setText(tr("Да"));
-  box.button(QMessageBox::No)->setText(tr("Нет"));
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
-  if (box.exec() != QMessageBox::Yes) return;
-  try {
-    console_.resetScores();
-  } catch (const buzz::ScoreLogError& e) {
-    reportLogError(e);
-  }
+  auto* box = new QMessageBox(QMessageBox::Question, tr("Вопрос"),
+                              tr("Вы уверены, что хотите сбросить текущий счет?"),
+                              QMessageBox::Yes | QMessageBox::No, this);
+  box->setObjectName(QStringLiteral("resetQuestion"));
+  QAbstractButton* yes = box->button(QMessageBox::Yes);
+  yes->setText(tr("Да"));
+  box->button(QMessageBox::No)->setText(tr("Нет"));
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setEscapeButton(QMessageBox::No);
+  openBox(box, this, [this, yes](QAbstractButton* clicked) {
+    if (clicked != yes) return;
+    try {
+      console_.resetScores();
+    } catch (const buzz::ScoreLogError& e) {
+      reportLogError(e);
+    }
+  });
 }
 
 void RegistrationPage::OnCapitalChange() {

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QString>
-#include <memory>
 
 #include "log/ScoreLogError.h"
+#include "widgets/OpenModal.h"
 
 namespace {
 
@@ -28,16 +28,8 @@ QMessageBox* makeScoreLogErrorBox(QWidget* parent, const buzz::ScoreLogError& e)
 
 }  // namespace
 
-void showScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
-  const std::unique_ptr<QMessageBox> box(makeScoreLogErrorBox(parent, e));
-  box->exec();
-}
-
 QMessageBox* openScoreLogError(QWidget* parent, const buzz::ScoreLogError& e) {
   QMessageBox* box = makeScoreLogErrorBox(parent, e);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  // As exec() would: no other window of the console takes input meanwhile.
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show();
+  openBox(box, box);
   return box;
 }

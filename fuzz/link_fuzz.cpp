@@ -112,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(link->buffer().empty());
         for (std::size_t i = 0; i < batch.size(); ++i) {
           const buzz::SourcedEvent& e = batch[i];
-          if (e.source == buzz::SourceKind::Box) {
+          if (e.source == buzz::Link::kDescriptor) {
             check(fromWire(e.event));
             check(e.consoleTicks == static_cast<std::uint32_t>(before * 10u));
           } else {
-            check(e.source == buzz::SourceKind::Keyboard && keys != nullptr);
+            check(e.source == buzz::KeyboardSource::kDescriptor && keys != nullptr);
             check(nextTyped(e.event));
             check(e.consoleTicks == e.event.time);
           }
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (i > 0 && batch[i - 1].source != e.source) {
             const buzz::SourcedEvent& p = batch[i - 1];
             check(!earlier(e.consoleTicks, p.consoleTicks));
-            if (e.consoleTicks == p.consoleTicks) check(p.source == buzz::SourceKind::Box);
+            if (e.consoleTicks == p.consoleTicks) check(p.source == buzz::Link::kDescriptor);
           }
         }
         check(typed.empty());

@@ -191,9 +191,9 @@ std::vector<buzz::RecordLine> game(unsigned seed) {
     for (std::uint32_t e = 1; e <= 3; ++e) {
       const int row = static_cast<int>((seed * 7 + q * 3 + e) % 8);
       const std::int64_t reaction = static_cast<std::int64_t>((seed + q * 131 + e * 977) % 40000);
-      lines.push_back(buzz::rec::Press{
-          q, row, rows[static_cast<std::size_t>(row)].name, row + 1, buzz::SourceKind::Box,
-          t + static_cast<std::uint32_t>(reaction), e, true, false, reaction});
+      lines.push_back(buzz::rec::Press{q, row, rows[static_cast<std::size_t>(row)].name, row + 1,
+                                       "box", t + static_cast<std::uint32_t>(reaction), e, true,
+                                       false, reaction});
     }
     const int row = static_cast<int>((seed * 7 + q * 3 + 1) % 8);
     const std::string& name = rows[static_cast<std::size_t>(row)].name;

@@ -64,7 +64,7 @@ void SyncedSource::fated(const buzz::NetworkSource::PressFate& f) {
   ev.event.type = buzz::NetworkSource::kEventType;
   ev.event.mask = f.eventMask;
   ev.event.time = f.eventTicks;
-  ev.source = buzz::SourceKind::Network;
+  ev.source = buzz::NetworkSource::kDescriptor;
   ev.consoleTicks = f.eventTicks;
   released_.add(out.tag, ev);
 }

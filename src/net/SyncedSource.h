@@ -40,7 +40,7 @@ class SyncedSource : public PhoneButtons {
   std::vector<PressFate> takeFates() override;
 
   // ButtonSource: the network source's.
-  buzz::SourceKind kind() const override { return buzz::SourceKind::Network; }
+  buzz::SourceDescriptor descriptor() const override { return net_.descriptor(); }
   bool hasEvents() override { return net_.hasEvents(); }
   void drainInto(std::vector<buzz::SourcedEvent>& out) override { net_.drainInto(out); }
   bool stop() override { return net_.stop(); }

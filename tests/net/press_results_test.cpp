@@ -9,6 +9,7 @@
 
 #include "PressResults.h"
 #include "ReleasedPresses.h"
+#include "net/NetworkSource.h"
 #include "support/EngineRig.h"
 
 namespace buzznet {
@@ -35,11 +36,11 @@ class OneEventSource : public buzz::ButtonSource, public PressSink {
     out.swap(fates_);
     return out;
   }
-  buzz::SourceKind kind() const override { return buzz::SourceKind::Network; }
+  buzz::SourceDescriptor descriptor() const override { return buzz::NetworkSource::kDescriptor; }
   bool hasEvents() override { return !holding && !waiting_.empty(); }
   void drainInto(std::vector<buzz::SourcedEvent>& out) override {
     buzz::SourcedEvent ev;
-    ev.source = buzz::SourceKind::Network;
+    ev.source = buzz::NetworkSource::kDescriptor;
     ev.event.time = clock_.nowMs() * 10u;
     ev.consoleTicks = ev.event.time;
     for (const PhonePress& p : waiting_) ev.event.mask |= buzz::buttonMask(p.button);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "LanAttachment.h"
+#include "net/NetworkSource.h"
 #include "support/ArrivalSource.h"
 #include "support/EngineRig.h"
 #include "support/HttpExchange.h"
@@ -490,7 +491,7 @@ void TstLanServer::pressCountsOnlyForTheJoinedRow() {
   QCOMPARE(presses.size(), std::size_t{1});
   QCOMPARE(presses[0].row, 0);
   QCOMPARE(presses[0].button, 1);
-  QCOMPARE(presses[0].source, buzz::SourceKind::Network);
+  QVERIFY(presses[0].source == buzz::NetworkSource::kDescriptor);
 }
 
 void TstLanServer::refusalsKeepConnectionOpen_data() {

@@ -123,7 +123,7 @@ class QtTimers : public TimerHost {
 class CountingSource : public ButtonSource {
  public:
   explicit CountingSource(Link& link) : link_(link) {}
-  SourceKind kind() const override { return SourceKind::Box; }
+  SourceDescriptor descriptor() const override { return Link::kDescriptor; }
   bool hasEvents() override { return link_.hasEvents(); }
   void drainInto(std::vector<SourcedEvent>& out) override {
     const auto t0 = std::chrono::steady_clock::now();

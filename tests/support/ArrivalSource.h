@@ -5,6 +5,7 @@
 
 #include "PhoneButtons.h"
 #include "ReleasedPresses.h"
+#include "net/NetworkSource.h"
 #include "platform/MillisClock.h"
 
 namespace buzznet::testing {
@@ -33,7 +34,7 @@ class ArrivalSource : public PhoneButtons {
       return;
     }
     buzz::SourcedEvent ev;
-    ev.source = buzz::SourceKind::Network;
+    ev.source = buzz::NetworkSource::kDescriptor;
     ev.event.mask = buzz::buttonMask(press.button);
     // The same tick scale as the box and the keyboard, wrapping at 2^32.
     ev.event.time = static_cast<std::uint32_t>(clock_.nowMs() * 10u);
@@ -47,7 +48,7 @@ class ArrivalSource : public PhoneButtons {
   }
 
   // ButtonSource
-  buzz::SourceKind kind() const override { return buzz::SourceKind::Network; }
+  buzz::SourceDescriptor descriptor() const override { return buzz::NetworkSource::kDescriptor; }
   bool hasEvents() override { return !waiting_.empty(); }
   void drainInto(std::vector<buzz::SourcedEvent>& out) override {
     for (const Waiting& w : waiting_) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/ButtonSource.h"
+#include "link/Link.h"
 
 namespace buzz::testing {
 
@@ -13,13 +14,13 @@ namespace buzz::testing {
 // stamp; stop and restart answer as told and are counted.
 class FakeSource : public ButtonSource {
  public:
-  explicit FakeSource(SourceKind kind = SourceKind::Box) : kind_(kind) {}
+  explicit FakeSource(SourceDescriptor source = Link::kDescriptor) : source_(source) {}
 
-  SourceKind kind() const override { return kind_; }
+  SourceDescriptor descriptor() const override { return source_; }
   bool hasEvents() override { return !pending.empty(); }
   void drainInto(std::vector<SourcedEvent>& out) override {
     for (const ButtonEvent& ev : pending) {
-      out.push_back({ev, kind_, ev.time + static_cast<std::uint32_t>(consoleOffset)});
+      out.push_back({ev, source_, ev.time + static_cast<std::uint32_t>(consoleOffset)});
     }
     pending.clear();
     ++drains;
@@ -43,7 +44,7 @@ class FakeSource : public ButtonSource {
   std::uint16_t heldMask = 0;
 
  private:
-  SourceKind kind_;
+  SourceDescriptor source_;
 };
 
 }  // namespace buzz::testing

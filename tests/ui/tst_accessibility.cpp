@@ -12,6 +12,7 @@
 #include "engine/PressOrderText.h"
 #include "game/PressOrderView.h"
 #include "lan/QrCodeWidget.h"
+#include "link/Link.h"
 #include "widgets/DisplayLabel.h"
 
 Q_DECLARE_METATYPE(QAccessible::Role)
@@ -30,11 +31,11 @@ buzz::TeamLines threeTeams() {
 buzz::PressOrder tieAndGap() {
   buzz::PressOrder order;
   const std::uint32_t tie = order.nextEvent();
-  order.record({0, 1, 5000, 5000, buzz::SourceKind::Box, 0, true});
-  order.record({1, 2, 5000, 5000, buzz::SourceKind::Box, 0, true});
+  order.record({0, 1, 5000, 5000, buzz::Link::kDescriptor, 0, true});
+  order.record({1, 2, 5000, 5000, buzz::Link::kDescriptor, 0, true});
   order.markJudged(1, tie);
   order.nextEvent();
-  order.record({2, 3, 5400, 5400, buzz::SourceKind::Box, 0, true});
+  order.record({2, 3, 5400, 5400, buzz::Link::kDescriptor, 0, true});
   return order;
 }
 

@@ -215,7 +215,7 @@ void BoardTest::pressOrderNamesAGamepad() {
   QVERIFY2(text.contains("Знатоки (клавиатура) +"), qPrintable(text));
   const auto& seen = sheet.board()->snapshot().presses.presses();
   QVERIFY(!seen.empty());
-  QCOMPARE(seen.front().source, buzz::SourceKind::Gamepad);
+  QVERIFY(seen.front().source == buzz::InputDeviceSource::kDescriptor);
 }
 
 void BoardTest::pressOrderDrawsEveryGapAndTheDrawWhole_data() {

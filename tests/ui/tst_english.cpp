@@ -35,6 +35,7 @@
 #include "game/QtGameTexts.h"
 #include "input/InputDeviceSource.h"
 #include "lan/LanPanel.h"
+#include "link/KeyboardSource.h"
 #include "log/ScoreLogError.h"
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
@@ -331,7 +332,8 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
         texts.soldStatus(), texts.teamVerdictQuestion("x", 1), texts.playerVerdictQuestion("x", 1),
         texts.questionCaption(""), texts.blitzCaption(2), texts.falseStartMessage("x", 1),
         texts.falseStartCaption(), texts.fileWriteError("scores.log", "denied"),
-        texts.unnamedButton(3), texts.keyboardMark(), texts.gamepadMark(), texts.cannotAnswerMark(),
+        texts.unnamedButton(3), texts.sourceMark(buzz::KeyboardSource::kDescriptor.mark),
+        texts.sourceMark(buzz::InputDeviceSource::kDescriptor.mark), texts.cannotAnswerMark(),
         texts.simultaneousDraw(), texts.millisecondsUnit()})
     read << QString::fromStdString(s);
   EXPECT_ENGLISH(read);
@@ -397,8 +399,9 @@ void EnglishTest::russianStaysTheConsolesOwnTexts() {
   QVERIFY(same(qt.falseStartCaption(), core.falseStartCaption()));
   QVERIFY(same(qt.fileWriteError("a", "b"), core.fileWriteError("a", "b")));
   QVERIFY(same(qt.unnamedButton(7), core.unnamedButton(7)));
-  QVERIFY(same(qt.keyboardMark(), core.keyboardMark()));
-  QVERIFY(same(qt.gamepadMark(), core.gamepadMark()));
+  for (const std::string_view mark :
+       {buzz::KeyboardSource::kDescriptor.mark, buzz::InputDeviceSource::kDescriptor.mark})
+    QVERIFY(same(qt.sourceMark(mark), core.sourceMark(mark)));
   QVERIFY(same(qt.cannotAnswerMark(), core.cannotAnswerMark()));
   QVERIFY(same(qt.simultaneousDraw(), core.simultaneousDraw()));
   QVERIFY(same(qt.millisecondsUnit(), core.millisecondsUnit()));

@@ -259,7 +259,7 @@ void SheetTest::keysPressButtonsOnlyOnTheGamePageInKeyboardMode() {
     QCOMPARE(int(events.at(0).event.mask), mask);
     QCOMPARE(int(events.at(0).event.type), int(buzz::MCR_EV_KEY));
     QCOMPARE(events.at(0).event.time, rig.clock.now * 10);
-    QCOMPARE(events.at(0).source, buzz::SourceKind::Keyboard);
+    QVERIFY(events.at(0).source == buzz::KeyboardSource::kDescriptor);
   }
 }
 

@@ -169,7 +169,7 @@ TEST(RawInputReports, PressesReachTheGameOnTheConsolesClock) {
   EXPECT_EQ(got[0].consoleTicks, now - 250);
   EXPECT_EQ(got[1].event.mask, buzz::buttonMask(2));
   EXPECT_EQ(got[1].consoleTicks, now - 50);
-  EXPECT_EQ(got[1].source, buzz::SourceKind::Gamepad);
+  EXPECT_EQ(got[1].source, buzz::InputDeviceSource::kDescriptor);
 
   // Unplugged: what it sent still counts, then it is gone.
   list.report({16}, 20);  // handset 4, unbound: no press

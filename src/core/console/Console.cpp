@@ -132,9 +132,9 @@ Console::~Console() {
 }
 
 ButtonSource* Console::addSource(std::unique_ptr<ButtonSource> source) {
-  // Phones and input devices stamp presses on the console's clock.
-  if (source && (source->kind() == SourceKind::Network || source->kind() == SourceKind::Gamepad))
-    playWithPhones();
+  // A source whose stamps are mapped onto the console's clock puts every
+  // source on that clock.
+  if (source && source->descriptor().commonClock) playWithPhones();
   return sources_.add(std::move(source));
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace buzz {
 
@@ -40,11 +41,11 @@ class GameTexts {
   // The score log could not be written.
   virtual std::string fileWriteError(const std::string& path, const std::string& cause) const;
 
-  // The press order: an unnamed team, the marks of a press, the tie of one
-  // event and the unit of a gap.
+  // The press order: an unnamed team, the marks of a press (its source's,
+  // SourceDescriptor::mark, given in Russian; and one for a team that may not
+  // answer), the tie of one event and the unit of a gap.
   virtual std::string unnamedButton(int button) const;
-  virtual std::string keyboardMark() const { return "(клавиатура)"; }
-  virtual std::string gamepadMark() const { return "(геймпад)"; }
+  virtual std::string sourceMark(std::string_view mark) const { return std::string(mark); }
   virtual std::string cannotAnswerMark() const { return "(не может отвечать)"; }
   virtual std::string simultaneousDraw() const { return "одновременно — жребий"; }
   virtual std::string millisecondsUnit() const { return "мс"; }

@@ -16,8 +16,8 @@ struct PressRecord {
   int button = 0;                  // 1..12
   std::uint32_t ticks = 0;         // the event's own stamp, 0.1 ms of its source's clock
   std::uint32_t consoleTicks = 0;  // the same moment on the console's clock
-  SourceKind source = SourceKind::Box;
-  std::uint32_t event = 0;  // which event of the question it came in; equal: simultaneous
+  SourceDescriptor source;         // the source that handed the event out
+  std::uint32_t event = 0;         // which event of the question it came in; equal: simultaneous
   // The format let the team answer when it came: it had not answered wrongly
   // or started falsely, it could pay the price. Whether a box was open then
   // is boxOpen's: the hall and the phones tell such a press by its gap.

@@ -11,8 +11,7 @@ std::string nameOf(const PressRecord& p, const TeamLines& teams, const GameTexts
 
 std::string marks(const PressRecord& p, const GameTexts& texts) {
   std::string s;
-  if (p.source == SourceKind::Keyboard) s += " " + texts.keyboardMark();
-  if (p.source == SourceKind::Gamepad) s += " " + texts.gamepadMark();
+  if (!p.source.mark.empty()) s += " " + texts.sourceMark(p.source.mark);
   if (!p.eligible) s += " " + texts.cannotAnswerMark();
   return s;
 }

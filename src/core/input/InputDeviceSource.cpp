@@ -148,7 +148,7 @@ void InputDeviceSource::endReport(Open& d, std::int64_t timeUs) {
   if (d.reportMask == 0) return;
   const std::uint32_t ticks = toConsoleTicks(timeUs);
   pending_.push_back(
-      SourcedEvent{ButtonEvent{kEventType, d.reportMask, ticks}, SourceKind::Gamepad, ticks});
+      SourcedEvent{ButtonEvent{kEventType, d.reportMask, ticks}, kDescriptor, ticks});
 }
 
 bool InputDeviceSource::counts(const Open& d, std::uint16_t code) const {

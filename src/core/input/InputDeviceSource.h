@@ -85,7 +85,9 @@ class InputDeviceSource : public ButtonSource {
   void lightHandsetOf(std::optional<int> button);
 
   // --- ButtonSource ---
-  SourceKind kind() const override { return SourceKind::Gamepad; }
+  // The kernel's stamp of a report mapped onto the console's clock.
+  static constexpr SourceDescriptor kDescriptor{"gamepad", "(геймпад)", true};
+  SourceDescriptor descriptor() const override { return kDescriptor; }
   bool hasEvents() override;
   void drainInto(std::vector<SourcedEvent>& out) override;
   bool stop() override;

@@ -4,23 +4,14 @@
 #include <vector>
 
 #include "link/ButtonEvent.h"
+#include "link/SourceDescriptor.h"
 
 namespace buzz {
 
-// Where a press came from. The engine treats every source alike; the press
-// order and the hall's screens say which one it was.
-enum class SourceKind : std::uint8_t {
-  Box,       // the serial button box: 0.1 ms stamps of the box's own clock
-  Keyboard,  // keyboard emulation: the console's clock in ms times 10
-  Network,   // a phone on the LAN, its touch time mapped onto the console's clock
-  Gamepad,   // an input device (gamepad, arcade encoder, Buzz!): the kernel's stamp mapped
-             // onto the console's clock
-};
-
 // One event as the poll receives it.
 struct SourcedEvent {
-  ButtonEvent event;  // as the source stamped it; the lock-out works on event.time
-  SourceKind source = SourceKind::Box;
+  ButtonEvent event;        // as the source stamped it; the lock-out works on event.time
+  SourceDescriptor source;  // the descriptor of the source that handed it out
   // The same moment on the console's clock, in 0.1 ms ticks modulo 2^32
   // (milliseconds of the console's MillisClock times 10). Orders events of
   // different sources; a source that cannot tell better uses the time it
@@ -39,7 +30,8 @@ struct SourcedEvent {
 class ButtonSource {
  public:
   virtual ~ButtonSource() = default;
-  virtual SourceKind kind() const = 0;
+  // What the source is; the same for the source's whole life.
+  virtual SourceDescriptor descriptor() const = 0;
   // True while events wait (buffered, or bytes on the device). Cheap: it runs
   // every 10 ms.
   virtual bool hasEvents() = 0;

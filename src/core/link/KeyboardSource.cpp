@@ -25,7 +25,7 @@ void KeyboardSource::drainInto(std::vector<SourcedEvent>& out) {
   // The press was stamped on the console's own clock, so its stamp is already
   // the console time of the press.
   for (const ButtonEvent& ev : events_.takeAll()) {
-    out.push_back(SourcedEvent{ev, SourceKind::Keyboard, ev.time});
+    out.push_back(SourcedEvent{ev, kDescriptor, ev.time});
   }
 }
 

@@ -32,7 +32,9 @@ class KeyboardSource : public ButtonSource {
   // Presses dropped on a full buffer since construction.
   std::uint64_t dropped() const { return events_.dropped(); }
 
-  SourceKind kind() const override { return SourceKind::Keyboard; }
+  // Stamped on the console's own clock, so it needs no common clock.
+  static constexpr SourceDescriptor kDescriptor{"keyboard", "(клавиатура)", false};
+  SourceDescriptor descriptor() const override { return kDescriptor; }
   bool hasEvents() override { return !events_.empty(); }
   void drainInto(std::vector<SourcedEvent>& out) override;
   bool stop() override { return false; }

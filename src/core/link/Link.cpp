@@ -97,7 +97,7 @@ void Link::drainInto(std::vector<SourcedEvent>& out) {
   for (const ButtonEvent& ev : drainEvents()) {
     std::uint32_t ticks = consoleTicks;
     if (mapped) ticks = map_.toConsole(ev.time)->consoleTicks;
-    out.push_back(SourcedEvent{ev, SourceKind::Box, ticks});
+    out.push_back(SourcedEvent{ev, kDescriptor, ticks});
   }
 }
 

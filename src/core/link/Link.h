@@ -93,7 +93,10 @@ class Link : public ButtonSource {
   // times 10, modulo 2^32): every packet read was already waiting then.
   // hasEvents first takes a due clock sample (see mapClock); restart takes
   // one after every successful restart while the map is on.
-  SourceKind kind() const override { return SourceKind::Box; }
+  // The serial box: 0.1 ms stamps of its own clock, mapped onto the console's
+  // only while the common clock is on.
+  static constexpr SourceDescriptor kDescriptor{"box", "", false};
+  SourceDescriptor descriptor() const override { return kDescriptor; }
   bool hasEvents() override;
   void drainInto(std::vector<SourcedEvent>& out) override;
   bool stop() override { return sendStop(); }

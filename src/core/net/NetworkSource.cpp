@@ -142,7 +142,7 @@ void NetworkSource::drainInto(std::vector<SourcedEvent>& out) {
       }
     }
     const auto ticks = static_cast<std::uint32_t>(head.touch);
-    out.push_back(SourcedEvent{ButtonEvent{kEventType, mask, ticks}, SourceKind::Network, ticks});
+    out.push_back(SourcedEvent{ButtonEvent{kEventType, mask, ticks}, kDescriptor, ticks});
     if (!fate_) continue;
     for (const Held& h : event) {
       PressFate f;

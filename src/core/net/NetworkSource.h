@@ -114,7 +114,9 @@ class NetworkSource : public ButtonSource {
   std::size_t held() const { return pending_.size(); }
 
   // --- ButtonSource ---
-  SourceKind kind() const override { return SourceKind::Network; }
+  // A phone: its touch time mapped onto the console's clock.
+  static constexpr SourceDescriptor kDescriptor{"phone", "", true};
+  SourceDescriptor descriptor() const override { return kDescriptor; }
   // True when a held press may leave now.
   bool hasEvents() override;
   void drainInto(std::vector<SourcedEvent>& out) override;

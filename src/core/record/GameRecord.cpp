@@ -211,7 +211,7 @@ void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged
     if (p.row >= 0 && p.row < static_cast<int>(known_.size()))
       line.team = known_[static_cast<std::size_t>(p.row)].name;
     line.button = p.button;
-    line.source = p.source;
+    line.source = std::string(p.source.key);
     line.t = p.consoleTicks;
     line.event = p.event;
     // The record's word is whether the press could have been taken.

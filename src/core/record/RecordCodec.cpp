@@ -82,18 +82,9 @@ const char* causeName(rec::Cause c) {
   return "change";
 }
 
-std::optional<SourceKind> sourceOf(const std::string& s) {
-  // Every value of the enum's range, so a kind named in sourceName reads back.
-  for (int v = 0; v < 256; ++v) {
-    const auto k = static_cast<SourceKind>(v);
-    const char* name = sourceName(k);
-    if (name != nullptr && s == name) return k;
-  }
-  return std::nullopt;
-}
-
-// A format key as descriptors spell them: a short ASCII word, any format's.
-std::optional<std::string> formatOf(const std::string& s) {
+// A format's or a source's key as descriptors spell them: a short ASCII
+// word, any format's or source's, known to this build or not.
+std::optional<std::string> descriptorKey(const std::string& s) {
   if (s.empty() || s.size() > 32) return std::nullopt;
   for (const char c : s)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
@@ -157,7 +148,7 @@ struct Fields {
     if (!v) fail(key);
     return v.value_or(false);
   }
-  // A word of a closed set (a format key, a source, a verdict...).
+  // A word of a set (a format's or source's key, a verdict...).
   template <typename T>
   T word(const char* key, std::optional<T> (*of)(const std::string&)) {
     const std::string text = str(key);
@@ -176,21 +167,6 @@ void tell(std::string* why, std::string text) {
 }
 
 }  // namespace
-
-const char* sourceName(SourceKind kind) {
-  // No default: a new kind of source must be named here before it builds.
-  switch (kind) {
-    case SourceKind::Box:
-      return "box";
-    case SourceKind::Keyboard:
-      return "keyboard";
-    case SourceKind::Network:
-      return "phone";
-    case SourceKind::Gamepad:
-      return "gamepad";
-  }
-  return nullptr;
-}
 
 std::string encodeRecordLine(const RecordLine& line) {
   return std::visit(
@@ -230,7 +206,7 @@ std::string encodeRecordLine(const RecordLine& line) {
               .num("row", l.row)
               .str("team", l.team)
               .num("button", l.button)
-              .str("source", sourceName(l.source) != nullptr ? sourceName(l.source) : "?")
+              .str("source", l.source)
               .num("t", l.t)
               .num("event", l.event)
               .flag("eligible", l.eligible)
@@ -291,7 +267,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text, std::string* w
   if (*ev == "session") {
     rec::Session l;
     l.version = json->num("version") ? static_cast<int>(f.num("version", 1, INT32_MAX)) : 1;
-    l.format = f.word("format", formatOf);
+    l.format = f.word("format", descriptorKey);
     l.t = f.ticks("t");
     l.started = json->str("started").value_or("");
     out = std::move(l);
@@ -315,7 +291,7 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text, std::string* w
     l.row = f.row();
     l.team = f.str("team");
     l.button = static_cast<int>(f.num("button", 0, 12));
-    l.source = f.word("source", sourceOf);
+    l.source = f.word("source", descriptorKey);
     l.t = f.ticks("t");
     l.event = f.ticks("event");
     l.eligible = f.flag("eligible");

@@ -8,7 +8,6 @@
 #include "engine/GameDialogs.h"
 #include "engine/GameFact.h"
 #include "engine/GameType.h"
-#include "link/ButtonSource.h"
 
 namespace buzz {
 
@@ -69,7 +68,9 @@ struct Press {
   int row = -1;
   std::string team;
   int button = 0;
-  SourceKind source = SourceKind::Box;
+  // Its source's key (SourceDescriptor::key): "box", or whatever a source
+  // that is none of the built-in ones calls itself; read back as written.
+  std::string source = "box";
   std::uint32_t t = 0;
   std::uint32_t event = 0;
   bool eligible = false;
@@ -117,9 +118,5 @@ struct Redo {};
 using RecordLine =
     std::variant<rec::Session, rec::Team, rec::Question, rec::TimeCalled, rec::Signal, rec::Press,
                  rec::Judged, rec::VerdictLine, rec::Score, rec::Undo, rec::Redo>;
-
-// The record's words for the enums; the same in every language. sourceName
-// is null for a value that is no SourceKind.
-const char* sourceName(SourceKind kind);
 
 }  // namespace buzz

@@ -43,10 +43,13 @@ struct ReportWords {
   const char* yes;
   const char* no;
   const char* cancel;
-  const char* box;
-  const char* keyboard;
-  const char* phone;
-  const char* gamepad;
+  // The built-in sources' words by their keys (SourceDescriptor::key); a
+  // source none of them names is shown by its key (sourceWord).
+  struct SourceWord {
+    const char* key;
+    const char* word;
+  };
+  SourceWord sourceWords[4];
   const char* ms;  // the unit after times
   const char* noData;
   char decimal;  // the language's decimal mark, on screen and in its spreadsheets

@@ -238,19 +238,10 @@ std::string formatMs(std::int64_t ticks, char decimal) {
   return s;
 }
 
-const char* sourceWord(SourceKind kind, const ReportWords& words) {
-  // No default: a new kind of source must get its word before it builds.
-  switch (kind) {
-    case SourceKind::Box:
-      return words.box;
-    case SourceKind::Keyboard:
-      return words.keyboard;
-    case SourceKind::Network:
-      return words.phone;
-    case SourceKind::Gamepad:
-      return words.gamepad;
-  }
-  return "?";
+std::string sourceWord(std::string_view key, const ReportWords& words) {
+  for (const ReportWords::SourceWord& s : words.sourceWords)
+    if (key == s.key) return s.word;
+  return std::string(key);
 }
 
 std::string csvReport(const Results& r, ReportLanguage language) {
@@ -440,9 +431,9 @@ std::string jsonReport(const Results& r) {
     out += "{\"game\":" + std::to_string(e.game) + ",\"q\":" + std::to_string(e.q) + ",\"team\":";
     FlatJson::appendString(out, e.team);
     if (e.kind == ResultEvent::Kind::Press) {
-      out += ",\"kind\":\"press\",\"source\":\"";
-      out += sourceName(e.source) != nullptr ? sourceName(e.source) : "?";
-      out += "\",\"t_ms\":" + formatMs(e.t, '.') + ",\"event\":" + std::to_string(e.event) +
+      out += ",\"kind\":\"press\",\"source\":";
+      FlatJson::appendString(out, e.source);
+      out += ",\"t_ms\":" + formatMs(e.t, '.') + ",\"event\":" + std::to_string(e.event) +
              ",\"false_start\":" + (e.falseStart ? "true" : "false");
       jsonOptional(out, "reaction_ms", e.reaction);
     } else {

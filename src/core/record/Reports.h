@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "link/ButtonSource.h"
 #include "record/ReportWords.h"
 #include "record/Results.h"
 
@@ -32,7 +32,8 @@ std::string jsonReport(const Results& results);
 
 // A time in 0.1 ms ticks as milliseconds with one decimal ("312,5" or "312.5").
 std::string formatMs(std::int64_t ticks, char decimal);
-// The source's word in the reports.
-const char* sourceWord(SourceKind kind, const ReportWords& words);
+// The word of the source with key (SourceDescriptor::key) in the reports: the
+// key itself for a source the words do not name.
+std::string sourceWord(std::string_view key, const ReportWords& words);
 
 }  // namespace buzz

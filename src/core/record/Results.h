@@ -38,10 +38,10 @@ struct ResultEvent {
   std::uint64_t q = 0;
   enum class Kind { Press, Verdict } kind = Kind::Press;
   std::string team;
-  SourceKind source = SourceKind::Box;  // presses
-  std::uint32_t t = 0;                  // presses
-  std::uint32_t event = 0;              // presses
-  bool falseStart = false;              // presses
+  std::string source = "box";  // presses: the source's key
+  std::uint32_t t = 0;         // presses
+  std::uint32_t event = 0;     // presses
+  bool falseStart = false;     // presses
   std::optional<std::int64_t> reaction;
   Verdict verdict = Verdict::Cancel;  // verdicts
   std::int32_t points = 0;            // verdicts: the score change they made

@@ -69,12 +69,16 @@ std::string QtGameTexts::unnamedButton(int button) const {
   return utf8(tr("кнопка %1").arg(button));
 }
 
-std::string QtGameTexts::keyboardMark() const {
-  return utf8(tr("(клавиатура)"));
-}
-
-std::string QtGameTexts::gamepadMark() const {
-  return utf8(tr("(геймпад)"));
+std::string QtGameTexts::sourceMark(std::string_view mark) const {
+  // The built-in sources' marks (their descriptors give them in Russian),
+  // listed so lupdate sees them; another source's shows as it is given.
+  static constexpr const char* kKnown[] = {
+      QT_TR_NOOP("(клавиатура)"),
+      QT_TR_NOOP("(геймпад)"),
+  };
+  for (const char* known : kKnown)
+    if (mark == known) return utf8(tr(known));
+  return std::string(mark);
 }
 
 std::string QtGameTexts::cannotAnswerMark() const {

@@ -24,8 +24,9 @@ class QtGameTexts : public buzz::GameTexts {
   std::string falseStartCaption() const override;
   std::string fileWriteError(const std::string& path, const std::string& cause) const override;
   std::string unnamedButton(int button) const override;
-  std::string keyboardMark() const override;
-  std::string gamepadMark() const override;
+  // The marks of the sources translations/*.ts knows (the built-in ones,
+  // listed beside it); any other as its descriptor gives it.
+  std::string sourceMark(std::string_view mark) const override;
   std::string cannotAnswerMark() const override;
   std::string simultaneousDraw() const override;
   std::string millisecondsUnit() const override;

@@ -15,6 +15,7 @@
 
 #include "console/Console.h"
 #include "engine/PressOrderText.h"
+#include "net/NetworkSource.h"
 #include "support/ConsoleInternals.h"
 #include "support/FakeBytePort.h"
 #include "support/FakePage.h"
@@ -60,7 +61,7 @@ class BoxGaps : public ::testing::TestWithParam<std::tuple<BoxClockCase, Arrival
       // Read as the command comes in; the reply is on the wire for 2 ms.
       if (c == 't') dev->sendAt(clock.now + 2, ev(MCR_EV_TIME, 0, box.at(clock.nowTicks() + 5)));
     };
-    console.addSource(std::make_unique<FakeSource>(SourceKind::Network));
+    console.addSource(std::make_unique<FakeSource>(NetworkSource::kDescriptor));
     TeamTable& teams = ConsoleInternals::teams(console);
     teams.setTeamCount(3);
     const char* names[] = {"Alpha", "Beta", "Gamma"};

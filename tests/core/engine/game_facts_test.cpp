@@ -14,6 +14,9 @@
 #include "engine/FactListener.h"
 #include "engine/GameDisplay.h"
 #include "engine/PressOrderText.h"
+#include "input/InputDeviceSource.h"
+#include "link/KeyboardSource.h"
+#include "link/Link.h"
 #include "support/EngineRig.h"
 
 namespace buzz::testing {
@@ -209,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, PressDuringBox,
 // hall reads a tie. Stamps compare on a clock both reports share: the same
 // source's own, or else the console's.
 struct Report {
-  SourceKind source;
+  SourceDescriptor source;
   int button;
   std::int32_t stamp;      // ticks after the first report's stamp
   std::int32_t onConsole;  // the console's ticks minus the stamp
@@ -232,10 +235,10 @@ TEST_P(EqualStamps, AreATieDrawnAmongTheirTeams) {
   rig.team(2, "Gamma", 3);
   rig.ctx.teams.refreshTeamViews();
   auto& keyboard = *static_cast<FakeSource*>(
-      rig.console.addSource(std::make_unique<FakeSource>(SourceKind::Keyboard)));
+      rig.console.addSource(std::make_unique<FakeSource>(KeyboardSource::kDescriptor)));
   const std::uint32_t t0 = rig.boxTime();
   for (const Report& r : c.reports) {
-    FakeSource& to = r.source == SourceKind::Box ? rig.link : keyboard;
+    FakeSource& to = r.source == Link::kDescriptor ? rig.link : keyboard;
     to.consoleOffset = r.onConsole;
     to.pending.push_back(
         {MCR_EV_KEY, buttonMask(r.button), t0 + static_cast<std::uint32_t>(r.stamp)});
@@ -254,55 +257,56 @@ TEST_P(EqualStamps, AreATieDrawnAmongTheirTeams) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, EqualStamps,
-    ::testing::Values(StampCase{"BoxSameStampSecondDrawn",
-                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Box, 2, 0, 0}},
-                                1,
-                                2,
-                                "Beta",
-                                {"Alpha, Beta — одновременно — жребий: Beta"}},
-                      StampCase{"BoxSameStampFirstDrawn",
-                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Box, 2, 0, 0}},
-                                0,
-                                2,
-                                "Alpha",
-                                {"Alpha, Beta — одновременно — жребий: Alpha"}},
-                      StampCase{"BoxTenthOfAMsApart",
-                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Box, 2, 1, 0}},
-                                1,
-                                1,
-                                "Alpha",
-                                {"Alpha", "Beta +0.1 мс"}},
-                      StampCase{"TieThenALaterPress",
-                                {{SourceKind::Box, 1, 0, 0},
-                                 {SourceKind::Box, 2, 0, 0},
-                                 {SourceKind::Box, 3, 50, 0}},
-                                1,
-                                2,
-                                "Beta",
-                                {"Alpha, Beta — одновременно — жребий: Beta", "Gamma +5.0 мс"}},
-                      StampCase{"OtherSourceSameConsoleTick",
-                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Keyboard, 2, -3, 3}},
-                                1,
-                                2,
-                                "Beta",
-                                {"Alpha, Beta (клавиатура) — одновременно — жребий: Beta"}},
-                      StampCase{"OtherSourceSameStampLaterOnTheConsole",
-                                {{SourceKind::Box, 1, 0, 0}, {SourceKind::Keyboard, 2, 0, 5}},
-                                1,
-                                1,
-                                "Alpha",
-                                {"Alpha", "Beta (клавиатура) +0.5 мс"}}),
+    ::testing::Values(
+        StampCase{"BoxSameStampSecondDrawn",
+                  {{Link::kDescriptor, 1, 0, 0}, {Link::kDescriptor, 2, 0, 0}},
+                  1,
+                  2,
+                  "Beta",
+                  {"Alpha, Beta — одновременно — жребий: Beta"}},
+        StampCase{"BoxSameStampFirstDrawn",
+                  {{Link::kDescriptor, 1, 0, 0}, {Link::kDescriptor, 2, 0, 0}},
+                  0,
+                  2,
+                  "Alpha",
+                  {"Alpha, Beta — одновременно — жребий: Alpha"}},
+        StampCase{"BoxTenthOfAMsApart",
+                  {{Link::kDescriptor, 1, 0, 0}, {Link::kDescriptor, 2, 1, 0}},
+                  1,
+                  1,
+                  "Alpha",
+                  {"Alpha", "Beta +0.1 мс"}},
+        StampCase{"TieThenALaterPress",
+                  {{Link::kDescriptor, 1, 0, 0},
+                   {Link::kDescriptor, 2, 0, 0},
+                   {Link::kDescriptor, 3, 50, 0}},
+                  1,
+                  2,
+                  "Beta",
+                  {"Alpha, Beta — одновременно — жребий: Beta", "Gamma +5.0 мс"}},
+        StampCase{"OtherSourceSameConsoleTick",
+                  {{Link::kDescriptor, 1, 0, 0}, {KeyboardSource::kDescriptor, 2, -3, 3}},
+                  1,
+                  2,
+                  "Beta",
+                  {"Alpha, Beta (клавиатура) — одновременно — жребий: Beta"}},
+        StampCase{"OtherSourceSameStampLaterOnTheConsole",
+                  {{Link::kDescriptor, 1, 0, 0}, {KeyboardSource::kDescriptor, 2, 0, 5}},
+                  1,
+                  1,
+                  "Alpha",
+                  {"Alpha", "Beta (клавиатура) +0.5 мс"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PressOrderGaps, SameSourceUsesItsStampsOtherSourcesTheConsoleClock) {
   PressOrder order;
   const std::uint32_t first = order.nextEvent();
-  order.record({0, 1, 4'294'967'000u, 100, SourceKind::Box});
+  order.record({0, 1, 4'294'967'000u, 100, Link::kDescriptor});
   order.nextEvent();
   // The box clock wrapped: 296 + 372 ticks later.
-  order.record({1, 2, 372u, 900, SourceKind::Box});
+  order.record({1, 2, 372u, 900, Link::kDescriptor});
   order.nextEvent();
-  order.record({2, 3, 5, 100 + 1234, SourceKind::Keyboard});
+  order.record({2, 3, 5, 100 + 1234, KeyboardSource::kDescriptor});
   order.markJudged(0, first);
   EXPECT_EQ(order.gapTicks(1), 668);
   EXPECT_EQ(order.gapTicks(2), 1234);
@@ -338,7 +342,7 @@ TEST_P(PressText, ReadsAsTheHallSeesIt) {
 }
 
 PressRecord at(int row, std::uint32_t ticks, std::uint32_t event,
-               SourceKind source = SourceKind::Box, bool eligible = true) {
+               SourceDescriptor source = Link::kDescriptor, bool eligible = true) {
   PressRecord p;
   p.row = row;
   p.button = row + 1;
@@ -363,14 +367,15 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  1,
                  {"Эрудиты, Знатоки — одновременно — жребий: Знатоки", "Совы +10.0 мс"}},
-        TextCase{"KeyboardAndGreyed",
-                 {at(2, 900, 1, SourceKind::Box, false), at(0, 1000, 2, SourceKind::Keyboard)},
-                 0,
-                 2,
-                 {"Совы (не может отвечать) −10.0 мс", "Эрудиты (клавиатура)"}},
+        TextCase{
+            "KeyboardAndGreyed",
+            {at(2, 900, 1, Link::kDescriptor, false), at(0, 1000, 2, KeyboardSource::kDescriptor)},
+            0,
+            2,
+            {"Совы (не может отвечать) −10.0 мс", "Эрудиты (клавиатура)"}},
         TextCase{"GamepadBesideTheBox",
-                 {at(1, 1000, 1, SourceKind::Gamepad), at(0, 1150, 2),
-                  at(2, 1150, 2, SourceKind::Gamepad)},
+                 {at(1, 1000, 1, InputDeviceSource::kDescriptor), at(0, 1150, 2),
+                  at(2, 1150, 2, InputDeviceSource::kDescriptor)},
                  1,
                  1,
                  {"Знатоки (геймпад)", "Эрудиты, Совы (геймпад) — одновременно — жребий +15.0 мс"}},
@@ -383,18 +388,19 @@ TEST(PressTextWords, ComeFromTheGivenTexts) {
     std::string unnamedButton(int button) const override {
       return "button " + std::to_string(button);
     }
-    std::string keyboardMark() const override { return "(keyboard)"; }
-    std::string gamepadMark() const override { return "(gamepad)"; }
+    std::string sourceMark(std::string_view mark) const override {
+      return mark == "(клавиатура)" ? "(keyboard)" : mark == "(геймпад)" ? "(gamepad)" : "?";
+    }
     std::string cannotAnswerMark() const override { return "(may not answer)"; }
     std::string simultaneousDraw() const override { return "simultaneous — drawn"; }
     std::string millisecondsUnit() const override { return "ms"; }
   } english;
   PressOrder order;
   order.nextEvent();
-  order.record(at(2, 900, 1, SourceKind::Box, false));
+  order.record(at(2, 900, 1, Link::kDescriptor, false));
   const std::uint32_t tie = order.nextEvent();
-  order.record(at(0, 1000, 2, SourceKind::Keyboard));
-  order.record(at(1, 1000, 2, SourceKind::Gamepad));
+  order.record(at(0, 1000, 2, KeyboardSource::kDescriptor));
+  order.record(at(1, 1000, 2, InputDeviceSource::kDescriptor));
   order.markJudged(1, tie);
   TeamLines teams;
   teams[0].name = "Эрудиты";

@@ -8,6 +8,7 @@
 
 #include "input/BuzzLamps.h"
 #include "input/InputDeviceSource.h"
+#include "link/Link.h"
 #include "support/EngineRig.h"
 #include "support/FakeInputDevices.h"
 
@@ -76,8 +77,8 @@ class GamepadGame : public ::testing::Test {
     report(d, t, then);
   }
   std::uint32_t now() { return rig.clock.nowTicks(); }
-  std::vector<SourceKind> judgedSources() const {
-    std::vector<SourceKind> out;
+  std::vector<SourceDescriptor> judgedSources() const {
+    std::vector<SourceDescriptor> out;
     for (const PressRecord& p : hall.judged.back().presses.presses()) out.push_back(p.source);
     return out;
   }
@@ -122,8 +123,8 @@ TEST_P(BoxAgainstGamepad, TheEarlierPressOnTheConsolesClockAnswers) {
     EXPECT_EQ(hall.judged[0].row, GetParam().answers);
   }
   const auto sources = judgedSources();
-  EXPECT_EQ(std::count(sources.begin(), sources.end(), SourceKind::Gamepad), 1);
-  EXPECT_EQ(std::count(sources.begin(), sources.end(), SourceKind::Box), 1);
+  EXPECT_EQ(std::count(sources.begin(), sources.end(), InputDeviceSource::kDescriptor), 1);
+  EXPECT_EQ(std::count(sources.begin(), sources.end(), Link::kDescriptor), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, BoxAgainstGamepad,

@@ -70,7 +70,7 @@ TEST_P(EachDevice, BoundPressLeavesOnTheKernelStampMappedToConsoleTime) {
   report(*d, pressed + 120, {{other, 1}});
   const auto got = drain();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].source, SourceKind::Gamepad);
+  EXPECT_EQ(got[0].source, InputDeviceSource::kDescriptor);
   EXPECT_EQ(got[0].event.mask, buttonMask(5));
   EXPECT_EQ(got[0].consoleTicks, static_cast<std::uint32_t>(pressed));
   EXPECT_EQ(got[0].event.time, got[0].consoleTicks);

@@ -9,6 +9,7 @@
 #include "link/ButtonSources.h"
 #include "link/KeyboardSource.h"
 #include "link/Link.h"
+#include "net/NetworkSource.h"
 #include "support/FakeBytePort.h"
 
 namespace buzz::testing {
@@ -18,9 +19,9 @@ namespace {
 // as told, counting the calls.
 class ScriptedSource : public ButtonSource {
  public:
-  explicit ScriptedSource(SourceKind kind) : kind_(kind) {}
+  explicit ScriptedSource(SourceDescriptor source) : source_(source) {}
 
-  SourceKind kind() const override { return kind_; }
+  SourceDescriptor descriptor() const override { return source_; }
   bool hasEvents() override { return !pending.empty(); }
   void drainInto(std::vector<SourcedEvent>& out) override {
     out.insert(out.end(), pending.begin(), pending.end());
@@ -50,7 +51,7 @@ class ScriptedSource : public ButtonSource {
   int restarts = 0;
 
  private:
-  SourceKind kind_;
+  SourceDescriptor source_;
 };
 
 // Source s's event number i carries time s*100+i, so the merged batch says
@@ -68,7 +69,8 @@ class MergeTest : public ::testing::TestWithParam<MergeCase> {};
 TEST_P(MergeTest, Order) {
   const MergeCase& c = GetParam();
   ButtonSources sources;
-  const SourceKind kinds[] = {SourceKind::Box, SourceKind::Keyboard, SourceKind::Network};
+  const SourceDescriptor kinds[] = {Link::kDescriptor, KeyboardSource::kDescriptor,
+                                    NetworkSource::kDescriptor};
   for (std::size_t s = 0; s < c.ticks.size(); ++s) {
     auto src = std::make_unique<ScriptedSource>(kinds[s]);
     for (std::size_t i = 0; i < c.ticks[s].size(); ++i) {
@@ -110,21 +112,21 @@ TEST(ButtonSourcesTest, EachDrainHandsOutOnlyWhatCameSinceTheLast) {
   ButtonSources sources;
   EXPECT_FALSE(sources.eventsWaiting());
   EXPECT_TRUE(sources.drainEvents().empty());
-  auto* a =
-      static_cast<ScriptedSource*>(sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
+  auto* a = static_cast<ScriptedSource*>(
+      sources.add(std::make_unique<ScriptedSource>(Link::kDescriptor)));
   auto* b = static_cast<ScriptedSource*>(
-      sources.add(std::make_unique<ScriptedSource>(SourceKind::Keyboard)));
+      sources.add(std::make_unique<ScriptedSource>(KeyboardSource::kDescriptor)));
   EXPECT_EQ(sources.add(nullptr), nullptr);
   ASSERT_EQ(sources.sources().size(), 2u);
   EXPECT_EQ(sources.sources()[1].get(), b);
 
-  a->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 10});
-  b->pending.push_back(SourcedEvent{ev(0, 2, 2), SourceKind::Keyboard, 5});
+  a->pending.push_back(SourcedEvent{ev(0, 1, 1), Link::kDescriptor, 10});
+  b->pending.push_back(SourcedEvent{ev(0, 2, 2), KeyboardSource::kDescriptor, 5});
   EXPECT_TRUE(sources.eventsWaiting());
   ASSERT_EQ(sources.drainEvents().size(), 2u);
   EXPECT_FALSE(sources.eventsWaiting());
 
-  b->pending.push_back(SourcedEvent{ev(0, 4, 3), SourceKind::Keyboard, 20});
+  b->pending.push_back(SourcedEvent{ev(0, 4, 3), KeyboardSource::kDescriptor, 20});
   EXPECT_TRUE(sources.eventsWaiting());  // one source with events is enough
   const auto second = sources.drainEvents();
   ASSERT_EQ(second.size(), 1u);
@@ -148,7 +150,7 @@ class FanOutTest : public ::testing::TestWithParam<FanOutCase> {
   void SetUp() override {
     for (std::size_t i = 0; i < GetParam().ok.size(); ++i) {
       auto* s = static_cast<ScriptedSource*>(
-          sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
+          sources.add(std::make_unique<ScriptedSource>(Link::kDescriptor)));
       s->stopOk = s->restartOk = GetParam().ok[i];
       s->held = GetParam().held[i];
       scripted.push_back(s);
@@ -210,7 +212,7 @@ TEST_F(BoxAndKeyboardTest, PressesComeInConsoleTimeOrder) {
   EXPECT_EQ(out[0].event.mask, 0x0001);
   EXPECT_EQ(out[1].event.mask, 0x0002);
   EXPECT_EQ(fields(out[2].event), fields(ev(0, 0x0004, 77)));
-  EXPECT_EQ(out[2].source, SourceKind::Box);
+  EXPECT_EQ(out[2].source, Link::kDescriptor);
   EXPECT_EQ(out[2].consoleTicks, 10070u);
 }
 
@@ -234,9 +236,9 @@ class CommonClockTest : public ::testing::Test {
  protected:
   CommonClockTest() {
     box = static_cast<ScriptedSource*>(
-        sources.add(std::make_unique<ScriptedSource>(SourceKind::Box)));
+        sources.add(std::make_unique<ScriptedSource>(Link::kDescriptor)));
     net = static_cast<ScriptedSource*>(
-        sources.add(std::make_unique<ScriptedSource>(SourceKind::Network)));
+        sources.add(std::make_unique<ScriptedSource>(NetworkSource::kDescriptor)));
     sources.setCommonClock(&clock);
   }
   void at(std::uint32_t ticks) { clock.setTicks(ticks); }
@@ -261,16 +263,16 @@ TEST_F(CommonClockTest, EventsWaitForEverySourceAndLeaveInTimeOrder) {
   EXPECT_TRUE(sources.commonClock());
   at(1200);
   net->hold = 500;  // the phones may still bring presses from 700 on
-  box->pending.push_back(SourcedEvent{ev(0, 1, 77), SourceKind::Box, 1000});
+  box->pending.push_back(SourcedEvent{ev(0, 1, 77), Link::kDescriptor, 1000});
   EXPECT_TRUE(sources.eventsWaiting());
   EXPECT_TRUE(drainTimes().empty());
   EXPECT_FALSE(sources.eventsWaiting());  // held, not yet due
   EXPECT_TRUE(box->takenTicks.empty());   // drained is not taken
   at(1400);
-  net->pending.push_back(SourcedEvent{ev(0, 2, 990), SourceKind::Network, 990});
+  net->pending.push_back(SourcedEvent{ev(0, 2, 990), NetworkSource::kDescriptor, 990});
   EXPECT_TRUE(drainTimes().empty());
   at(1480);
-  box->pending.push_back(SourcedEvent{ev(0, 4, 90), SourceKind::Box, 970});
+  box->pending.push_back(SourcedEvent{ev(0, 4, 90), Link::kDescriptor, 970});
   at(1490);
   EXPECT_EQ(drainTimes(), (std::vector<std::uint32_t>{970, 990}));
   at(1500);
@@ -288,9 +290,9 @@ TEST_F(CommonClockTest, EachEventKeepsItsSourcesOwnStamp) {
   for (const bool common : {true, false}) {
     sources.setCommonClock(common ? &clock : nullptr);
     at(5000);
-    box->pending.push_back(SourcedEvent{ev(0, 1, 0xFFFFFFF0u), SourceKind::Box, 4100});
-    box->pending.push_back(SourcedEvent{ev(0, 2, 0xFFFFFFF0u + 400), SourceKind::Box, 4499});
-    net->pending.push_back(SourcedEvent{ev(0, 4, 4300), SourceKind::Network, 4300});
+    box->pending.push_back(SourcedEvent{ev(0, 1, 0xFFFFFFF0u), Link::kDescriptor, 4100});
+    box->pending.push_back(SourcedEvent{ev(0, 2, 0xFFFFFFF0u + 400), Link::kDescriptor, 4499});
+    net->pending.push_back(SourcedEvent{ev(0, 4, 4300), NetworkSource::kDescriptor, 4300});
     std::vector<std::uint32_t> stamps;
     for (const SourcedEvent& e : sources.drainEvents()) {
       EXPECT_EQ(e.event.time, common ? e.consoleTicks : e.stamp) << common;
@@ -303,13 +305,13 @@ TEST_F(CommonClockTest, EachEventKeepsItsSourcesOwnStamp) {
 TEST_F(CommonClockTest, AStopDropsWhatIsHeldAndOffHandsItOut) {
   at(1000);
   net->hold = 1000;
-  box->pending.push_back(SourcedEvent{ev(0, 1, 1), SourceKind::Box, 900});
+  box->pending.push_back(SourcedEvent{ev(0, 1, 1), Link::kDescriptor, 900});
   EXPECT_TRUE(drainTimes().empty());
   EXPECT_TRUE(sources.sendStop());
   EXPECT_EQ(box->lostTicks, (std::vector<std::uint32_t>{900}));
   at(5000);
   EXPECT_TRUE(drainTimes().empty());
-  box->pending.push_back(SourcedEvent{ev(0, 1, 2), SourceKind::Box, 4500});
+  box->pending.push_back(SourcedEvent{ev(0, 1, 2), Link::kDescriptor, 4500});
   EXPECT_TRUE(drainTimes().empty());
   sources.setCommonClock(nullptr);
   EXPECT_TRUE(sources.eventsWaiting());

@@ -25,7 +25,7 @@ class KeyboardSourceTest : public ::testing::Test {
 };
 
 TEST_F(KeyboardSourceTest, HoldsNothingUntilAKeyIsPressed) {
-  EXPECT_EQ(keys.kind(), SourceKind::Keyboard);
+  EXPECT_EQ(keys.descriptor(), KeyboardSource::kDescriptor);
   EXPECT_FALSE(keys.hasEvents());
   clock.advance(10000);
   EXPECT_TRUE(drain().empty());
@@ -60,7 +60,7 @@ TEST_F(KeyboardSourceTest, InjectedPressesCarryTheirButtonAndTicks) {
   EXPECT_EQ(fields(out[1].event), fields(ev(MCR_EV_KEY, 0x0001, 15030)));
   EXPECT_EQ(fields(out[2].event), fields(ev(MCR_EV_KEY, 0x0800, 15030)));
   for (const SourcedEvent& e : out) {
-    EXPECT_EQ(e.source, SourceKind::Keyboard);
+    EXPECT_EQ(e.source, KeyboardSource::kDescriptor);
     EXPECT_EQ(e.consoleTicks, e.event.time);  // stamped on the console's own clock
   }
   EXPECT_FALSE(keys.hasEvents());

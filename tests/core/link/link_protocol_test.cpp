@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "link/Link.h"
 #include "link_fixture.h"
+#include "net/NetworkSource.h"
 
 namespace buzz::testing {
 namespace {
@@ -324,19 +326,19 @@ TEST(LinkWithoutOpener, BehavesAsAnUnopenedPort) {
 }
 
 TEST_F(LinkProtocolTest, AsASourceStampsTheBatchWithTheConsoleClockWhenTheDrainBegins) {
-  EXPECT_EQ(link.kind(), SourceKind::Box);
+  EXPECT_EQ(link.descriptor(), Link::kDescriptor);
   bufferEvents({kPress5});
   dev->send(kPress3);
   dev->send(std::vector<std::uint8_t>{0x00, 0x02});  // a cut packet: its read waits 200 ms
   clock.set(429496730);                              // x10 = 2^32 + 4
   EXPECT_TRUE(link.hasEvents());
-  std::vector<SourcedEvent> out{SourcedEvent{kPress7, SourceKind::Network, 1}};
+  std::vector<SourcedEvent> out{SourcedEvent{kPress7, NetworkSource::kDescriptor, 1}};
   link.drainInto(out);
   ASSERT_EQ(out.size(), 3u);  // appended after what the caller had
   EXPECT_EQ(fields(out[1].event), fields(kPress5));
   EXPECT_EQ(fields(out[2].event), fields(kPress3));
   for (std::size_t i = 1; i < out.size(); ++i) {
-    EXPECT_EQ(out[i].source, SourceKind::Box);
+    EXPECT_EQ(out[i].source, Link::kDescriptor);
     EXPECT_EQ(out[i].consoleTicks, 4u);
   }
   EXPECT_EQ(clock.nowMs(), 429496730u + 200u);

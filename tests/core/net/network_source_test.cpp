@@ -90,7 +90,7 @@ TEST_F(Net, PressesLeaveInCorrectedOrderOnTheConsolesClock) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].event.mask, buttonMask(5));
   EXPECT_EQ(out[0].event.type, NetworkSource::kEventType);
-  EXPECT_EQ(out[0].source, SourceKind::Network);
+  EXPECT_EQ(out[0].source, NetworkSource::kDescriptor);
   EXPECT_EQ(out[0].event.time, out[0].consoleTicks);
   expectNear(out[0].consoleTicks, 100'800, fates.at(0).errorTicks);
   at(102'510);
@@ -393,7 +393,7 @@ TEST_P(PhoneLockout, TheFourHundredMillisecondsAreCountedBetweenTouches) {
   }
   const auto& presses = rig.engine.presses().presses();
   ASSERT_GE(presses.size(), 1u);
-  EXPECT_EQ(presses[0].source, SourceKind::Network);
+  EXPECT_EQ(presses[0].source, NetworkSource::kDescriptor);
   EXPECT_NEAR(static_cast<double>(presses[0].ticks), t0 * 10.0, 3);
   EXPECT_EQ(presses.size(), c.secondCounts ? 2u : 1u);
   EXPECT_EQ(rig.page.boxes.size(), c.secondCounts ? 2u : 1u);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <sstream>
 
+#include "link/KeyboardSource.h"
+#include "net/NetworkSource.h"
 #include "record/GameRecord.h"
 #include "record/RecordReader.h"
 #include "record/Reports.h"
@@ -54,9 +56,9 @@ struct Game {
     }
     rig.ctx.teams.refreshTeamViews();
     keys = static_cast<FakeSource*>(
-        rig.console.addSource(std::make_unique<FakeSource>(SourceKind::Keyboard)));
+        rig.console.addSource(std::make_unique<FakeSource>(KeyboardSource::kDescriptor)));
     phone = static_cast<FakeSource*>(
-        rig.console.addSource(std::make_unique<FakeSource>(SourceKind::Network)));
+        rig.console.addSource(std::make_unique<FakeSource>(NetworkSource::kDescriptor)));
   }
 
   // "Вопрос", "Время!", and the one-second signal until the window opens.
@@ -190,8 +192,8 @@ TEST(GameRecord, APressNoBoxFollowsIsInTheRecord) {
     EXPECT_FALSE(presses[i].falseStart);
     ASSERT_TRUE(presses[i].reaction.has_value());
   }
-  EXPECT_EQ(presses[1].source, SourceKind::Keyboard);
-  EXPECT_EQ(presses[2].source, SourceKind::Network);
+  EXPECT_EQ(presses[1].source, KeyboardSource::kDescriptor.key);
+  EXPECT_EQ(presses[2].source, NetworkSource::kDescriptor.key);
   EXPECT_GT(*presses[2].reaction, *presses[1].reaction);
   // The report lists them among the presses.
   const std::string csv = csvReport(g.results(), ReportLanguage::English);

@@ -8,11 +8,12 @@ namespace buzz {
 namespace {
 
 std::vector<RecordLine> everyKind() {
-  rec::Press press{7,     2,   "Сова \"ночная\"\n", 3, SourceKind::Network, 0xFFFFFFF0u, 2, true,
-                   false, 1234};
+  rec::Press press{7, 2, "Сова \"ночная\"\n", 3, "phone", 0xFFFFFFF0u, 2, true, false, 1234};
   rec::Press early = press;
   early.reaction.reset();
   early.falseStart = true;
+  // A source this build does not know reads back by its own key.
+  early.source = "remote-buzzer";
   return {rec::Session{"owngame", 5, kRecordVersion, "2026-12-20T19:05:12+03:00"},
           rec::Session{"brainring", 6, 1, ""},
           rec::Team{0, "<b>&amp;</b> \x01", 12, -30, 200},
@@ -60,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"ev":"team","row":8,"name":"A","button":1,"score":0,"money":0})",
         R"({"ev":"team","row":0,"name":"A","button":13,"score":0,"money":0})",
         R"({"ev":"score","q":1,"row":0,"team":"A","score":2147483648,"money":0,"cause":"change","step":1})",
-        R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"pigeon","t":1,"event":1,"eligible":true,"false_start":false})",
-        // a format key no descriptor could have
+        // a format's or a source's key no descriptor could have
+        R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"","t":1,"event":1,"eligible":true,"false_start":false})",
+        R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"Пульт","t":1,"event":1,"eligible":true,"false_start":false})",
         R"({"ev":"session","format":"","t":1})", R"({"ev":"session","format":"<b>x</b>","t":1})",
         // not the JSON the record writes
         R"({"ev":"question","q":1.5,"stake":"","doubled":false,"t":1})",

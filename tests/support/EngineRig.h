@@ -106,7 +106,7 @@ struct Rig {
 
   static ConsoleSettings settingsFor(GameType type, const std::string& port) {
     ConsoleSettings s;
-    s.type = type;
+    s.format = &buzz::FormatCatalog::builtIn(type);
     s.portName = port;
     s.logPath = "scores.log";
     return s;

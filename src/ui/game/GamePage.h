@@ -128,8 +128,6 @@ class GamePage : public QWidget,
   void applyRowFont(const QFont& font);
   // The money column: only where the format keeps money.
   bool brainzion() const;
-  // A word of the format's descriptor in the installed language.
-  static QString formatWord(std::string_view key);
   DisplayLabel* pageLabel(buzz::PageLabel label) const;
   DisplayLabel* digit(buzz::ClockDigit d) const;
 

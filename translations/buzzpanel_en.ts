@@ -261,36 +261,8 @@
         <translation>Reset</translation>
     </message>
     <message>
-        <source>Старт</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>скорость</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>блиц</source>
-        <translation>Blitz</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Time!</translation>
-    </message>
-    <message>
-        <source>стоимость вопроса</source>
-        <translation>Question value</translation>
-    </message>
-    <message>
         <source>Имя участника</source>
         <translation>Player name</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Question</translation>
-    </message>
-    <message>
-        <source>на кону</source>
-        <translation>At stake</translation>
     </message>
 </context>
 <context>
@@ -407,7 +379,7 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     </message>
 </context>
 <context>
-    <name>FormatNames</name>
+    <name>GameFormat</name>
     <message>
         <source>Брейнцион</source>
         <translation>Brainzion</translation>
@@ -423,6 +395,34 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>Мультибрейн</source>
         <translation>Multibrain</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>блиц</source>
+        <translation>Blitz</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>стоимость вопроса</source>
+        <translation>Question value</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>на кону</source>
+        <translation>At stake</translation>
     </message>
 </context>
 <context>

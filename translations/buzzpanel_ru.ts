@@ -261,36 +261,8 @@
         <translation>Сбросить</translation>
     </message>
     <message>
-        <source>Старт</source>
-        <translation>Старт</translation>
-    </message>
-    <message>
-        <source>скорость</source>
-        <translation>скорость</translation>
-    </message>
-    <message>
-        <source>блиц</source>
-        <translation>блиц</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Время!</translation>
-    </message>
-    <message>
-        <source>стоимость вопроса</source>
-        <translation>стоимость вопроса</translation>
-    </message>
-    <message>
         <source>Имя участника</source>
         <translation>Имя участника</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Вопрос</translation>
-    </message>
-    <message>
-        <source>на кону</source>
-        <translation>на кону</translation>
     </message>
 </context>
 <context>
@@ -407,7 +379,7 @@
     </message>
 </context>
 <context>
-    <name>FormatNames</name>
+    <name>GameFormat</name>
     <message>
         <source>Брейнцион</source>
         <translation>Брейнцион</translation>
@@ -423,6 +395,34 @@
     <message>
         <source>Мультибрейн</source>
         <translation>Мультибрейн</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>скорость</translation>
+    </message>
+    <message>
+        <source>блиц</source>
+        <translation>блиц</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>стоимость вопроса</source>
+        <translation>стоимость вопроса</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>на кону</source>
+        <translation>на кону</translation>
     </message>
 </context>
 <context>

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   MemoryFileSystem files;
   std::ostringstream out;
   ConsoleSettings settings;
-  settings.type = GameType::MultiBrain;
+  settings.format = &buzz::FormatCatalog::builtIn(GameType::MultiBrain);
   Console console(settings, ConsolePorts{clock, random, sounds, beeper, nullptr, files, out});
   FakePage page;
   FakeTimers timers(&clock);

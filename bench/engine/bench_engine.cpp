@@ -42,7 +42,7 @@ struct Rig {
   }
   static ConsoleSettings settings(GameType type) {
     ConsoleSettings s;
-    s.type = type;
+    s.format = &buzz::FormatCatalog::builtIn(type);
     return s;
   }
   FakeBeeper beep;

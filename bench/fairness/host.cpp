@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   buzz::testing::MemoryFileSystem files;
   QtPortOpener opener;
   buzz::ConsoleSettings settings;
-  settings.type = buzz::GameType::MultiBrain;
+  settings.format = &buzz::FormatCatalog::builtIn(buzz::GameType::MultiBrain);
   settings.portName = box.isEmpty() ? "CON" : box.toStdString();
   settings.logPath = "scores.log";
   // The console's diagnostic lines would only interleave with PORT and CODE.

@@ -37,11 +37,14 @@ expect 2 'buzzpanel: --lang needs a value: ru or en' "$p" --lang --help
 expect 2 'buzzpanel: --lang needs a value: ru or en' "$p" con --lang
 expect 2 'buzzpanel: --lang needs a value: ru or en' "$p" --lang= --version
 expect 0 '' "$p" --lang en --version
-expect 2 'buzzpanel: --game needs a value: 1, 2, 3 or 4' "$p" --game --help
-expect 2 'buzzpanel: --game takes 1, 2, 3 or 4, not "5"' "$p" --game 5
-expect 2 'buzzpanel: --game takes 1, 2, 3 or 4, not "x"' "$p" con --game=x
+expect 2 'buzzpanel: --game needs a value: 1, 2, 3 or 4, or brainzion, brainring, owngame or multibrain' "$p" --game --help
+expect 2 'buzzpanel: --game takes 1, 2, 3 or 4, or brainzion, brainring, owngame or multibrain, not "5"' "$p" --game 5
+expect 2 'buzzpanel: --game takes 1, 2, 3 or 4, or brainzion, brainring, owngame or multibrain, not "x"' "$p" con --game=x
+expect 2 'buzzpanel: --game takes 1, 2, 3 or 4, or brainzion, brainring, owngame or multibrain, not "Brainring"' \
+  "$p" --game Brainring
 expect 0 '' "$p" --game 4 --version
 expect 0 '' "$p" --game=1 --version
+expect 0 '' "$p" --game brainring --version
 expect 2 'buzzpanel: --lan takes a TCP port from 1 to 65535, not "70000"' "$p" --lan 70000
 expect 2 'buzzpanel: --lan takes a TCP port from 1 to 65535, not "0"' "$p" con --lan 0
 expect 0 '' "$p" --lan 9000 --version

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   buzz::testing::FakeBeeper beeper;
   buzz::testing::MemoryFileSystem files;
   buzz::ConsoleSettings settings;
-  settings.type = static_cast<buzz::GameType>(game);
+  settings.format = &buzz::FormatCatalog::builtIn(static_cast<buzz::GameType>(game));
   settings.portName = "CON";
   settings.logPath = "scores.log";
   const QtGameTexts texts;  // the verdict box's words, which the remote shows

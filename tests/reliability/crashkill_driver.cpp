@@ -86,7 +86,7 @@ int playGame(const std::string& dir, unsigned seed, long steps, long dieAt) {
   FakePage page;
   std::ostringstream out;
   ConsoleSettings settings;
-  settings.type = GameType::OwnGame;
+  settings.format = &buzz::FormatCatalog::builtIn(GameType::OwnGame);
   settings.portName = "CON";
   settings.logPath = dir + "/scores.log";
   const std::string recordPath = dir + "/game-record.jsonl";
@@ -174,7 +174,7 @@ int playUndo(const std::string& dir, unsigned seed, long steps) {
   FakeBeeper beeper;
   std::ostringstream out;
   ConsoleSettings settings;
-  settings.type = GameType::MultiBrain;
+  settings.format = &buzz::FormatCatalog::builtIn(GameType::MultiBrain);
   settings.portName = "CON";
   settings.logPath = dir + "/scores.log";
   Console console(settings,

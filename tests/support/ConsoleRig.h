@@ -33,6 +33,7 @@ struct ConsoleRig {
       : dir(std::make_unique<QTemporaryDir>()),
         type(t),
         port(p),
+        format(&FormatCatalog::builtIn(t)),
         opener(o),
         texts(x),
         consoleClock(ownClock != nullptr ? *ownClock : clock) {
@@ -57,7 +58,6 @@ struct ConsoleRig {
   void restart() {
     console.reset();
     ConsoleSettings settings;
-    settings.type = type;
     settings.format = format;
     settings.portName = port;
     settings.logPath = dir->filePath("scores.log").toStdString();
@@ -77,11 +77,11 @@ struct ConsoleRig {
   std::ostringstream out;
   GameType type;
   std::string port;
+  // The format the next restart() takes: type's, or another the test sets; not owned.
+  const GameFormat* format;
   PortOpener* opener;
   const GameTexts* texts;
   MillisClock& consoleClock;
-  // Another format than type's, taken by the next restart(); not owned.
-  const GameFormat* format = nullptr;
   std::unique_ptr<Console> console;
   AppContext* ctx = nullptr;  // the console's
   ScoreLog* log = nullptr;    // the console's

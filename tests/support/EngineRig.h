@@ -104,9 +104,11 @@ struct Rig {
     out.str("");
   }
 
+  // A number no built-in format has keeps the default format, for the
+  // caller to replace with its own (settings.format).
   static ConsoleSettings settingsFor(GameType type, const std::string& port) {
     ConsoleSettings s;
-    s.type = type;
+    if (const GameFormat* f = FormatCatalog::builtIn().find(type)) s.format = f;
     s.portName = port;
     s.logPath = "scores.log";
     return s;

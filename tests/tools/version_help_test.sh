@@ -33,14 +33,14 @@ done
 # without it, and a language it does not have is refused with status 2.
 cyrillic='[А-Яа-яЁё]'
 en="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 "$1" --help --lang en)"
-grep -q "1 Brainzion, 2 Brain Ring" <<<"$en" || fail "buzzpanel --lang en --help: $en"
+grep -q "1 brainzion Brainzion, 2 brainring Brain Ring" <<<"$en" || fail "buzzpanel --lang en --help: $en"
 grep -q "$cyrillic" <<<"$en" && fail "buzzpanel --lang en --help has Russian: $en"
 ru="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=en_GB.UTF-8 "$1" --help --lang=ru)"
-grep -q "1 Брейнцион, 2 Брейн-Ринг" <<<"$ru" || fail "buzzpanel --lang=ru --help: $ru"
+grep -q "1 brainzion Брейнцион, 2 brainring Брейн-Ринг" <<<"$ru" || fail "buzzpanel --lang=ru --help: $ru"
 by_locale="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_MESSAGES LC_ALL=en_US.UTF-8 "$1" --help)"
-grep -q "1 Brainzion" <<<"$by_locale" || fail "an English locale did not give English: $by_locale"
+grep -q "1 brainzion Brainzion" <<<"$by_locale" || fail "an English locale did not give English: $by_locale"
 by_locale="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_MESSAGES LC_ALL=de_DE.UTF-8 "$1" --help)"
-grep -q "1 Брейнцион" <<<"$by_locale" || fail "a German locale did not give Russian: $by_locale"
+grep -q "1 brainzion Брейнцион" <<<"$by_locale" || fail "a German locale did not give Russian: $by_locale"
 err="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" --lang de --help 2>&1 >/dev/null)"
 rc=$?
 [[ $rc -eq 2 ]] || fail "buzzpanel --lang de exited $rc"

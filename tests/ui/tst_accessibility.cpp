@@ -70,8 +70,8 @@ Shown build(const QString& state) {
     inWindow(qr);
     qr->setText(state == "qrAddress" ? "http://127.0.0.1:8080/" : "");
   } else {
-    s.facts = std::make_unique<buzz::GameFacts>(
-        state == "boardBrainzion" ? buzz::GameType::Brainzion : buzz::GameType::BrainRing);
+    s.facts = std::make_unique<buzz::GameFacts>(buzz::FormatCatalog::builtIn(
+        state == "boardBrainzion" ? buzz::GameType::Brainzion : buzz::GameType::BrainRing));
     auto board = std::make_unique<AudienceBoard>(*s.facts);
     s.widget = board.get();
     s.holder = std::move(board);

@@ -84,7 +84,7 @@ struct Rig {
   ~Rig() { console.setTeamViews(nullptr); }
   static buzz::ConsoleSettings settings(GameType type) {
     buzz::ConsoleSettings s;
-    s.type = type;
+    s.format = &buzz::FormatCatalog::builtIn(type);
     return s;
   }
   void seed(int i, const QString& name, int button) {

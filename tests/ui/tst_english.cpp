@@ -209,7 +209,7 @@ void EnglishTest::everyPageAndDialogIsEnglish() {
   ConsoleRig rig(type, "CON", nullptr, &texts);
   rig.nameTeam(0, kNames[0].toStdString());
   rig.nameTeam(1, kNames[1].toStdString());
-  MainWindow sheet(FormatNames::name(static_cast<int>(type)), *rig.console);
+  MainWindow sheet(FormatNames::name(buzz::FormatCatalog::builtIn(type)), *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QCOMPARE(sheet.windowTitle(), title);
@@ -323,7 +323,8 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   // Refusals of a team name, and the console's --help.
   for (char32_t c : {U'\n', U'\x01', U'|', U'\u4e2d'}) read << NameValidator::whyRefused(c);
   read << commandLineHelp();
-  QVERIFY(commandLineHelp().contains(QStringLiteral("1 Brainzion, 2 Brain Ring")));
+  QVERIFY(
+      commandLineHelp().contains(QStringLiteral("1 brainzion Brainzion, 2 brainring Brain Ring")));
 
   // The engine's words, as the press order and the boxes use them.
   const QtGameTexts texts;
@@ -352,7 +353,8 @@ void EnglishTest::gamepadTextsAreEnglish() {
   buzz::InputDeviceSource source(list, rig.clock, rig.out);
   DeviceBindingStore store(rig.dir->filePath(QStringLiteral("settings.ini")));
   store.save({{list.plugged[0]->identity.key(), 0x2c0, 1}});
-  MainWindow sheet(FormatNames::name(1), *rig.console);
+  MainWindow sheet(FormatNames::name(buzz::FormatCatalog::builtIn(buzz::GameType::Brainzion)),
+                   *rig.console);
   sheet.setInputDevices(source, store);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -406,9 +408,11 @@ void EnglishTest::russianStaysTheConsolesOwnTexts() {
   QVERIFY(same(qt.simultaneousDraw(), core.simultaneousDraw()));
   QVERIFY(same(qt.millisecondsUnit(), core.millisecondsUnit()));
 
-  QCOMPARE(FormatNames::name(2), QString("Брейн-Ринг"));
+  QCOMPARE(FormatNames::name(buzz::FormatCatalog::builtIn(buzz::GameType::BrainRing)),
+           QString("Брейн-Ринг"));
   ConsoleRig rig(buzz::GameType::Brainzion, "CON", nullptr, &qt);
-  MainWindow sheet(FormatNames::name(1), *rig.console);
+  MainWindow sheet(FormatNames::name(buzz::FormatCatalog::builtIn(buzz::GameType::Brainzion)),
+                   *rig.console);
   sheet.show();
   QVERIFY(QTest::qWaitForWindowExposed(&sheet));
   QCOMPARE(sheet.windowTitle(), QString("Брейнцион"));

@@ -12,13 +12,17 @@
 
 #include "UiTestSupport.h"
 #include "app/MainWindow.h"
+#include "board/AudienceBoard.h"
 #include "console/Console.h"
+#include "game/GamePage.h"
+#include "link/KeyboardSource.h"
 #include "support/FirstPressFormat.h"
 
 class FormatPagesTest : public QObject {
   Q_OBJECT
  private slots:
   void pagesFollowTheDescriptor();
+  void theBoardFollowsTheDescriptor();
 };
 
 void FormatPagesTest::pagesFollowTheDescriptor() {
@@ -57,6 +61,32 @@ void FormatPagesTest::pagesFollowTheDescriptor() {
   tabs->setCurrentIndex(0);
   start->click();
   QCOMPARE(console.facts().snapshot().phase, buzz::Phase::Question);
+}
+
+// The hall's board opened from the main window draws the format's rows and
+// columns: its three players' scores and no money, and the point the rules give.
+void FormatPagesTest::theBoardFollowsTheDescriptor() {
+  const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
+  ConsoleRig rig(buzz::GameType::Brainzion);
+  rig.format = catalog.find("firstpress");
+  rig.restart();
+  rig.nameTeam(0, "Аня");
+  rig.nameTeam(1, "Борис");
+  MainWindow sheet(QStringLiteral("Первый"), *rig.console);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  sheet.openBoard();
+  AudienceBoard* board = sheet.board();
+  QVERIFY(board != nullptr);
+  QCOMPARE(&board->snapshot().game(), &buzz::testing::kFirstPress);
+
+  QTest::mouseClick(sheet.gamePage()->findChild<QPushButton*>("start"), Qt::LeftButton);
+  rig.clock.now += 500;
+  rig.console->keyboard()->injectPress(1);
+  QTRY_COMPARE(board->snapshot().teams[1].score, 1);
+  const QStringList lines = board->drawnText().split('\n');
+  // Brainzion's money column would put 200 between name and score.
+  QVERIFY2(lines.contains("Аня 0") && lines.contains("Борис 1"), qPrintable(lines.join(" / ")));
 }
 
 QTEST_MAIN(FormatPagesTest)

@@ -43,7 +43,7 @@ struct Rig {
   ~Rig() { console.setTeamViews(nullptr); }
   static buzz::ConsoleSettings settings(GameType type, const std::string& path) {
     buzz::ConsoleSettings s;
-    s.type = type;
+    s.format = &buzz::FormatCatalog::builtIn(type);
     s.logPath = path;
     return s;
   }

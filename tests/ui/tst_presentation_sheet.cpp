@@ -63,7 +63,7 @@ class BoxSim {
 struct SheetRig {
   SheetRig(const std::string& port, const QStringList& names) {
     buzz::ConsoleSettings settings;
-    settings.type = buzz::GameType::MultiBrain;
+    settings.format = &buzz::FormatCatalog::builtIn(buzz::GameType::MultiBrain);
     settings.portName = port;
     settings.logPath = path;
     console = std::make_unique<buzz::Console>(

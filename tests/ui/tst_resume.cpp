@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "engine/QuestionEngine.h"
 #include "game/GamePage.h"
 #include "support/ConsoleInternals.h"
+#include "support/FirstPressFormat.h"
 
 Q_DECLARE_METATYPE(buzz::GameType)
 
@@ -32,6 +34,8 @@ namespace {
 // it stands, which is then closed with "Да" to the exit question.
 struct Run {
   QTemporaryDir dir;
+  // The formats the program offers; not owned.
+  const buzz::FormatCatalog* catalog = &buzz::FormatCatalog::builtIn();
   QString settings() const { return dir.filePath("buzzpanel.ini"); }
 
   int run(const QStringList& args, const std::function<void(GameChoiceDialog&)>& onDialog,
@@ -55,7 +59,7 @@ struct Run {
       }
     });
     poll.start(30);
-    ConsoleApp app(settings());
+    ConsoleApp app(settings(), *catalog);
     const int rc = app.run(args);
     QDir::setCurrent(oldCwd);
     return rc;
@@ -85,6 +89,7 @@ class ResumeTest : public QObject {
   void dialogPreselectsTheLastGame();
   void restartComesBackToTheSameBox_data();
   void restartComesBackToTheSameBox();
+  void aFormatOfItsOwnIsRememberedByItsKey();
 };
 
 void ResumeTest::initTestCase() {
@@ -96,32 +101,58 @@ void ResumeTest::initTestCase() {
 void ResumeTest::lastGameReadsBackOnlyWhatTheDialogGives_data() {
   QTest::addColumn<QVariant>("format");
   QTest::addColumn<QVariant>("port");
+  QTest::addColumn<QString>("group");  // where "Своя Игра"'s box is kept
   QTest::addColumn<QVariant>("position");
-  QTest::addColumn<int>("readFormat");
+  QTest::addColumn<QString>("readFormat");  // the key; empty: nothing remembered
   QTest::addColumn<QString>("readPort");
   QTest::addColumn<int>("readPosition");  // -1: nothing remembered
-  QTest::newRow("as written") << QVariant(3) << QVariant("CON") << QVariant(4) << 3 << "CON" << 4;
-  QTest::newRow("device path") << QVariant(2) << QVariant("/dev/ttyUSB0") << QVariant(0) << 2
+  const QString byKey = "valueBox/owngame";
+  const QString byNumber = "valueBox3";  // as earlier versions wrote it
+  QTest::newRow("as written") << QVariant("owngame") << QVariant("CON") << byKey << QVariant(4)
+                              << "owngame"
+                              << "CON" << 4;
+  QTest::newRow("an earlier version's numbers")
+      << QVariant(3) << QVariant("CON") << byNumber << QVariant(4) << "owngame"
+      << "CON" << 4;
+  QTest::newRow("an earlier version's Брейн-Ринг")
+      << QVariant(2) << QVariant("CON") << byNumber << QVariant(1) << "brainring"
+      << "CON" << 1;
+  QTest::newRow("device path") << QVariant("brainring") << QVariant("/dev/ttyUSB0") << byKey
+                               << QVariant(0) << "brainring"
                                << "/dev/ttyUSB0" << 0;
-  QTest::newRow("Windows device") << QVariant(1) << QVariant("\\\\.\\COM7") << QVariant(1) << 1
+  QTest::newRow("Windows device") << QVariant("brainzion") << QVariant("\\\\.\\COM7") << byKey
+                                  << QVariant(1) << "brainzion"
                                   << "\\\\.\\COM7" << 1;
-  QTest::newRow("nothing yet") << QVariant() << QVariant() << QVariant() << 0 << "" << -1;
-  QTest::newRow("unknown format") << QVariant(7) << QVariant("com1") << QVariant(2) << 0 << "com1"
-                                  << 2;
-  QTest::newRow("not a port") << QVariant(4) << QVariant("rm -rf ~") << QVariant(2) << 4 << "" << 2;
+  QTest::newRow("nothing yet") << QVariant() << QVariant() << byKey << QVariant() << ""
+                               << "" << -1;
+  QTest::newRow("unknown number") << QVariant(7) << QVariant("com1") << byKey << QVariant(2) << ""
+                                  << "com1" << 2;
+  QTest::newRow("unknown key") << QVariant("curling") << QVariant("com1") << byKey << QVariant(2)
+                               << ""
+                               << "com1" << 2;
+  QTest::newRow("a key in another case")
+      << QVariant("OwnGame") << QVariant("com1") << byKey << QVariant(2) << ""
+      << "com1" << 2;
+  QTest::newRow("not a port") << QVariant("multibrain") << QVariant("rm -rf ~") << byKey
+                              << QVariant(2) << "multibrain"
+                              << "" << 2;
   QTest::newRow("port with a line end")
-      << QVariant(4) << QVariant("/dev/tty\nS0") << QVariant(2) << 4 << "" << 2;
+      << QVariant(4) << QVariant("/dev/tty\nS0") << byKey << QVariant(2) << "multibrain"
+      << "" << 2;
   QTest::newRow("position past any box")
-      << QVariant(3) << QVariant("CON") << QVariant(42) << 3 << "CON" << -1;
+      << QVariant(3) << QVariant("CON") << byKey << QVariant(42) << "owngame"
+      << "CON" << -1;
   QTest::newRow("position not a number")
-      << QVariant("x") << QVariant("CON") << QVariant("two") << 0 << "CON" << -1;
+      << QVariant("x") << QVariant("CON") << byNumber << QVariant("two") << ""
+      << "CON" << -1;
 }
 
 void ResumeTest::lastGameReadsBackOnlyWhatTheDialogGives() {
   QFETCH(QVariant, format);
   QFETCH(QVariant, port);
+  QFETCH(QString, group);
   QFETCH(QVariant, position);
-  QFETCH(int, readFormat);
+  QFETCH(QString, readFormat);
   QFETCH(QString, readPort);
   QFETCH(int, readPosition);
   QTemporaryDir dir;
@@ -130,17 +161,20 @@ void ResumeTest::lastGameReadsBackOnlyWhatTheDialogGives() {
     QSettings raw(file, QSettings::IniFormat);
     if (format.isValid()) raw.setValue("game/format", format);
     if (port.isValid()) raw.setValue("game/port", port);
-    if (position.isValid()) raw.setValue("valueBox3/position", position);
-    raw.setValue("valueBox3/doubled", true);
+    if (position.isValid()) raw.setValue(group + "/position", position);
+    raw.setValue(group + "/doubled", true);
   }
   const LastGame last(file);
-  QCOMPARE(last.format(), readFormat);
+  const buzz::GameFormat* f = last.format();
+  QCOMPARE(f != nullptr ? QString::fromStdString(std::string(f->key)) : QString(), readFormat);
   QCOMPARE(last.port(), readPort);
-  const auto box = last.valueBox(buzz::GameType::OwnGame);
+  const buzz::FormatCatalog& formats = buzz::FormatCatalog::builtIn();
+  const auto box = last.valueBox(*formats.find("owngame"));
   QCOMPARE(box.has_value(), readPosition >= 0);
   if (box) QCOMPARE(*box, (buzz::ValueBoxChoice{readPosition, true}));
   // Another format has its own.
-  QVERIFY(!last.valueBox(buzz::GameType::BrainRing));
+  QVERIFY(!last.valueBox(*formats.find("brainring")));
+  QVERIFY(!last.valueBox(buzz::testing::kFirstPress));
 }
 
 void ResumeTest::dialogPreselectsTheLastGame_data() {
@@ -209,7 +243,9 @@ void ResumeTest::restartComesBackToTheSameBox() {
   QFETCH(int, position);
   QFETCH(bool, ticked);
   QFETCH(QString, shown);
-  const QString gameArg = QString::number(static_cast<int>(type));
+  // By key: the box is remembered under it too.
+  const QString gameArg =
+      QString::fromStdString(std::string(buzz::FormatCatalog::builtIn(type).key));
   Run r;
   // The quiz master ticks the box and chooses an item, then leaves.
   QCOMPARE(r.run({"con", "--game", gameArg}, enter,
@@ -247,6 +283,50 @@ void ResumeTest::restartComesBackToTheSameBox() {
     QCOMPARE(blitz, ticked);
     QCOMPARE(speed, position + 1);
   }
+}
+
+// A format the console does not ship, run through the whole start: --game
+// takes its key, the main window runs it, the record's session and the
+// settings name it by its key, and the next start ticks it again. A program
+// without it reads the key as nothing remembered.
+void ResumeTest::aFormatOfItsOwnIsRememberedByItsKey() {
+  const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
+  Run r;
+  r.catalog = &catalog;
+  QString ticked, caption, start;
+  QCOMPARE(r.run(
+               {"con", "--game", "firstpress"},
+               [&](GameChoiceDialog& dlg) {
+                 ticked = checkedGame(dlg);
+                 enter(dlg);
+               },
+               [&](MainWindow& sheet) {
+                 caption = sheet.windowTitle();
+                 start = sheet.gamePage()->findChild<QPushButton*>("start")->text();
+               }),
+           0);
+  QCOMPARE(ticked, QString("game7"));
+  QCOMPARE(caption, QString("Первый"));
+  QCOMPARE(start, QString("Жми"));
+  QCOMPARE(QSettings(r.settings(), QSettings::IniFormat).value("game/format").toString(),
+           QString("firstpress"));
+  QFile record(r.dir.filePath("game-record.jsonl"));
+  QVERIFY(record.open(QIODevice::ReadOnly));
+  const QByteArray session = record.readLine();
+  QVERIFY2(session.contains("\"ev\":\"session\"") && session.contains("\"format\":\"firstpress\""),
+           session.constData());
+
+  auto tickedNow = [&r] {
+    QString seen;
+    r.run({"con"}, [&](GameChoiceDialog& dlg) {
+      seen = checkedGame(dlg);
+      QTest::mouseClick(dlg.findChild<QPushButton*>("leave"), Qt::LeftButton);
+    });
+    return seen;
+  };
+  QCOMPARE(tickedNow(), QString("game7"));
+  r.catalog = &buzz::FormatCatalog::builtIn();
+  QCOMPARE(tickedNow(), QString("game1"));
 }
 
 QTEST_MAIN(ResumeTest)

@@ -426,18 +426,29 @@ void StartupTest::dialogShowsEveryFormatOfItsCatalog() {
 void StartupTest::commandLineTakesTheCatalogsNumbers() {
   const buzz::FormatCatalog catalog = buzz::testing::catalogWithFirstPress();
   QCOMPARE(parseCommandLine({"--game", "7"}, catalog).game, 7);
+  QCOMPARE(parseCommandLine({"--game", "firstpress"}, catalog).game, 7);
+  QCOMPARE(parseCommandLine({"--game=brainring"}, catalog).game, 2);
+  QCOMPARE(parseCommandLine({"--game", "owngame"}).game, 3);
   QCOMPARE(parseCommandLine({"--game", "7"}).game, 0);
+  // An unknown format is an error, by number or by key, never another format.
   QCOMPARE(parseCommandLine({"--game", "7"}).error,
-           QString("--game takes 1, 2, 3 or 4, not \"7\""));
+           QString("--game takes 1, 2, 3 or 4, or brainzion, brainring, owngame or multibrain, "
+                   "not \"7\""));
+  QCOMPARE(parseCommandLine({"--game", "firstpress"}).error,
+           QString("--game takes 1, 2, 3 or 4, or brainzion, brainring, owngame or multibrain, "
+                   "not \"firstpress\""));
+  QCOMPARE(parseCommandLine({"--game", "BrainRing"}).game, 0);
   QCOMPARE(parseCommandLine({"--game", "5"}, catalog).error,
-           QString("--game takes 1, 2, 3, 4 or 7, not \"5\""));
+           QString("--game takes 1, 2, 3, 4 or 7, or brainzion, brainring, owngame, multibrain or "
+                   "firstpress, not \"5\""));
   // The four keep their two lines; the new one starts a third.
-  QVERIFY(
-      commandLineHelp().contains("  --game N        tick format N in the dialog: 1 Брейнцион, 2 "
-                                 "Брейн-Ринг,\n                  3 Своя Игра, 4 Мультибрейн\n"
-                                 "  --board"));
+  QVERIFY(commandLineHelp().contains(
+      "  --game N|KEY    tick the format of that number or key in the dialog:\n"
+      "                  1 brainzion Брейнцион, 2 brainring Брейн-Ринг,\n"
+      "                  3 owngame Своя Игра, 4 multibrain Мультибрейн\n"
+      "  --board"));
   QVERIFY(commandLineHelp(catalog).contains(
-      "3 Своя Игра, 4 Мультибрейн,\n                  7 Первый\n"));
+      "3 owngame Своя Игра, 4 multibrain Мультибрейн,\n                  7 firstpress Первый\n"));
 }
 
 void StartupTest::leavingTheDialogEndsWithoutAWindowOrLog() {

@@ -48,7 +48,7 @@ struct Rig {
   ~Rig() { console.setTeamViews(nullptr); }
   static buzz::ConsoleSettings settings(GameType type) {
     buzz::ConsoleSettings s;
-    s.type = type;
+    s.format = &buzz::FormatCatalog::builtIn(type);
     return s;
   }
 

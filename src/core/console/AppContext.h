@@ -26,14 +26,12 @@ struct AppContext {
   // and the format's count of active rows. The format must outlive the context.
   void fixGame(const GameFormat& f, std::string port) {
     format_ = &f;
-    gameType = f.type;
     portName = std::move(port);
     keyboardMode = isKeyboardPort(portName);
     teams.setTeamCount(f.teamCount);
   }
   const GameFormat& format() const { return *format_; }
 
-  GameType gameType = GameType::Brainzion;
   std::string portName = "CON";  // "COM1", "COM2", "CON" or a device path
   bool keyboardMode = true;
   TeamTable teams;

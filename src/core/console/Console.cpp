@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <ostream>
+#include <stdexcept>
 
 #include "engine/EngineFactory.h"
 #include "link/KeyboardSource.h"
@@ -30,6 +31,11 @@ std::string recordPathFor(const ConsoleSettings& settings) {
   return log.folder + (separated ? "" : "/") + std::string(kGameRecordFileName);
 }
 
+const GameFormat& formatOf(const ConsoleSettings& settings) {
+  if (settings.format == nullptr) throw std::invalid_argument("the console needs a format");
+  return *settings.format;
+}
+
 }  // namespace
 
 Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
@@ -41,7 +47,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       relay_(log_),
       ctx_(relay_, ports.beeper),
       out_(ports.out),
-      facts_(settings.format != nullptr ? *settings.format : FormatCatalog::builtIn(settings.type)),
+      facts_(formatOf(settings)),
       record_(recordPathFor(settings), ports.files, ports.clock, ports.out,
               std::string(facts_.snapshot().game().key), ports.wallClock),
       resume_(settings.valueBox) {

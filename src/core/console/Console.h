@@ -43,10 +43,9 @@ class WallClock;
 
 // What the start-up fixes.
 struct ConsoleSettings {
-  GameType type = GameType::Brainzion;
-  // The format to run; null: the built-in one of type. Not owned; must
-  // outlive the console.
-  const GameFormat* format = nullptr;
+  // The format to run; the console throws std::invalid_argument for null.
+  // Not owned; must outlive the console.
+  const GameFormat* format = &FormatCatalog::builtIn(GameType::Brainzion);
   // "COM1", "COM2", "CON" (keyboard mode, in any case) or a device path.
   std::string portName = "CON";
   // The score log; the console keeps it in the working directory.
@@ -116,7 +115,6 @@ class Console : private TeamViews, private GameView {
   // The clock every press is stamped against.
   MillisClock& clock() { return clock_; }
   FileSystem& files() { return files_; }
-  GameType gameType() const { return ctx_.gameType; }
   // What the pages show of the format running.
   const GameFormat& format() const { return ctx_.format(); }
   bool keyboardMode() const { return ctx_.keyboardMode; }

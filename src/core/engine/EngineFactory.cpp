@@ -2,8 +2,12 @@
 
 #include "console/AppContext.h"
 #include "engine/BrainzionEngine.h"
+#include "engine/FormatWords.h"
 #include "engine/OwnGameEngine.h"
 #include "engine/RingEngine.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace buzz {
 
@@ -17,19 +21,21 @@ std::unique_ptr<QuestionEngine> make(const EngineDeps& deps) {
 const GameFormat kBrainzion{
     .type = GameType::Brainzion,
     .key = "brainzion",
-    .name = "Брейнцион",
+    .name = BUZZ_FORMAT_WORD("GameFormat", "Брейнцион"),
     .englishName = "Brainzion",
     .valueItems = {"x1", "x2", "x3", "x4"},
     .checkbox = true,
     .money = true,
-    .words = {.start = "Старт", .valueCaption = "скорость", .checkbox = "блиц"},
+    .words = {.start = BUZZ_FORMAT_WORD("GameFormat", "Старт"),
+              .valueCaption = BUZZ_FORMAT_WORD("GameFormat", "скорость"),
+              .checkbox = BUZZ_FORMAT_WORD("GameFormat", "блиц")},
     .makeEngine = make<BrainzionEngine>,
 };
 
 const GameFormat kBrainRing{
     .type = GameType::BrainRing,
     .key = "brainring",
-    .name = "Брейн-Ринг",
+    .name = BUZZ_FORMAT_WORD("GameFormat", "Брейн-Ринг"),
     .englishName = "Brain Ring",
     .teamCount = 2,
     .buttonCount = 2,
@@ -43,23 +49,26 @@ const GameFormat kBrainRing{
 const GameFormat kOwnGame{
     .type = GameType::OwnGame,
     .key = "owngame",
-    .name = "Своя Игра",
+    .name = BUZZ_FORMAT_WORD("GameFormat", "Своя Игра"),
     .englishName = "Own Game",
     .valueItems = {"10", "20", "30", "40", "50"},
     .checkbox = true,
     .participants = true,
-    .words = {.start = "Время!", .valueCaption = "стоимость вопроса"},
+    .words = {.start = BUZZ_FORMAT_WORD("GameFormat", "Время!"),
+              .valueCaption = BUZZ_FORMAT_WORD("GameFormat", "стоимость вопроса")},
     .makeEngine = make<OwnGameEngine>,
 };
 
 const GameFormat kMultiBrain{
     .type = GameType::MultiBrain,
     .key = "multibrain",
-    .name = "Мультибрейн",
+    .name = BUZZ_FORMAT_WORD("GameFormat", "Мультибрейн"),
     .englishName = "Multibrain",
     .valueItems = {"1", "2", "3"},
     .callsTime = true,
-    .words = {.start = "Вопрос", .callTime = "Время!", .valueCaption = "на кону"},
+    .words = {.start = BUZZ_FORMAT_WORD("GameFormat", "Вопрос"),
+              .callTime = BUZZ_FORMAT_WORD("GameFormat", "Время!"),
+              .valueCaption = BUZZ_FORMAT_WORD("GameFormat", "на кону")},
     .makeEngine = make<MultiBrainEngine>,
 };
 
@@ -78,7 +87,10 @@ const FormatCatalog& FormatCatalog::builtIn() {
 
 const GameFormat& FormatCatalog::builtIn(GameType type) {
   const GameFormat* f = builtIn().find(type);
-  return f != nullptr ? *f : kMultiBrain;
+  if (f == nullptr)
+    throw std::out_of_range("no built-in format has the number " +
+                            std::to_string(static_cast<int>(type)));
+  return *f;
 }
 
 const GameFormat* FormatCatalog::find(GameType type) const {

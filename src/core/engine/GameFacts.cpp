@@ -14,12 +14,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
-GameFacts::GameFacts(GameType type) {
-  snap_.type = type;
-}
-
 GameFacts::GameFacts(const GameFormat& format) {
-  snap_.type = format.type;
   snap_.format = &format;
 }
 

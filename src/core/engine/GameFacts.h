@@ -19,7 +19,6 @@ namespace buzz {
 // does not tell as a fact: the question-value box and its checkbox (Stake).
 class GameFacts final : public FactStream, public GameView {
  public:
-  explicit GameFacts(GameType type);
   // format must outlive the facts.
   explicit GameFacts(const GameFormat& format);
 

@@ -64,7 +64,8 @@ class FormatCatalog {
  public:
   // "Брейнцион", "Брейн-Ринг", "Своя Игра", "Мультибрейн".
   static const FormatCatalog& builtIn();
-  // The built-in format of type; "Мультибрейн" for a number none has.
+  // The built-in format of type. Throws std::out_of_range for a number none
+  // has: an unknown format is a caller's mistake, never one of the four.
   static const GameFormat& builtIn(GameType type);
 
   void add(const GameFormat& format) { formats_.push_back(&format); }

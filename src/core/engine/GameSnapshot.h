@@ -17,9 +17,8 @@ namespace buzz {
 struct GameSnapshot {
   // The number of the fact that last updated it (FactStream); 0 before any.
   std::uint64_t sequence = 0;
-  GameType type = GameType::Brainzion;
-  // The format's descriptor; null: the built-in one of type. Not owned.
-  const GameFormat* format = nullptr;
+  // The format's descriptor; never null. Not owned.
+  const GameFormat* format = &FormatCatalog::builtIn(GameType::Brainzion);
   int teamCount = 8;
   TeamLines teams;
   std::uint8_t mayAnswer = 0xFF;  // bit i: row i may answer now
@@ -40,9 +39,7 @@ struct GameSnapshot {
   bool canUndo = false;
   bool canRedo = false;
 
-  const GameFormat& game() const {
-    return format != nullptr ? *format : FormatCatalog::builtIn(type);
-  }
+  const GameFormat& game() const { return *format; }
 };
 
 }  // namespace buzz

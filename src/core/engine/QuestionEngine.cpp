@@ -81,10 +81,6 @@ void QuestionEngine::bind(TimerHost& timers, GameDialogs& dialogs) {
   dialogs_ = &dialogs;
 }
 
-GameType QuestionEngine::type() const {
-  return ctx_.gameType;
-}
-
 void QuestionEngine::prepareDisplays() {
   showClock(-1, kBlack);
   display_.setCharHeight(PageLabel::Status, statusHeight());

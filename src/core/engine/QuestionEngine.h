@@ -154,7 +154,6 @@ class QuestionEngine {
   void enableTeamRows();
 
   const EngineState& state() const { return st_; }
-  GameType type() const;
   // The presses of the current question that passed the lock-out.
   const PressOrder& presses() const { return presses_; }
 

@@ -40,25 +40,37 @@
 
 namespace {
 
-// "1, 2, 3 or 4": the numbers --game takes.
-QString gameNumbers(const buzz::FormatCatalog& catalog) {
-  QStringList numbers;
-  for (const buzz::GameFormat* f : catalog.all())
-    numbers << QString::number(static_cast<int>(f->type));
-  if (numbers.size() < 2) return numbers.join(QString());
-  const QString last = numbers.takeLast();
-  return numbers.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+QString keyOf(const buzz::GameFormat& f) {
+  return QString::fromUtf8(f.key.data(), static_cast<qsizetype>(f.key.size()));
 }
 
-// "1 Брейнцион, 2 Брейн-Ринг,\n                  3 Своя Игра, 4 Мультибрейн":
+// "a, b, c or d".
+QString spelled(QStringList words) {
+  if (words.size() < 2) return words.join(QString());
+  const QString last = words.takeLast();
+  return words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// "1, 2, 3 or 4, or brainzion, ... or multibrain": what --game takes.
+QString gameValues(const buzz::FormatCatalog& catalog) {
+  QStringList numbers, keys;
+  for (const buzz::GameFormat* f : catalog.all()) {
+    numbers << QString::number(static_cast<int>(f->type));
+    keys << keyOf(*f);
+  }
+  return spelled(numbers) + QStringLiteral(", or ") + spelled(keys);
+}
+
+// "1 brainzion Брейнцион, 2 brainring Брейн-Ринг,\n                  3 ...":
 // two formats a line under the option's text.
 QString gameList(const buzz::FormatCatalog& catalog) {
   QString out;
   const auto& all = catalog.all();
   for (std::size_t k = 0; k < all.size(); ++k) {
-    if (k > 0) out += k % 2 == 0 ? QStringLiteral(",\n                  ") : QStringLiteral(", ");
-    out += QString::number(static_cast<int>(all[k]->type)) + QLatin1Char(' ') +
-           FormatNames::name(*all[k]);
+    if (k > 0) out += QLatin1Char(',');
+    out += k % 2 == 0 ? QStringLiteral("\n                  ") : QStringLiteral(" ");
+    out += QString::number(static_cast<int>(all[k]->type)) + QLatin1Char(' ') + keyOf(*all[k]) +
+           QLatin1Char(' ') + FormatNames::name(*all[k]);
   }
   return out;
 }
@@ -67,7 +79,7 @@ QString gameList(const buzz::FormatCatalog& catalog) {
 
 StartupOptions parseCommandLine(const QStringList& args, const buzz::FormatCatalog& catalog) {
   StartupOptions opt;
-  const QString numbers = gameNumbers(catalog);
+  const QString numbers = gameValues(catalog);
   bool portTaken = false;
   // A switch that needs a value takes "--name value" or "--name=value". A
   // missing value must not swallow the next switch ("--lang --help").
@@ -93,8 +105,10 @@ StartupOptions parseCommandLine(const QStringList& args, const buzz::FormatCatal
       if (!opt.error.isEmpty()) break;
       bool ok = false;
       const int n = value.toInt(&ok);
-      if (ok && catalog.find(static_cast<buzz::GameType>(n)) != nullptr) {
-        opt.game = n;
+      const buzz::GameFormat* f =
+          ok ? catalog.find(static_cast<buzz::GameType>(n)) : catalog.find(value.toStdString());
+      if (f != nullptr) {
+        opt.game = static_cast<int>(f->type);
       } else {
         opt.error = QStringLiteral("--game takes %1, not \"%2\"").arg(numbers, value);
       }
@@ -173,12 +187,12 @@ std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt) 
 
 QString commandLineHelp(const buzz::FormatCatalog& catalog) {
   return QStringLiteral(
-             "usage: buzzpanel [PORT] [--game N] [--board [N]] [--lan [TCP]] [--lan-bind IP]\n"
-             "                 [--lang ru|en] [--in-documents]\n"
+             "usage: buzzpanel [PORT] [--game N|KEY] [--board [N]] [--lan [TCP]]\n"
+             "                 [--lan-bind IP] [--lang ru|en] [--in-documents]\n"
              "       buzzpanel --help | --version\n"
              "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
              "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
-             "  --game N        tick format N in the dialog: %1\n"
+             "  --game N|KEY    tick the format of that number or key in the dialog:%1\n"
              "  --board [N]     open the hall's screen (\"%2\") full screen on\n"
              "                  screen N (1 is the first); without N on the first screen\n"
              "                  that is not the console's (F2 opens and closes it too)\n"
@@ -196,37 +210,41 @@ QString commandLineHelp(const buzz::FormatCatalog& catalog) {
 }
 
 int ConsoleApp::run(const QStringList& args) {
-  // The formats this program runs: the dialog, --game and the console read them.
-  const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn();
+  // The formats this program runs: the dialog, --game, the settings and the console read them.
+  const buzz::FormatCatalog& catalog = catalog_;
   const StartupOptions opt = parseCommandLine(args, catalog);
   // The system's ports, sounds and input devices; before the console, which
   // reads through them, and gone after it.
   const std::unique_ptr<PlatformServices> platform = makePlatformServices();
 
-  LastGame last(settingsFile_);
+  LastGame last(settingsFile_, catalog);
   const QString lastPort = last.port();
   const QString port = opt.portGiven || lastPort.isEmpty() ? opt.port : lastPort;
-  GameChoiceDialog choose(port, opt.game != 0 ? opt.game : last.format(), platform->systemPorts(),
-                          nullptr, catalog);
+  const buzz::GameFormat* lastFormat = last.format();
+  const int preselected = opt.game != 0           ? opt.game
+                          : lastFormat != nullptr ? static_cast<int>(lastFormat->type)
+                                                  : 0;
+  GameChoiceDialog choose(port, preselected, platform->systemPorts(), nullptr, catalog);
   const int gameType = choose.exec();
   if (gameType == 0) return 0;
-  last.rememberChoice(gameType, choose.portName());
+  // The dialog gives only numbers of the catalog's formats.
+  const buzz::GameFormat& format = *catalog.find(static_cast<buzz::GameType>(gameType));
+  last.rememberChoice(format, choose.portName());
 
   QtBeeper beeper;
   buzz::SteadyMillisClock clock;
   buzz::StdRandomSource random;
   buzz::ConsoleSettings settings;
-  settings.type = static_cast<buzz::GameType>(gameType);
-  settings.format = catalog.find(settings.type);
+  settings.format = &format;
   settings.portName = choose.portName().toStdString();
-  settings.valueBox = last.valueBox(settings.type);
+  settings.valueBox = last.valueBox(format);
   const QtGameTexts texts;
   QtWallClock wall;
   buzz::Console console(settings,
                         {clock, random, platform->sounds(), beeper, &platform->portOpener(),
                          buzz::platformFileSystem(), std::cout, &texts, &wall});
-  console.onValueBoxChanged([&last, type = settings.type](const buzz::ValueBoxChoice& choice) {
-    last.rememberValueBox(type, choice);
+  console.onValueBoxChanged([&last, &format](const buzz::ValueBoxChoice& choice) {
+    last.rememberValueBox(format, choice);
   });
 
   // Phones press through their own source, ordered by their clock-synced

@@ -10,7 +10,7 @@
 
 class QApplication;
 
-// What the command line asks for: buzzpanel [PORT] [--game N] [--board [N]]
+// What the command line asks for: buzzpanel [PORT] [--game N|KEY] [--board [N]]
 // [--lan [TCP]] [--lan-bind IP] [--lang ru|en] [--in-documents].
 struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
@@ -18,7 +18,8 @@ struct StartupOptions {
   QString port = QStringLiteral("com2");
   // The command line named the port (it then wins over the remembered one).
   bool portGiven = false;
-  // 1..4 preselects that format in the dialog; 0 leaves "Брейнцион".
+  // The number of the format --game named, by number or key, which the dialog
+  // preselects; 0 leaves the remembered one or "Брейнцион".
   int game = 0;
   // Play in documentsPlayFolder() (the desktop entry's way to start).
   bool inDocuments = false;
@@ -50,11 +51,10 @@ struct StartupOptions {
 // The switches that need a value take it as the next argument or after "=";
 // a value that is missing (none follows, or another switch does) or does not
 // parse sets error, and parsing stops there:
-// "--game N" with N the number of a format of catalog preselects it; "--lan-bind IP" makes the LAN
-// server listen on that address only (IPv4 or IPv6); "--lang X" records X
-// unchecked (consoleMain refuses a name it does not know). "--lan" turns the
-// LAN server on, on the TCP port that follows it or 8080; a number after it
-// that is no TCP port (1..65535) is an error too.
+// "--game N" with N the number or the key of a format of catalog preselects it; "--lan-bind IP"
+// makes the LAN server listen on that address only (IPv4 or IPv6); "--lang X" records X unchecked
+// (consoleMain refuses a name it does not know). "--lan" turns the LAN server on, on the TCP port
+// that follows it or 8080; a number after it that is no TCP port (1..65535) is an error too.
 StartupOptions parseCommandLine(
     const QStringList& args, const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn());
 
@@ -77,11 +77,16 @@ QString commandLineHelp(const buzz::FormatCatalog& catalog = buzz::FormatCatalog
 class ConsoleApp {
  public:
   // settingsFile: where the last game is remembered; empty: the user's settings.
-  explicit ConsoleApp(const QString& settingsFile = QString()) : settingsFile_(settingsFile) {}
+  // catalog: the formats offered (the program's are the built-in ones); not
+  // owned, must outlive this.
+  explicit ConsoleApp(const QString& settingsFile = QString(),
+                      const buzz::FormatCatalog& catalog = buzz::FormatCatalog::builtIn())
+      : settingsFile_(settingsFile), catalog_(catalog) {}
   int run(const QStringList& args);
 
  private:
   QString settingsFile_;
+  const buzz::FormatCatalog& catalog_;
 };
 
 // The whole program: a command line with an error (parseCommandLine) or an

@@ -1,16 +1,15 @@
 #include "app/FormatNames.h"
 
+#include <QCoreApplication>
 #include <string>
 
+#include "engine/FormatWords.h"
 #include "engine/GameFormat.h"
 
 QString FormatNames::name(const buzz::GameFormat& format) {
-  [[maybe_unused]] static constexpr const char* kNames[] = {
-      QT_TR_NOOP("Брейнцион"), QT_TR_NOOP("Брейн-Ринг"), QT_TR_NOOP("Своя Игра"),
-      QT_TR_NOOP("Мультибрейн")};
-  return tr(std::string(format.name).c_str());
+  return word(format.name);
 }
 
-QString FormatNames::name(int gameType) {
-  return name(buzz::FormatCatalog::builtIn(static_cast<buzz::GameType>(gameType)));
+QString FormatNames::word(std::string_view word) {
+  return QCoreApplication::translate(buzz::kFormatWordsContext, std::string(word).c_str());
 }

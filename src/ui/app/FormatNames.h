@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
+#include <string_view>
 
 namespace buzz {
 struct GameFormat;
 }
 
-// The names of the formats as the console shows them (the dialog, the main
-// window's caption, --help), in the language of the installed translator: a
-// built-in format's translated, any other's as its descriptor gives it.
+// The names and words of the formats as the console shows them (the dialog,
+// the main window's caption, --help, the game page's buttons), in the
+// language of the installed translator. The one table of them is the
+// catalog's descriptors (engine/FormatWords.h): a built-in format's are
+// translated, any other's are shown as its descriptor gives them.
 class FormatNames {
-  Q_DECLARE_TR_FUNCTIONS(FormatNames)
-
  public:
   static QString name(const buzz::GameFormat& format);
-  // A built-in format by number; one none has names "Мультибрейн".
-  static QString name(int gameType);
+  // One of a descriptor's words (GameFormat::words), translated the same way.
+  static QString word(std::string_view word);
 };

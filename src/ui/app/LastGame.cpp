@@ -8,12 +8,18 @@ namespace {
 
 const QString kFormat = QStringLiteral("game/format");
 const QString kPort = QStringLiteral("game/port");
+const QString kPosition = QStringLiteral("/position");
+const QString kDoubled = QStringLiteral("/doubled");
 // Per format, so another format starts from where it was left, not from this one's item.
-QString valueKey(buzz::GameType type) {
-  return QStringLiteral("valueBox%1/position").arg(static_cast<int>(type));
+QString valueGroup(const buzz::GameFormat& format) {
+  return QStringLiteral("valueBox/") +
+         QString::fromUtf8(format.key.data(), static_cast<qsizetype>(format.key.size()));
 }
-QString doubledKey(buzz::GameType type) {
-  return QStringLiteral("valueBox%1/doubled").arg(static_cast<int>(type));
+// Where earlier versions kept a built-in format's box; empty for any other format.
+QString numberedGroup(const buzz::GameFormat& format) {
+  const buzz::GameFormat* builtIn = buzz::FormatCatalog::builtIn().find(format.key);
+  if (builtIn == nullptr || builtIn->type != format.type) return QString();
+  return QStringLiteral("valueBox%1").arg(static_cast<int>(format.type));
 }
 
 constexpr int kMaxPortLength = 255;
@@ -21,14 +27,24 @@ constexpr int kMaxPosition = 9;  // the longest box has five items
 
 }  // namespace
 
-LastGame::LastGame(const QString& file) : settings_(openUserSettings(file)) {}
+LastGame::LastGame(const QString& file, const buzz::FormatCatalog& catalog)
+    : settings_(openUserSettings(file)), catalog_(catalog) {}
 
 LastGame::~LastGame() = default;
 
-int LastGame::format() const {
+const buzz::GameFormat* LastGame::format() const {
+  const QString stored = settings_->value(kFormat).toString();
   bool ok = false;
-  const int f = settings_->value(kFormat).toInt(&ok);
-  return ok && f >= 1 && f <= 4 ? f : 0;
+  const int number = stored.toInt(&ok);
+  if (ok) {
+    // An earlier version's number: only the built-in four were ever written.
+    const buzz::GameFormat* builtIn =
+        number >= 1 && number <= 4
+            ? buzz::FormatCatalog::builtIn().find(static_cast<buzz::GameType>(number))
+            : nullptr;
+    return builtIn != nullptr ? catalog_.find(builtIn->key) : nullptr;
+  }
+  return catalog_.find(stored.toStdString());
 }
 
 QString LastGame::port() const {
@@ -36,22 +52,28 @@ QString LastGame::port() const {
   return plausiblePort(p) ? p : QString();
 }
 
-std::optional<buzz::ValueBoxChoice> LastGame::valueBox(buzz::GameType type) const {
+std::optional<buzz::ValueBoxChoice> LastGame::valueBox(const buzz::GameFormat& format) const {
+  QString group = valueGroup(format);
+  if (!settings_->contains(group + kPosition)) group = numberedGroup(format);
+  if (group.isEmpty()) return std::nullopt;
   bool ok = false;
-  const int position = settings_->value(valueKey(type)).toInt(&ok);
+  const int position = settings_->value(group + kPosition).toInt(&ok);
   if (!ok || position < 0 || position > kMaxPosition) return std::nullopt;
-  return buzz::ValueBoxChoice{position, settings_->value(doubledKey(type)).toBool()};
+  return buzz::ValueBoxChoice{position, settings_->value(group + kDoubled).toBool()};
 }
 
-void LastGame::rememberChoice(int format, const QString& port) {
-  settings_->setValue(kFormat, format);
+void LastGame::rememberChoice(const buzz::GameFormat& format, const QString& port) {
+  settings_->setValue(
+      kFormat, QString::fromUtf8(format.key.data(), static_cast<qsizetype>(format.key.size())));
   settings_->setValue(kPort, port);
   settings_->sync();
 }
 
-void LastGame::rememberValueBox(buzz::GameType type, const buzz::ValueBoxChoice& choice) {
-  settings_->setValue(valueKey(type), choice.position);
-  settings_->setValue(doubledKey(type), choice.doubled);
+void LastGame::rememberValueBox(const buzz::GameFormat& format,
+                                const buzz::ValueBoxChoice& choice) {
+  const QString group = valueGroup(format);
+  settings_->setValue(group + kPosition, choice.position);
+  settings_->setValue(group + kDoubled, choice.doubled);
   // A crash a moment later must still find it.
   settings_->sync();
 }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <utility>
 
+#include "app/FormatNames.h"
 #include "console/Console.h"
 #include "engine/PressOrderText.h"
 #include "engine/QuestionEngine.h"
@@ -240,19 +241,6 @@ bool GamePage::brainzion() const {
   return console_.format().money;
 }
 
-QString GamePage::formatWord(std::string_view key) {
-  // The built-in formats' words, for the translator; another format's words
-  // are shown as its descriptor gives them.
-  [[maybe_unused]] static constexpr const char* kWords[] = {QT_TR_NOOP("Старт"),
-                                                            QT_TR_NOOP("Вопрос"),
-                                                            QT_TR_NOOP("Время!"),
-                                                            QT_TR_NOOP("скорость"),
-                                                            QT_TR_NOOP("стоимость вопроса"),
-                                                            QT_TR_NOOP("на кону"),
-                                                            QT_TR_NOOP("блиц")};
-  return tr(std::string(key).c_str());
-}
-
 bool GamePage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
   if (initStarted_) return true;
   initStarted_ = true;
@@ -277,11 +265,11 @@ bool GamePage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
   // Controls of the format. The two-team template has its texts already.
   const buzz::GameFormat& f = console_.format();
   if (f.layout == buzz::GameFormat::Layout::Rows) {
-    if (!f.words.start.empty()) start_->setText(formatWord(f.words.start));
+    if (!f.words.start.empty()) start_->setText(FormatNames::word(f.words.start));
     if (!f.callsTime) {
       restart_->hide();
     } else if (!f.words.callTime.empty()) {
-      restart_->setText(formatWord(f.words.callTime));
+      restart_->setText(FormatNames::word(f.words.callTime));
     }
     if (f.money) {
       for (TeamRowLabels& r : rows_) {
@@ -291,13 +279,13 @@ bool GamePage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
       moneyHeader_->show();
     }
     if (!f.valueItems.empty()) {
-      valueCaption_->setText(formatWord(f.words.valueCaption));
+      valueCaption_->setText(FormatNames::word(f.words.valueCaption));
       valueCaption_->show();
       valueBox_->show();
     }
     if (f.checkbox) {
       x2_->setChecked(false);
-      if (!f.words.checkbox.empty()) x2_->setText(formatWord(f.words.checkbox));
+      if (!f.words.checkbox.empty()) x2_->setText(FormatNames::word(f.words.checkbox));
       x2_->show();
     }
     if (f.participants) nameHeader_->setText(tr("Имя участника"));

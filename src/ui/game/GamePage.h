@@ -113,8 +113,6 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
   void applyRowFont(const QFont& font);
   // The money column: only where the format keeps money.
   bool brainzion() const;
-  // A word of the format's descriptor in the installed language.
-  static QString formatWord(std::string_view key);
   DisplayLabel* pageLabel(buzz::PageLabel label) const;
   DisplayLabel* digit(buzz::ClockDigit d) const;
 

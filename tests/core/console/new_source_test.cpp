@@ -97,7 +97,7 @@ class NewSourceClock : public ::testing::TestWithParam<bool> {
 
   static ConsoleSettings settings() {
     ConsoleSettings s;
-    s.type = GameType::BrainRing;
+    s.format = &FormatCatalog::builtIn(GameType::BrainRing);
     s.portName = "COM1";
     s.logPath = "scores.log";
     return s;

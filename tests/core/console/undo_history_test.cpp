@@ -29,7 +29,7 @@ struct UndoRig {
   void start() {
     console.reset();
     ConsoleSettings s;
-    s.type = type_;
+    s.format = &buzz::FormatCatalog::builtIn(type_);
     s.logPath = "scores.log";
     console = std::make_unique<Console>(
         s, ConsolePorts{clock, random, sounds, beeper, nullptr, files, out});

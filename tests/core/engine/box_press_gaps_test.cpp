@@ -80,7 +80,7 @@ class BoxGaps : public ::testing::TestWithParam<std::tuple<BoxClockCase, Arrival
 
   static ConsoleSettings settings() {
     ConsoleSettings s;
-    s.type = GameType::BrainRing;
+    s.format = &buzz::FormatCatalog::builtIn(GameType::BrainRing);
     s.portName = "COM1";
     s.logPath = "scores.log";
     return s;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,16 @@ TEST(ToyFormat, TheCatalogFindsEveryFormatByNumberAndKey) {
   EXPECT_EQ(catalog.find("nosuch"), nullptr);
   // The built-in catalog itself is untouched.
   EXPECT_EQ(FormatCatalog::builtIn().find("firstpress"), nullptr);
+}
+
+// An unknown format is an error, never one of the built-in four in its place.
+TEST(ToyFormat, AnUnknownFormatIsAnError) {
+  EXPECT_EQ(&FormatCatalog::builtIn(GameType::OwnGame), FormatCatalog::builtIn().find("owngame"));
+  EXPECT_THROW(FormatCatalog::builtIn(static_cast<GameType>(7)), std::out_of_range);
+  EXPECT_THROW(FormatCatalog::builtIn(static_cast<GameType>(0)), std::out_of_range);
+  ConsoleSettings none = Rig::settingsFor(GameType::MultiBrain, "CON");
+  none.format = nullptr;
+  EXPECT_THROW(Rig{none}, std::invalid_argument);
 }
 
 }  // namespace

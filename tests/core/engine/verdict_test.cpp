@@ -59,7 +59,7 @@ class VerdictFromAnyScreen : public ::testing::TestWithParam<VerdictCase> {
     rig.team(1, "B", 2);
     rig.team(2, "C", 3);
     rig.engine.OnStart();
-    if (rig.ctx.gameType != GameType::Brainzion && rig.ctx.gameType != GameType::OwnGame)
+    if (rig.ctx.format().type != GameType::Brainzion && rig.ctx.format().type != GameType::OwnGame)
       rig.engine.OnRestart();
     rig.run(1500);  // past the random delay and the signal
     rig.pressNow(1);

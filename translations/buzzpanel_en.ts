@@ -928,5 +928,9 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <source>сначала закройте фальстарт</source>
         <translation>close the false start first</translation>
     </message>
+    <message>
+        <source>игра ещё не начата</source>
+        <translation>the game has not started yet</translation>
+    </message>
 </context>
 </TS>

@@ -929,5 +929,9 @@
         <source>сначала закройте фальстарт</source>
         <translation>сначала закройте фальстарт</translation>
     </message>
+    <message>
+        <source>игра ещё не начата</source>
+        <translation>игра ещё не начата</translation>
+    </message>
 </context>
 </TS>

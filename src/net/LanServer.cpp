@@ -546,12 +546,13 @@ const char* verdictWord(buzz::Verdict v) {
 
 void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
   // Exactly one verdict counts, whoever answers first: the console's box, this
-  // remote or another one.
-  if (desk_ != nullptr && facts_.snapshot().verdict && m.frame == verdictNo_) {
+  // remote or another one. The console refuses any other, stale or repeated.
+  if (desk_ != nullptr && m.frame > 0) {
     answeringRemote_ = c.id();
-    const bool given = desk_->giveVerdict(verdictOf(m.choice));
+    const HostDesk::Outcome done = desk_->command(
+        buzz::cmd::GiveVerdict{static_cast<std::uint64_t>(m.frame), verdictOf(m.choice)});
     answeringRemote_ = 0;
-    if (given) {
+    if (done.result.accepted()) {
       status(tr("%1: ответ ведущего принят").arg(c.describe()));
       return;
     }
@@ -560,11 +561,12 @@ void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
 }
 
 void LanServer::handleDismiss(LanClient& c, const ClientMessage& m) {
-  if (desk_ != nullptr && facts_.snapshot().falseStart && m.frame == falseStartNo_) {
+  if (desk_ != nullptr && m.frame > 0) {
     answeringRemote_ = c.id();
-    const bool closed = desk_->dismissFalseStart();
+    const HostDesk::Outcome done =
+        desk_->command(buzz::cmd::DismissFalseStart{static_cast<std::uint64_t>(m.frame)});
     answeringRemote_ = 0;
-    if (closed) {
+    if (done.result.accepted()) {
       status(tr("%1: фальстарт закрыт").arg(c.describe()));
       return;
     }
@@ -617,21 +619,33 @@ void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
     c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
     return;
   }
-  const QString name = m.kind == Kind::StartQuestion ? QStringLiteral("start")
-                       : m.kind == Kind::CallTime    ? QStringLiteral("time")
-                                                     : QStringLiteral("reset");
-  // The console would ignore it: its box owns the question. The remote is told why.
-  if (!deskCommands().contains(name)) {
-    const QString why =
-        facts_.snapshot().verdict ? tr("сначала дайте вердикт") : tr("сначала закройте фальстарт");
-    c.fail(QStringLiteral("not-now"), why, 0, now());
+  const buzz::ConsoleCommand command =
+      m.kind == Kind::StartQuestion ? buzz::ConsoleCommand(buzz::cmd::StartQuestion{})
+      : m.kind == Kind::CallTime    ? buzz::ConsoleCommand(buzz::cmd::CallTime{})
+                                    : buzz::ConsoleCommand(buzz::cmd::ResetQuestion{});
+  const HostDesk::Outcome done = desk_->command(command);
+  // The console turned it down (its box owns the question): the remote is told why.
+  if (!done.result.accepted()) {
+    c.fail(QStringLiteral("not-now"), refusalText(done.result.refusal), 0, now());
     return;
   }
-  const std::string failed = m.kind == Kind::StartQuestion ? desk_->startQuestion()
-                             : m.kind == Kind::CallTime    ? desk_->callTime()
-                                                           : desk_->resetQuestion();
-  if (!failed.empty())
-    status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(failed)));
+  if (!done.failure.empty())
+    status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(done.failure)));
+}
+
+QString LanServer::refusalText(buzz::Refusal why) {
+  switch (why) {
+    case buzz::Refusal::VerdictPending:
+      return tr("сначала дайте вердикт");
+    case buzz::Refusal::FalseStartOpen:
+      return tr("сначала закройте фальстарт");
+    case buzz::Refusal::NotStarted:
+      return tr("игра ещё не начата");
+    default:
+      break;
+  }
+  // The others answer commands the remote does not send (or a box: "late").
+  return QString::fromUtf8(buzz::refusalWords(why));
 }
 
 QJsonObject LanServer::deskMessage() const {
@@ -646,8 +660,12 @@ QJsonObject LanServer::deskMessage() const {
                ? QString::fromStdString(snap.teams[static_cast<std::size_t>(snap.phaseRow)].name)
                : QString());
   if (desk_ == nullptr) return m;
-  static constexpr const char* kStartWords[] = {"start", "question", "time"};
-  m.insert("start", QString::fromLatin1(kStartWords[static_cast<int>(desk_->startWord())]));
+  // The descriptor's word in the console's language, as the game page shows
+  // it: the page's translation (GamePage::formatWord), named through a
+  // variable so our own context does not take it over.
+  static const char* const kPageContext = "GamePage";
+  m.insert("start",
+           QCoreApplication::translate(kPageContext, std::string(desk_->startWord()).c_str()));
   m.insert("callTime", desk_->hasCallTime());
   m.insert("commands", deskCommands());
   if (const auto& f = snap.falseStart) {
@@ -655,7 +673,7 @@ QJsonObject LanServer::deskMessage() const {
     // named through variables, so our own .ts files do not take it over).
     static const char* const kQtContext = "QPlatformTheme";
     static const char* const kOk = "OK";
-    m.insert("falseStart", QJsonObject{{"n", static_cast<qint64>(falseStartNo_)},
+    m.insert("falseStart", QJsonObject{{"n", static_cast<qint64>(f->id)},
                                        {"caption", QString::fromStdString(f->caption)},
                                        {"text", QString::fromStdString(f->text)},
                                        {"button", QCoreApplication::translate(kQtContext, kOk)}});
@@ -663,7 +681,7 @@ QJsonObject LanServer::deskMessage() const {
   if (const auto& v = snap.verdict) {
     QJsonArray choices;
     for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
-    m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(verdictNo_)},
+    m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(v->id)},
                                     {"caption", QString::fromStdString(v->caption)},
                                     {"text", QString::fromStdString(v->text)},
                                     {"choices", choices}});
@@ -691,19 +709,17 @@ void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now
   factPending_ = true;
   boardDirty_ = true;
   desksDirty_ = true;
-  if (const auto* asked = std::get_if<buzz::fact::VerdictRequested>(&fact)) {
-    ++verdictNo_;
+  if (const auto* asked = std::get_if<buzz::fact::VerdictRequested>(&fact))
     verdictChoices_ = asked->choices;
-  }
   if (const auto* given = std::get_if<buzz::fact::VerdictGiven>(&fact)) {
     const std::string& word = verdictChoices_[static_cast<std::size_t>(given->verdict)];
-    verdictsAnswered_.push_back(
-        {verdictNo_, given->verdict, QString::fromStdString(word), answeringRemote_});
+    verdictsAnswered_.push_back({static_cast<std::int64_t>(given->id), given->verdict,
+                                 QString::fromStdString(word), answeringRemote_});
     if (verdictsAnswered_.size() > kAnswersKept) verdictsAnswered_.pop_front();
   }
-  if (std::holds_alternative<buzz::fact::FalseStartOpened>(fact)) ++falseStartNo_;
-  if (std::holds_alternative<buzz::fact::FalseStartDismissed>(fact)) {
-    falseStartsAnswered_.push_back({falseStartNo_, buzz::Verdict::Cancel, {}, answeringRemote_});
+  if (const auto* closed = std::get_if<buzz::fact::FalseStartDismissed>(&fact)) {
+    falseStartsAnswered_.push_back(
+        {static_cast<std::int64_t>(closed->id), buzz::Verdict::Cancel, {}, answeringRemote_});
     if (falseStartsAnswered_.size() > kAnswersKept) falseStartsAnswered_.pop_front();
   }
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||

@@ -141,6 +141,8 @@ class LanServer : public QObject, private buzz::FactListener {
   void handleVerdict(LanClient& c, const ClientMessage& m);
   void handleDismiss(LanClient& c, const ClientMessage& m);
   void handleDeskButton(LanClient& c, const ClientMessage& m);
+  // Why the console refused a desk button, in the console's language.
+  static QString refusalText(buzz::Refusal why);
   // What the remote's buttons can do now: "verdict" while the console asks
   // for one, "dismiss" while its false-start box is open, else the start,
   // "time" where the format has it, and "reset".
@@ -189,11 +191,8 @@ class LanServer : public QObject, private buzz::FactListener {
   bool teamsDirty_ = false;
   bool desksDirty_ = false;
   HostDesk* desk_ = nullptr;
-  // Counts the verdicts asked and the false-start boxes opened, so an answer
-  // meant for one never settles the next.
-  std::int64_t verdictNo_ = 0;
-  std::int64_t falseStartNo_ = 0;
-  // A box answered: which answer counted and who gave it.
+  // A box answered (by the console's request id, which the remote quotes as n): which answer
+  // counted and who gave it.
   struct BoxAnswer {
     std::int64_t n = 0;
     buzz::Verdict verdict = buzz::Verdict::Cancel;  // verdict boxes

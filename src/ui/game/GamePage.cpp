@@ -530,14 +530,15 @@ void GamePage::openVerdict(const buzz::fact::VerdictRequested& request) {
   if (buttons[0] != nullptr) box->setDefaultButton(buttons[0]);
   // Esc and the close box count as Cancel.
   if (buttons[2] != nullptr) box->setEscapeButton(buttons[2]);
-  connect(box, &QDialog::finished, this, [this, box, buttons] {
+  const std::uint64_t id = request.id;
+  connect(box, &QDialog::finished, this, [this, box, buttons, id] {
     // Closed by a verdict given elsewhere: that one counted.
     if (verdictBox_ != box) return;
     verdictBox_ = nullptr;
     buzz::Verdict v = buzz::Verdict::Cancel;
     if (box->clickedButton() == buttons[0]) v = buzz::Verdict::Yes;
     if (box->clickedButton() == buttons[1]) v = buzz::Verdict::No;
-    console_.giveVerdict(v);
+    console_.command(buzz::cmd::GiveVerdict{id, v});
   });
   verdictBox_ = box;
   openBox(box);
@@ -553,10 +554,13 @@ void GamePage::openFalseStart(const std::string& text, const std::string& captio
   auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption),
                               QString::fromStdString(text), QMessageBox::Ok, this);
   box->setObjectName("falseStart");
-  connect(box, &QDialog::finished, this, [this, box] {
+  // The box opens on its own fact: the snapshot holds its id.
+  const auto& open = console_.facts().snapshot().falseStart;
+  const std::uint64_t id = open ? open->id : 0;
+  connect(box, &QDialog::finished, this, [this, box, id] {
     if (falseStartBox_ != box) return;
     falseStartBox_ = nullptr;
-    console_.dismissFalseStart();
+    console_.command(buzz::cmd::DismissFalseStart{id});
   });
   falseStartBox_ = box;
   openBox(box);

@@ -35,7 +35,6 @@ constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
 constexpr int kBoardPresses = 24;
-constexpr std::size_t kAnswersKept = 16;  // answered boxes a late answer is told of
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
@@ -70,7 +69,9 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
       sink_(sink),
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
-      results_(sink) {
+      results_(sink),
+      desks_(
+          facts, [this](const QString& line) { status(line); }, [this] { return now(); }) {
   gate_ = new HttpGate([this] { return now(); }, [this](const QString& line) { status(line); },
                        [this](QTcpSocket* socket) { upgrade(socket); }, this);
   tick_ = new QTimer(this);
@@ -156,8 +157,7 @@ int LanServer::remoteCount() const {
 }
 
 void LanServer::setDesk(HostDesk* desk) {
-  desk_ = desk;
-  desksDirty_ = true;
+  desks_.setDesk(desk);
 }
 
 int LanServer::boardCount() const {
@@ -349,13 +349,13 @@ void LanServer::onText(LanClient& c, const QString& text) {
     case Kind::Host:
       return handleHost(c, m);
     case Kind::Verdict:
-      return handleVerdict(c, m);
+      return desks_.verdict(c, m);
     case Kind::Dismiss:
-      return handleDismiss(c, m);
+      return desks_.dismiss(c, m);
     case Kind::StartQuestion:
     case Kind::CallTime:
     case Kind::ResetQuestion:
-      return handleDeskButton(c, m);
+      return desks_.button(c, m);
     case Kind::Refused:
       break;
   }
@@ -503,202 +503,16 @@ void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
 void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
   const PlayerRegistry::Refusal why =
       registry_.admitHost(c.peer().toString().toStdString(), m.code, now());
-  if (why == PlayerRegistry::Refusal::BadCode || desk_ == nullptr) {
+  if (why == PlayerRegistry::Refusal::BadCode || !desks_.open()) {
     reject(c, QStringLiteral("bad-code"), tr("неверный код пульта ведущего"), 0);
     return;
   }
   if (refused(c, why)) return;
   c.role = LanClient::Role::Host;
   c.send(QJsonObject{{"type", "hosting"}});
-  c.lastDesk = deskMessage();
-  c.send(c.lastDesk);
+  desks_.admit(c);
   status(tr("%1 подключён").arg(c.describe()));
   emit connectionsChanged();
-}
-
-namespace {
-
-buzz::Verdict verdictOf(VerdictChoice choice) {
-  switch (choice) {
-    case VerdictChoice::Yes:
-      return buzz::Verdict::Yes;
-    case VerdictChoice::No:
-      return buzz::Verdict::No;
-    case VerdictChoice::Cancel:
-      break;
-  }
-  return buzz::Verdict::Cancel;
-}
-
-const char* verdictWord(buzz::Verdict v) {
-  switch (v) {
-    case buzz::Verdict::Yes:
-      return "yes";
-    case buzz::Verdict::No:
-      return "no";
-    case buzz::Verdict::Cancel:
-      break;
-  }
-  return "cancel";
-}
-
-}  // namespace
-
-void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
-  // Exactly one verdict counts, whoever answers first: the console's box, this
-  // remote or another one. The console refuses any other, stale or repeated.
-  if (desk_ != nullptr && m.frame > 0) {
-    answeringRemote_ = c.id();
-    const HostDesk::Outcome done = desk_->command(
-        buzz::cmd::GiveVerdict{static_cast<std::uint64_t>(m.frame), verdictOf(m.choice)});
-    answeringRemote_ = 0;
-    if (done.result.accepted()) {
-      status(tr("%1: ответ ведущего принят").arg(c.describe()));
-      return;
-    }
-  }
-  c.send(lateMessage(c, true, m.frame));
-}
-
-void LanServer::handleDismiss(LanClient& c, const ClientMessage& m) {
-  if (desk_ != nullptr && m.frame > 0) {
-    answeringRemote_ = c.id();
-    const HostDesk::Outcome done =
-        desk_->command(buzz::cmd::DismissFalseStart{static_cast<std::uint64_t>(m.frame)});
-    answeringRemote_ = 0;
-    if (done.result.accepted()) {
-      status(tr("%1: фальстарт закрыт").arg(c.describe()));
-      return;
-    }
-  }
-  c.send(lateMessage(c, false, m.frame));
-}
-
-QJsonObject LanServer::lateMessage(const LanClient& c, bool verdict, std::int64_t n) const {
-  QJsonObject m{{"type", "late"},
-                {"about", verdict ? QStringLiteral("verdict") : QStringLiteral("false-start")},
-                {"n", static_cast<qint64>(n)}};
-  const std::deque<BoxAnswer>& answered = verdict ? verdictsAnswered_ : falseStartsAnswered_;
-  const auto it =
-      std::find_if(answered.begin(), answered.end(), [n](const BoxAnswer& a) { return a.n == n; });
-  if (it == answered.end()) {
-    m.insert("text", verdict ? tr("Поздно: ответ уже принят") : tr("Поздно: фальстарт уже закрыт"));
-    return m;
-  }
-  const char* by = it->by == 0 ? "console" : it->by == c.id() ? "this-remote" : "other-remote";
-  const QString where = it->by == 0        ? tr("с консоли")
-                        : it->by == c.id() ? tr("с этого пульта")
-                                           : tr("с другого пульта");
-  m.insert("by", QString::fromLatin1(by));
-  if (verdict) {
-    m.insert("verdict", QString::fromLatin1(verdictWord(it->verdict)));
-    // A choice the box did not offer has no word of its own.
-    m.insert("text", it->word.isEmpty()
-                         ? tr("Поздно: ответ уже принят (%1)").arg(where)
-                         : tr("Поздно: ответ уже принят (%1, %2)").arg(it->word, where));
-  } else {
-    m.insert("text", tr("Поздно: фальстарт уже закрыт (%1)").arg(where));
-  }
-  return m;
-}
-
-QJsonArray LanServer::deskCommands() const {
-  const buzz::GameSnapshot& snap = facts_.snapshot();
-  if (snap.verdict) return {QStringLiteral("verdict")};
-  if (snap.falseStart) return {QStringLiteral("dismiss")};
-  QJsonArray commands{QStringLiteral("start")};
-  if (desk_ != nullptr && desk_->hasCallTime()) commands.append(QStringLiteral("time"));
-  commands.append(QStringLiteral("reset"));
-  return commands;
-}
-
-void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
-  using Kind = ClientMessage::Kind;
-  if (desk_ == nullptr) return;
-  if (m.kind == Kind::CallTime && !desk_->hasCallTime()) {
-    c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
-    return;
-  }
-  const buzz::ConsoleCommand command =
-      m.kind == Kind::StartQuestion ? buzz::ConsoleCommand(buzz::cmd::StartQuestion{})
-      : m.kind == Kind::CallTime    ? buzz::ConsoleCommand(buzz::cmd::CallTime{})
-                                    : buzz::ConsoleCommand(buzz::cmd::ResetQuestion{});
-  const HostDesk::Outcome done = desk_->command(command);
-  // The console turned it down (its box owns the question): the remote is told why.
-  if (!done.result.accepted()) {
-    c.fail(QStringLiteral("not-now"), refusalText(done.result.refusal), 0, now());
-    return;
-  }
-  if (!done.failure.empty())
-    status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(done.failure)));
-}
-
-QString LanServer::refusalText(buzz::Refusal why) {
-  switch (why) {
-    case buzz::Refusal::VerdictPending:
-      return tr("сначала дайте вердикт");
-    case buzz::Refusal::FalseStartOpen:
-      return tr("сначала закройте фальстарт");
-    case buzz::Refusal::NotStarted:
-      return tr("игра ещё не начата");
-    default:
-      break;
-  }
-  // The others answer commands the remote does not send (or a box: "late").
-  return QString::fromUtf8(buzz::refusalWords(why));
-}
-
-QJsonObject LanServer::deskMessage() const {
-  const buzz::GameSnapshot& snap = facts_.snapshot();
-  QJsonObject m{{"type", "desk"},
-                {"phase", HallFrame::phaseWord(snap.phase)},
-                {"text", HallFrame::statusText(snap)},
-                {"clock", snap.clockValue}};
-  const bool named = snap.phaseRow >= 0 && snap.phaseRow < static_cast<int>(snap.teams.size());
-  m.insert("answering",
-           named && (snap.phase == buzz::Phase::Answering || snap.phase == buzz::Phase::FalseStart)
-               ? QString::fromStdString(snap.teams[static_cast<std::size_t>(snap.phaseRow)].name)
-               : QString());
-  if (desk_ == nullptr) return m;
-  // The descriptor's word in the console's language, as the game page shows
-  // it: the page's translation (GamePage::formatWord), named through a
-  // variable so our own context does not take it over.
-  static const char* const kPageContext = "GamePage";
-  m.insert("start",
-           QCoreApplication::translate(kPageContext, std::string(desk_->startWord()).c_str()));
-  m.insert("callTime", desk_->hasCallTime());
-  m.insert("commands", deskCommands());
-  if (const auto& f = snap.falseStart) {
-    // The console's box has Qt's OK, in Qt's words (qtbase's translation;
-    // named through variables, so our own .ts files do not take it over).
-    static const char* const kQtContext = "QPlatformTheme";
-    static const char* const kOk = "OK";
-    m.insert("falseStart", QJsonObject{{"n", static_cast<qint64>(f->id)},
-                                       {"caption", QString::fromStdString(f->caption)},
-                                       {"text", QString::fromStdString(f->text)},
-                                       {"button", QCoreApplication::translate(kQtContext, kOk)}});
-  }
-  if (const auto& v = snap.verdict) {
-    QJsonArray choices;
-    for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
-    m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(v->id)},
-                                    {"caption", QString::fromStdString(v->caption)},
-                                    {"text", QString::fromStdString(v->text)},
-                                    {"choices", choices}});
-  }
-  return m;
-}
-
-void LanServer::sendDesks() {
-  desksDirty_ = false;
-  QJsonObject m;
-  for (auto& [id, c] : clients_) {
-    if (!c->open() || c->role != LanClient::Role::Host) continue;
-    if (m.isEmpty()) m = deskMessage();
-    if (m == c->lastDesk) continue;
-    c->lastDesk = m;
-    c->send(m);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -708,20 +522,7 @@ void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now
   if (!factPending_) lastFactUs_ = this->now();
   factPending_ = true;
   boardDirty_ = true;
-  desksDirty_ = true;
-  if (const auto* asked = std::get_if<buzz::fact::VerdictRequested>(&fact))
-    verdictChoices_ = asked->choices;
-  if (const auto* given = std::get_if<buzz::fact::VerdictGiven>(&fact)) {
-    const std::string& word = verdictChoices_[static_cast<std::size_t>(given->verdict)];
-    verdictsAnswered_.push_back({static_cast<std::int64_t>(given->id), given->verdict,
-                                 QString::fromStdString(word), answeringRemote_});
-    if (verdictsAnswered_.size() > kAnswersKept) verdictsAnswered_.pop_front();
-  }
-  if (const auto* closed = std::get_if<buzz::fact::FalseStartDismissed>(&fact)) {
-    falseStartsAnswered_.push_back(
-        {static_cast<std::int64_t>(closed->id), buzz::Verdict::Cancel, {}, answeringRemote_});
-    if (falseStartsAnswered_.size() > kAnswersKept) falseStartsAnswered_.pop_front();
-  }
+  desks_.onFact(fact);
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
     phasesDirty_ = true;
@@ -744,7 +545,7 @@ void LanServer::tick() {
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
   if (boardDirty_) sendBoards();
-  if (desksDirty_) sendDesks();
+  desks_.sendIfChanged(clients_);
 
   // Deadlines: request heads, connections that never said who they are, phones
   // gone silent, closes the peer never answered. Closed after the walk: a close

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "FrameReader.h"
-#include "HostDesk.h"
 #include "LanClient.h"
 #include "PlayerRegistry.h"
 #include "PressResults.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
+#include "RemoteDesk.h"
 #include "ResultsRoute.h"
 #include "engine/FactListener.h"
 
@@ -138,18 +138,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void handlePong(LanClient& c, const ClientMessage& m);
   void handleSeen(LanClient& c, const ClientMessage& m);
   void handleHost(LanClient& c, const ClientMessage& m);
-  void handleVerdict(LanClient& c, const ClientMessage& m);
-  void handleDismiss(LanClient& c, const ClientMessage& m);
-  void handleDeskButton(LanClient& c, const ClientMessage& m);
-  // Why the console refused a desk button, in the console's language.
-  static QString refusalText(buzz::Refusal why);
-  // What the remote's buttons can do now: "verdict" while the console asks
-  // for one, "dismiss" while its false-start box is open, else the start,
-  // "time" where the format has it, and "reset".
-  QJsonArray deskCommands() const;
-  // The remote c's answer to box n came after another one: which counted,
-  // and from where, when the server still knows.
-  QJsonObject lateMessage(const LanClient& c, bool verdict, std::int64_t n) const;
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
   // Closes c with bad-frame if its socket refused a frame over the limit.
   void refuseLargeFrame(LanClient& c);
@@ -163,8 +151,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void sendBoards();
   void sendPhases();
   void sendTeams();
-  void sendDesks();
-  QJsonObject deskMessage() const;
   QJsonObject phaseFor(int row) const;
   QJsonObject teamsMessage(const char* type) const;
   void status(const QString& line);
@@ -189,20 +175,7 @@ class LanServer : public QObject, private buzz::FactListener {
   bool boardDirty_ = true;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
-  bool desksDirty_ = false;
-  HostDesk* desk_ = nullptr;
-  // A box answered (by the console's request id, which the remote quotes as n): which answer
-  // counted and who gave it.
-  struct BoxAnswer {
-    std::int64_t n = 0;
-    buzz::Verdict verdict = buzz::Verdict::Cancel;  // verdict boxes
-    QString word;                                   // the verdict box's word for it
-    PhoneId by = 0;                                 // the remote; 0: the console
-  };
-  std::deque<BoxAnswer> verdictsAnswered_;  // the last few, oldest first
-  std::deque<BoxAnswer> falseStartsAnswered_;
-  std::array<std::string, 3> verdictChoices_;  // of the verdict asked last
-  PhoneId answeringRemote_ = 0;                // whose answer the desk is carrying out; 0: none
+  RemoteDesk desks_;
   bool burstDue_ = false;
   bool reapQueued_ = false;
   qint64 boardFrame_ = 0;

@@ -34,7 +34,6 @@ constexpr std::int64_t kPingGapUs = 50'000;
 constexpr std::int64_t kBurstGapUs = 40'000;
 constexpr int kJoinBurst = 8;
 constexpr int kQuestionBurst = 5;
-constexpr int kBoardPresses = 24;
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
@@ -70,6 +69,7 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
       results_(sink),
+      boards_(facts, [this] { return now(); }),
       desks_(
           facts, [this](const QString& line) { status(line); }, [this] { return now(); }) {
   gate_ = new HttpGate([this] { return now(); }, [this](const QString& line) { status(line); },
@@ -102,7 +102,7 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   connect(ws_, &QWebSocketServer::newConnection, this, &LanServer::onNewWebSocket);
   facts_.subscribe(*this);
   facts_.subscribe(results_);
-  boardDirty_ = true;
+  boards_.refresh();
   tick_->start();
   status(tr("сервер слушает порт %1").arg(gate_->port()));
   return true;
@@ -336,12 +336,12 @@ void LanServer::onText(LanClient& c, const QString& text) {
     case Kind::Board:
       c.role = LanClient::Role::Board;
       // Its first frame answers the request, not a fact: no lag is taken from it.
-      boardDirty_ = true;
+      boards_.refresh();
       status(tr("%1 подключено").arg(c.describe()));
       emit connectionsChanged();
       return;
     case Kind::Seen:
-      return handleSeen(c, m);
+      return boards_.seen(m);
     case Kind::Press:
       return handlePress(c, m);
     case Kind::Pong:
@@ -488,15 +488,6 @@ void LanServer::handlePong(LanClient& c, const ClientMessage& m) {
   sink_.clockSample(c.id(), sent, m.phoneMs, t);
 }
 
-void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
-  const auto it = boardFactUs_.find(m.frame);
-  if (it != boardFactUs_.end()) {
-    boardLagMs_ = static_cast<double>(now() - it->second) / 1000.0;
-    boardLagMaxMs_ = std::max(boardLagMaxMs_, boardLagMs_);
-    boardFactUs_.erase(it);  // a frame's lag counts once
-  }
-}
-
 // ---------------------------------------------------------------------------
 // The quiz master's remote
 
@@ -519,9 +510,7 @@ void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
 // Facts and the 10 ms tick
 
 void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
-  if (!factPending_) lastFactUs_ = this->now();
-  factPending_ = true;
-  boardDirty_ = true;
+  boards_.onFact();
   desks_.onFact(fact);
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
@@ -544,7 +533,7 @@ void LanServer::tick() {
   sendPings(t);
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
-  if (boardDirty_) sendBoards();
+  boards_.sendIfChanged(clients_);
   desks_.sendIfChanged(clients_);
 
   // Deadlines: request heads, connections that never said who they are, phones
@@ -608,27 +597,6 @@ void LanServer::sendPings(std::int64_t t) {
     } else {
       c->nextPingUs = t + every;
     }
-  }
-}
-
-void LanServer::sendBoards() {
-  boardDirty_ = false;
-  if (boardCount() == 0) {
-    factPending_ = false;  // no board saw those facts
-    return;
-  }
-  buzz::GameSnapshot snap = facts_.snapshot();
-  QJsonObject frame = HallFrame::board(snap, ++boardFrame_);
-  // The hall reads the first presses; a long tail would only grow the frame.
-  QJsonArray presses = frame.value("presses").toArray();
-  while (presses.size() > kBoardPresses) presses.removeLast();
-  frame.insert("presses", presses);
-  // The lag is measured from the first fact the frame carries.
-  if (factPending_) boardFactUs_[boardFrame_] = lastFactUs_;
-  factPending_ = false;
-  while (boardFactUs_.size() > 64) boardFactUs_.erase(boardFactUs_.begin());
-  for (auto& [id, c] : clients_) {
-    if (c->open() && c->role == LanClient::Role::Board) c->send(frame);
   }
 }
 

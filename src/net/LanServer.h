@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BoardFeed.h"
 #include "FrameReader.h"
 #include "LanClient.h"
 #include "PlayerRegistry.h"
@@ -106,8 +107,8 @@ class LanServer : public QObject, private buzz::FactListener {
   int remoteCount() const;
   int connectionCount() const { return static_cast<int>(clients_.size()); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
-  double lastBoardLagMs() const { return boardLagMs_; }
-  double maxBoardLagMs() const { return boardLagMaxMs_; }
+  double lastBoardLagMs() const { return boards_.lastLagMs(); }
+  double maxBoardLagMs() const { return boards_.maxLagMs(); }
   // Presses taken from phones, and how many of them got their result.
   std::uint64_t pressesTaken() const { return pressesTaken_; }
   std::uint64_t resultsSent() const { return resultsSent_; }
@@ -136,7 +137,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void handleResume(LanClient& c, const ClientMessage& m);
   void handlePress(LanClient& c, const ClientMessage& m);
   void handlePong(LanClient& c, const ClientMessage& m);
-  void handleSeen(LanClient& c, const ClientMessage& m);
   void handleHost(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
   // Closes c with bad-frame if its socket refused a frame over the limit.
@@ -148,7 +148,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void tick();
   void deliverResults();
   void sendPings(std::int64_t now);
-  void sendBoards();
   void sendPhases();
   void sendTeams();
   QJsonObject phaseFor(int row) const;
@@ -172,18 +171,12 @@ class LanServer : public QObject, private buzz::FactListener {
   std::map<std::uint64_t, PressTag> tags_;
   PhoneId nextId_ = 1;
   std::uint64_t nextTag_ = 1;
-  bool boardDirty_ = true;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
+  BoardFeed boards_;
   RemoteDesk desks_;
   bool burstDue_ = false;
   bool reapQueued_ = false;
-  qint64 boardFrame_ = 0;
-  bool factPending_ = false;  // a fact came since the last board frame
-  std::int64_t lastFactUs_ = 0;
-  std::map<qint64, std::int64_t> boardFactUs_;  // frame -> when its fact came
-  double boardLagMs_ = -1;
-  double boardLagMaxMs_ = -1;
   std::uint64_t pressesTaken_ = 0;
   std::uint64_t resultsSent_ = 0;
   std::uint64_t resultsQueued_ = 0;

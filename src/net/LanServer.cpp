@@ -26,14 +26,7 @@ constexpr int kPhoneNameChars = 32;
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kUnboundTimeoutUs = 60 * kSecond;
 constexpr std::int64_t kSilentPhoneUs = 10 * kSecond;
-constexpr std::int64_t kPongTooLateUs = 5 * kSecond;
 constexpr std::int64_t kCloseGraceUs = 2 * kSecond;  // for the peer to answer a close
-constexpr std::int64_t kPingEveryUs = 250'000;
-constexpr std::int64_t kPingInQuestionUs = 100'000;
-constexpr std::int64_t kPingGapUs = 50'000;
-constexpr std::int64_t kBurstGapUs = 40'000;
-constexpr int kJoinBurst = 8;
-constexpr int kQuestionBurst = 5;
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
@@ -69,6 +62,7 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
       results_(sink),
+      pings_(sink, [this] { return now(); }),
       boards_(facts, [this] { return now(); }),
       desks_(
           facts, [this](const QString& line) { status(line); }, [this] { return now(); }) {
@@ -345,7 +339,7 @@ void LanServer::onText(LanClient& c, const QString& text) {
     case Kind::Press:
       return handlePress(c, m);
     case Kind::Pong:
-      return handlePong(c, m);
+      return pings_.pong(c, m);
     case Kind::Host:
       return handleHost(c, m);
     case Kind::Verdict:
@@ -422,8 +416,7 @@ void LanServer::bindPhone(LanClient& c, const QString& token, PlayerRegistry::Pl
   c.token = token;
   c.teamName = QString::fromStdString(team.name);
   c.lastPongUs = now();
-  c.burstLeft = kJoinBurst;
-  c.nextPingUs = now();
+  pings_.joined(c);
   p.current = c.id();
   sink_.phoneJoined(c.id(), team.button);
   c.send(QJsonObject{{"type", "joined"},
@@ -466,26 +459,10 @@ void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
   } else {
     results_.track(tag, c.row);
     sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t});
-    // The others' next answers tell soonest whether they pressed earlier, so
-    // the collection window closes sooner.
-    for (auto& [id, other] : clients_) {
-      if (other.get() == &c || !other->open() || other->role != LanClient::Role::Phone) continue;
-      other->nextPingUs = std::min(other->nextPingUs, std::max(t, other->lastPingUs + kPingGapUs));
-    }
+    // Whether the others pressed earlier is known sooner: the window closes sooner.
+    pings_.pressed(c, clients_, t);
   }
   deliverResults();
-}
-
-void LanServer::handlePong(LanClient& c, const ClientMessage& m) {
-  const auto it = c.pingsOut.find(m.number);
-  if (it == c.pingsOut.end()) return;  // not ours, or answered already
-  const std::int64_t t = now();
-  const std::int64_t sent = it->second;
-  c.pingsOut.erase(it);
-  if (t - sent > kPongTooLateUs) return;
-  c.lastPongUs = t;
-  c.lastRttMs = static_cast<double>(t - sent) / 1000.0;
-  sink_.clockSample(c.id(), sent, m.phoneMs, t);
 }
 
 // ---------------------------------------------------------------------------
@@ -523,14 +500,14 @@ void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now
   if (std::holds_alternative<buzz::fact::QuestionStarted>(fact) ||
       (std::holds_alternative<buzz::fact::PhaseChanged>(fact) &&
        now.phase == buzz::Phase::Question))
-    burstDue_ = true;
+    pings_.questionStarts();
 }
 
 void LanServer::tick() {
   const std::int64_t t = now();
   if (results_.waiting()) results_.settle(facts_.snapshot());
   deliverResults();
-  sendPings(t);
+  pings_.send(clients_, t, facts_.snapshot().phase == buzz::Phase::Idle);
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
   boards_.sendIfChanged(clients_);
@@ -565,37 +542,6 @@ void LanServer::deliverResults() {
       // Told when the player comes back.
       p->undelivered.push_back(msg);
       ++resultsQueued_;
-    }
-  }
-}
-
-void LanServer::sendPings(std::int64_t t) {
-  const bool burst = burstDue_;
-  burstDue_ = false;
-  // Faster while a question runs: presses are compared on fresh samples.
-  const std::int64_t every =
-      facts_.snapshot().phase == buzz::Phase::Idle ? kPingEveryUs : kPingInQuestionUs;
-  for (auto& [id, c] : clients_) {
-    if (!c->open() || c->role != LanClient::Role::Phone) continue;
-    if (burst) {
-      c->burstLeft = std::max(c->burstLeft, kQuestionBurst);
-      c->nextPingUs = t;
-    }
-    if (t < c->nextPingUs) continue;
-    // Forget pings that will never be answered in time.
-    while (!c->pingsOut.empty() && t - c->pingsOut.begin()->second > kPongTooLateUs)
-      c->pingsOut.erase(c->pingsOut.begin());
-    const std::uint32_t pid = c->nextPingId++;
-    QJsonObject ping{{"type", "ping"}, {"id", static_cast<qint64>(pid)}};
-    if (c->lastRttMs >= 0) ping.insert("rtt", std::round(c->lastRttMs * 10) / 10);
-    c->lastPingUs = now();
-    c->pingsOut[pid] = c->lastPingUs;
-    c->send(ping);
-    if (c->burstLeft > 0) {
-      --c->burstLeft;
-      c->nextPingUs = t + kBurstGapUs;
-    } else {
-      c->nextPingUs = t + every;
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "BoardFeed.h"
 #include "FrameReader.h"
 #include "LanClient.h"
+#include "PingScheduler.h"
 #include "PlayerRegistry.h"
 #include "PressResults.h"
 #include "PressSink.h"
@@ -136,7 +137,6 @@ class LanServer : public QObject, private buzz::FactListener {
   void handleJoin(LanClient& c, const ClientMessage& m);
   void handleResume(LanClient& c, const ClientMessage& m);
   void handlePress(LanClient& c, const ClientMessage& m);
-  void handlePong(LanClient& c, const ClientMessage& m);
   void handleHost(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
   // Closes c with bad-frame if its socket refused a frame over the limit.
@@ -147,7 +147,6 @@ class LanServer : public QObject, private buzz::FactListener {
 
   void tick();
   void deliverResults();
-  void sendPings(std::int64_t now);
   void sendPhases();
   void sendTeams();
   QJsonObject phaseFor(int row) const;
@@ -173,9 +172,9 @@ class LanServer : public QObject, private buzz::FactListener {
   std::uint64_t nextTag_ = 1;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
+  PingScheduler pings_;
   BoardFeed boards_;
   RemoteDesk desks_;
-  bool burstDue_ = false;
   bool reapQueued_ = false;
   std::uint64_t pressesTaken_ = 0;
   std::uint64_t resultsSent_ = 0;

@@ -850,14 +850,6 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <translation>wrong remote code</translation>
     </message>
     <message>
-        <source>Поздно: ответ уже принят</source>
-        <translation>Too late: the answer was already given</translation>
-    </message>
-    <message>
-        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
-        <translation>this game has no &quot;Time!&quot; button</translation>
-    </message>
-    <message>
         <source>%1 подключён</source>
         <translation>%1 connected</translation>
     </message>
@@ -868,10 +860,6 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>verdict без номера или ответа</source>
         <translation>verdict without a number or an answer</translation>
-    </message>
-    <message>
-        <source>%1: ответ ведущего принят</source>
-        <translation>%1: the quiz master&apos;s answer taken</translation>
     </message>
     <message>
         <source>%1: запрос итогов с чужой страницы отклонён</source>
@@ -887,6 +875,21 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
             <numerusform>(%n more message skipped) </numerusform>
             <numerusform>(%n more messages skipped) </numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>RemoteDesk</name>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Too late: the answer was already given</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>this game has no &quot;Time!&quot; button</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: the quiz master&apos;s answer taken</translation>
     </message>
     <message>
         <source>%1: фальстарт закрыт</source>
@@ -927,6 +930,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>сначала закройте фальстарт</source>
         <translation>close the false start first</translation>
+    </message>
+    <message>
+        <source>игра ещё не начата</source>
+        <translation>the game has not started yet</translation>
     </message>
 </context>
 </TS>

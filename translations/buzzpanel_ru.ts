@@ -850,14 +850,6 @@
         <translation>неверный код пульта ведущего</translation>
     </message>
     <message>
-        <source>Поздно: ответ уже принят</source>
-        <translation>Поздно: ответ уже принят</translation>
-    </message>
-    <message>
-        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
-        <translation>в этой игре нет кнопки &quot;Время!&quot;</translation>
-    </message>
-    <message>
         <source>%1 подключён</source>
         <translation>%1 подключён</translation>
     </message>
@@ -868,10 +860,6 @@
     <message>
         <source>verdict без номера или ответа</source>
         <translation>verdict без номера или ответа</translation>
-    </message>
-    <message>
-        <source>%1: ответ ведущего принят</source>
-        <translation>%1: ответ ведущего принят</translation>
     </message>
     <message>
         <source>%1: запрос итогов с чужой страницы отклонён</source>
@@ -888,6 +876,21 @@
             <numerusform>(ещё %n сообщения пропущены) </numerusform>
             <numerusform>(ещё %n сообщений пропущено) </numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>RemoteDesk</name>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Поздно: ответ уже принят</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>в этой игре нет кнопки &quot;Время!&quot;</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: ответ ведущего принят</translation>
     </message>
     <message>
         <source>%1: фальстарт закрыт</source>
@@ -928,6 +931,10 @@
     <message>
         <source>сначала закройте фальстарт</source>
         <translation>сначала закройте фальстарт</translation>
+    </message>
+    <message>
+        <source>игра ещё не начата</source>
+        <translation>игра ещё не начата</translation>
     </message>
 </context>
 </TS>

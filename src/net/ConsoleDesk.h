@@ -9,18 +9,15 @@ class Console;
 namespace buzznet {
 
 // The remote's desk on the real console: its start, "Время!" and "Сбросить"
-// buttons, its verdict and its false-start box. The console must outlive it.
+// buttons, its verdict and its false-start box, all through Console::command.
+// The console must outlive it.
 class ConsoleDesk : public HostDesk {
  public:
   explicit ConsoleDesk(buzz::Console& console) : console_(console) {}
 
-  StartWord startWord() const override;
+  std::string_view startWord() const override;
   bool hasCallTime() const override;
-  std::string startQuestion() override;
-  std::string callTime() override;
-  std::string resetQuestion() override;
-  bool giveVerdict(buzz::Verdict verdict) override;
-  bool dismissFalseStart() override;
+  Outcome command(const buzz::ConsoleCommand& command) override;
 
  private:
   buzz::Console& console_;

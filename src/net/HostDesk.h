@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "engine/GameDialogs.h"
+#include "console/CommandResult.h"
+#include "console/ConsoleCommand.h"
 
 namespace buzznet {
 
@@ -12,27 +14,25 @@ namespace buzznet {
 // Calls come on the UI thread.
 class HostDesk {
  public:
-  // The start button's words in this format.
-  enum class StartWord { Start, Question, Time };
+  // What became of a command: the console's answer (Console::command), and
+  // when it took one that then failed (the score log could not be written),
+  // why, in words for the quiz master.
+  struct Outcome {
+    buzz::CommandResult result;
+    std::string failure;
+  };
 
   virtual ~HostDesk() = default;
 
-  virtual StartWord startWord() const = 0;
+  // The start button's word as the format's descriptor gives it
+  // (GameFormat::words.start, a key in the console's Russian); never empty.
+  virtual std::string_view startWord() const = 0;
   // The format has a "Время!" button beside the start.
   virtual bool hasCallTime() const = 0;
-  // The start button, the "Время!" button and "Сбросить", as if clicked on
-  // the console (which ignores them while its verdict or false-start box is
-  // open). Empty, or why the command failed (the score log could not be
-  // written), in words for the quiz master; never throws.
-  virtual std::string startQuestion() = 0;
-  virtual std::string callTime() = 0;
-  virtual std::string resetQuestion() = 0;
-  // Answers the verdict being asked (GameSnapshot::verdict); false when none
-  // is (another screen was first).
-  virtual bool giveVerdict(buzz::Verdict verdict) = 0;
-  // The false-start box's OK (GameSnapshot::falseStart); false when none is
-  // open (another screen was first).
-  virtual bool dismissFalseStart() = 0;
+  // The start button, "Время!", "Сбросить", a verdict or a false start's OK,
+  // each naming what it answers, as if given on the console; a repeated or
+  // stale one is refused with the console's reason. Never throws.
+  virtual Outcome command(const buzz::ConsoleCommand& command) = 0;
 };
 
 }  // namespace buzznet

@@ -26,16 +26,7 @@ constexpr int kPhoneNameChars = 32;
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kUnboundTimeoutUs = 60 * kSecond;
 constexpr std::int64_t kSilentPhoneUs = 10 * kSecond;
-constexpr std::int64_t kPongTooLateUs = 5 * kSecond;
 constexpr std::int64_t kCloseGraceUs = 2 * kSecond;  // for the peer to answer a close
-constexpr std::int64_t kPingEveryUs = 250'000;
-constexpr std::int64_t kPingInQuestionUs = 100'000;
-constexpr std::int64_t kPingGapUs = 50'000;
-constexpr std::int64_t kBurstGapUs = 40'000;
-constexpr int kJoinBurst = 8;
-constexpr int kQuestionBurst = 5;
-constexpr int kBoardPresses = 24;
-constexpr std::size_t kAnswersKept = 16;  // answered boxes a late answer is told of
 
 // Close codes of RFC 6455.
 constexpr int kCloseGoingAway = 1001;
@@ -70,7 +61,11 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
       sink_(sink),
       out_(out),
       clock_(clock ? std::move(clock) : Clock(steadyMicros)),
-      results_(sink) {
+      results_(sink),
+      pings_(sink, [this] { return now(); }),
+      boards_(facts, [this] { return now(); }),
+      desks_(
+          facts, [this](const QString& line) { status(line); }, [this] { return now(); }) {
   gate_ = new HttpGate([this] { return now(); }, [this](const QString& line) { status(line); },
                        [this](QTcpSocket* socket) { upgrade(socket); }, this);
   tick_ = new QTimer(this);
@@ -101,7 +96,7 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   connect(ws_, &QWebSocketServer::newConnection, this, &LanServer::onNewWebSocket);
   facts_.subscribe(*this);
   facts_.subscribe(results_);
-  boardDirty_ = true;
+  boards_.refresh();
   tick_->start();
   status(tr("сервер слушает порт %1").arg(gate_->port()));
   return true;
@@ -156,8 +151,7 @@ int LanServer::remoteCount() const {
 }
 
 void LanServer::setDesk(HostDesk* desk) {
-  desk_ = desk;
-  desksDirty_ = true;
+  desks_.setDesk(desk);
 }
 
 int LanServer::boardCount() const {
@@ -336,26 +330,26 @@ void LanServer::onText(LanClient& c, const QString& text) {
     case Kind::Board:
       c.role = LanClient::Role::Board;
       // Its first frame answers the request, not a fact: no lag is taken from it.
-      boardDirty_ = true;
+      boards_.refresh();
       status(tr("%1 подключено").arg(c.describe()));
       emit connectionsChanged();
       return;
     case Kind::Seen:
-      return handleSeen(c, m);
+      return boards_.seen(m);
     case Kind::Press:
       return handlePress(c, m);
     case Kind::Pong:
-      return handlePong(c, m);
+      return pings_.pong(c, m);
     case Kind::Host:
       return handleHost(c, m);
     case Kind::Verdict:
-      return handleVerdict(c, m);
+      return desks_.verdict(c, m);
     case Kind::Dismiss:
-      return handleDismiss(c, m);
+      return desks_.dismiss(c, m);
     case Kind::StartQuestion:
     case Kind::CallTime:
     case Kind::ResetQuestion:
-      return handleDeskButton(c, m);
+      return desks_.button(c, m);
     case Kind::Refused:
       break;
   }
@@ -422,8 +416,7 @@ void LanServer::bindPhone(LanClient& c, const QString& token, PlayerRegistry::Pl
   c.token = token;
   c.teamName = QString::fromStdString(team.name);
   c.lastPongUs = now();
-  c.burstLeft = kJoinBurst;
-  c.nextPingUs = now();
+  pings_.joined(c);
   p.current = c.id();
   sink_.phoneJoined(c.id(), team.button);
   c.send(QJsonObject{{"type", "joined"},
@@ -466,35 +459,10 @@ void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
   } else {
     results_.track(tag, c.row);
     sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t});
-    // The others' next answers tell soonest whether they pressed earlier, so
-    // the collection window closes sooner.
-    for (auto& [id, other] : clients_) {
-      if (other.get() == &c || !other->open() || other->role != LanClient::Role::Phone) continue;
-      other->nextPingUs = std::min(other->nextPingUs, std::max(t, other->lastPingUs + kPingGapUs));
-    }
+    // Whether the others pressed earlier is known sooner: the window closes sooner.
+    pings_.pressed(c, clients_, t);
   }
   deliverResults();
-}
-
-void LanServer::handlePong(LanClient& c, const ClientMessage& m) {
-  const auto it = c.pingsOut.find(m.number);
-  if (it == c.pingsOut.end()) return;  // not ours, or answered already
-  const std::int64_t t = now();
-  const std::int64_t sent = it->second;
-  c.pingsOut.erase(it);
-  if (t - sent > kPongTooLateUs) return;
-  c.lastPongUs = t;
-  c.lastRttMs = static_cast<double>(t - sent) / 1000.0;
-  sink_.clockSample(c.id(), sent, m.phoneMs, t);
-}
-
-void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
-  const auto it = boardFactUs_.find(m.frame);
-  if (it != boardFactUs_.end()) {
-    boardLagMs_ = static_cast<double>(now() - it->second) / 1000.0;
-    boardLagMaxMs_ = std::max(boardLagMaxMs_, boardLagMs_);
-    boardFactUs_.erase(it);  // a frame's lag counts once
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -503,209 +471,24 @@ void LanServer::handleSeen(LanClient&, const ClientMessage& m) {
 void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
   const PlayerRegistry::Refusal why =
       registry_.admitHost(c.peer().toString().toStdString(), m.code, now());
-  if (why == PlayerRegistry::Refusal::BadCode || desk_ == nullptr) {
+  if (why == PlayerRegistry::Refusal::BadCode || !desks_.open()) {
     reject(c, QStringLiteral("bad-code"), tr("неверный код пульта ведущего"), 0);
     return;
   }
   if (refused(c, why)) return;
   c.role = LanClient::Role::Host;
   c.send(QJsonObject{{"type", "hosting"}});
-  c.lastDesk = deskMessage();
-  c.send(c.lastDesk);
+  desks_.admit(c);
   status(tr("%1 подключён").arg(c.describe()));
   emit connectionsChanged();
-}
-
-namespace {
-
-buzz::Verdict verdictOf(VerdictChoice choice) {
-  switch (choice) {
-    case VerdictChoice::Yes:
-      return buzz::Verdict::Yes;
-    case VerdictChoice::No:
-      return buzz::Verdict::No;
-    case VerdictChoice::Cancel:
-      break;
-  }
-  return buzz::Verdict::Cancel;
-}
-
-const char* verdictWord(buzz::Verdict v) {
-  switch (v) {
-    case buzz::Verdict::Yes:
-      return "yes";
-    case buzz::Verdict::No:
-      return "no";
-    case buzz::Verdict::Cancel:
-      break;
-  }
-  return "cancel";
-}
-
-}  // namespace
-
-void LanServer::handleVerdict(LanClient& c, const ClientMessage& m) {
-  // Exactly one verdict counts, whoever answers first: the console's box, this
-  // remote or another one.
-  if (desk_ != nullptr && facts_.snapshot().verdict && m.frame == verdictNo_) {
-    answeringRemote_ = c.id();
-    const bool given = desk_->giveVerdict(verdictOf(m.choice));
-    answeringRemote_ = 0;
-    if (given) {
-      status(tr("%1: ответ ведущего принят").arg(c.describe()));
-      return;
-    }
-  }
-  c.send(lateMessage(c, true, m.frame));
-}
-
-void LanServer::handleDismiss(LanClient& c, const ClientMessage& m) {
-  if (desk_ != nullptr && facts_.snapshot().falseStart && m.frame == falseStartNo_) {
-    answeringRemote_ = c.id();
-    const bool closed = desk_->dismissFalseStart();
-    answeringRemote_ = 0;
-    if (closed) {
-      status(tr("%1: фальстарт закрыт").arg(c.describe()));
-      return;
-    }
-  }
-  c.send(lateMessage(c, false, m.frame));
-}
-
-QJsonObject LanServer::lateMessage(const LanClient& c, bool verdict, std::int64_t n) const {
-  QJsonObject m{{"type", "late"},
-                {"about", verdict ? QStringLiteral("verdict") : QStringLiteral("false-start")},
-                {"n", static_cast<qint64>(n)}};
-  const std::deque<BoxAnswer>& answered = verdict ? verdictsAnswered_ : falseStartsAnswered_;
-  const auto it =
-      std::find_if(answered.begin(), answered.end(), [n](const BoxAnswer& a) { return a.n == n; });
-  if (it == answered.end()) {
-    m.insert("text", verdict ? tr("Поздно: ответ уже принят") : tr("Поздно: фальстарт уже закрыт"));
-    return m;
-  }
-  const char* by = it->by == 0 ? "console" : it->by == c.id() ? "this-remote" : "other-remote";
-  const QString where = it->by == 0        ? tr("с консоли")
-                        : it->by == c.id() ? tr("с этого пульта")
-                                           : tr("с другого пульта");
-  m.insert("by", QString::fromLatin1(by));
-  if (verdict) {
-    m.insert("verdict", QString::fromLatin1(verdictWord(it->verdict)));
-    // A choice the box did not offer has no word of its own.
-    m.insert("text", it->word.isEmpty()
-                         ? tr("Поздно: ответ уже принят (%1)").arg(where)
-                         : tr("Поздно: ответ уже принят (%1, %2)").arg(it->word, where));
-  } else {
-    m.insert("text", tr("Поздно: фальстарт уже закрыт (%1)").arg(where));
-  }
-  return m;
-}
-
-QJsonArray LanServer::deskCommands() const {
-  const buzz::GameSnapshot& snap = facts_.snapshot();
-  if (snap.verdict) return {QStringLiteral("verdict")};
-  if (snap.falseStart) return {QStringLiteral("dismiss")};
-  QJsonArray commands{QStringLiteral("start")};
-  if (desk_ != nullptr && desk_->hasCallTime()) commands.append(QStringLiteral("time"));
-  commands.append(QStringLiteral("reset"));
-  return commands;
-}
-
-void LanServer::handleDeskButton(LanClient& c, const ClientMessage& m) {
-  using Kind = ClientMessage::Kind;
-  if (desk_ == nullptr) return;
-  if (m.kind == Kind::CallTime && !desk_->hasCallTime()) {
-    c.fail(QStringLiteral("bad-frame"), tr("в этой игре нет кнопки \"Время!\""), 0, now());
-    return;
-  }
-  const QString name = m.kind == Kind::StartQuestion ? QStringLiteral("start")
-                       : m.kind == Kind::CallTime    ? QStringLiteral("time")
-                                                     : QStringLiteral("reset");
-  // The console would ignore it: its box owns the question. The remote is told why.
-  if (!deskCommands().contains(name)) {
-    const QString why =
-        facts_.snapshot().verdict ? tr("сначала дайте вердикт") : tr("сначала закройте фальстарт");
-    c.fail(QStringLiteral("not-now"), why, 0, now());
-    return;
-  }
-  const std::string failed = m.kind == Kind::StartQuestion ? desk_->startQuestion()
-                             : m.kind == Kind::CallTime    ? desk_->callTime()
-                                                           : desk_->resetQuestion();
-  if (!failed.empty())
-    status(QStringLiteral("%1: %2").arg(c.describe(), QString::fromStdString(failed)));
-}
-
-QJsonObject LanServer::deskMessage() const {
-  const buzz::GameSnapshot& snap = facts_.snapshot();
-  QJsonObject m{{"type", "desk"},
-                {"phase", HallFrame::phaseWord(snap.phase)},
-                {"text", HallFrame::statusText(snap)},
-                {"clock", snap.clockValue}};
-  const bool named = snap.phaseRow >= 0 && snap.phaseRow < static_cast<int>(snap.teams.size());
-  m.insert("answering",
-           named && (snap.phase == buzz::Phase::Answering || snap.phase == buzz::Phase::FalseStart)
-               ? QString::fromStdString(snap.teams[static_cast<std::size_t>(snap.phaseRow)].name)
-               : QString());
-  if (desk_ == nullptr) return m;
-  static constexpr const char* kStartWords[] = {"start", "question", "time"};
-  m.insert("start", QString::fromLatin1(kStartWords[static_cast<int>(desk_->startWord())]));
-  m.insert("callTime", desk_->hasCallTime());
-  m.insert("commands", deskCommands());
-  if (const auto& f = snap.falseStart) {
-    // The console's box has Qt's OK, in Qt's words (qtbase's translation;
-    // named through variables, so our own .ts files do not take it over).
-    static const char* const kQtContext = "QPlatformTheme";
-    static const char* const kOk = "OK";
-    m.insert("falseStart", QJsonObject{{"n", static_cast<qint64>(falseStartNo_)},
-                                       {"caption", QString::fromStdString(f->caption)},
-                                       {"text", QString::fromStdString(f->text)},
-                                       {"button", QCoreApplication::translate(kQtContext, kOk)}});
-  }
-  if (const auto& v = snap.verdict) {
-    QJsonArray choices;
-    for (const std::string& choice : v->choices) choices.append(QString::fromStdString(choice));
-    m.insert("verdict", QJsonObject{{"n", static_cast<qint64>(verdictNo_)},
-                                    {"caption", QString::fromStdString(v->caption)},
-                                    {"text", QString::fromStdString(v->text)},
-                                    {"choices", choices}});
-  }
-  return m;
-}
-
-void LanServer::sendDesks() {
-  desksDirty_ = false;
-  QJsonObject m;
-  for (auto& [id, c] : clients_) {
-    if (!c->open() || c->role != LanClient::Role::Host) continue;
-    if (m.isEmpty()) m = deskMessage();
-    if (m == c->lastDesk) continue;
-    c->lastDesk = m;
-    c->send(m);
-  }
 }
 
 // ---------------------------------------------------------------------------
 // Facts and the 10 ms tick
 
 void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
-  if (!factPending_) lastFactUs_ = this->now();
-  factPending_ = true;
-  boardDirty_ = true;
-  desksDirty_ = true;
-  if (const auto* asked = std::get_if<buzz::fact::VerdictRequested>(&fact)) {
-    ++verdictNo_;
-    verdictChoices_ = asked->choices;
-  }
-  if (const auto* given = std::get_if<buzz::fact::VerdictGiven>(&fact)) {
-    const std::string& word = verdictChoices_[static_cast<std::size_t>(given->verdict)];
-    verdictsAnswered_.push_back(
-        {verdictNo_, given->verdict, QString::fromStdString(word), answeringRemote_});
-    if (verdictsAnswered_.size() > kAnswersKept) verdictsAnswered_.pop_front();
-  }
-  if (std::holds_alternative<buzz::fact::FalseStartOpened>(fact)) ++falseStartNo_;
-  if (std::holds_alternative<buzz::fact::FalseStartDismissed>(fact)) {
-    falseStartsAnswered_.push_back({falseStartNo_, buzz::Verdict::Cancel, {}, answeringRemote_});
-    if (falseStartsAnswered_.size() > kAnswersKept) falseStartsAnswered_.pop_front();
-  }
+  boards_.onFact();
+  desks_.onFact(fact);
   if (std::holds_alternative<buzz::fact::PhaseChanged>(fact) ||
       std::holds_alternative<buzz::fact::MayAnswer>(fact))
     phasesDirty_ = true;
@@ -717,18 +500,18 @@ void LanServer::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now
   if (std::holds_alternative<buzz::fact::QuestionStarted>(fact) ||
       (std::holds_alternative<buzz::fact::PhaseChanged>(fact) &&
        now.phase == buzz::Phase::Question))
-    burstDue_ = true;
+    pings_.questionStarts();
 }
 
 void LanServer::tick() {
   const std::int64_t t = now();
   if (results_.waiting()) results_.settle(facts_.snapshot());
   deliverResults();
-  sendPings(t);
+  pings_.send(clients_, t, facts_.snapshot().phase == buzz::Phase::Idle);
   if (teamsDirty_) sendTeams();
   if (phasesDirty_) sendPhases();
-  if (boardDirty_) sendBoards();
-  if (desksDirty_) sendDesks();
+  boards_.sendIfChanged(clients_);
+  desks_.sendIfChanged(clients_);
 
   // Deadlines: request heads, connections that never said who they are, phones
   // gone silent, closes the peer never answered. Closed after the walk: a close
@@ -760,58 +543,6 @@ void LanServer::deliverResults() {
       p->undelivered.push_back(msg);
       ++resultsQueued_;
     }
-  }
-}
-
-void LanServer::sendPings(std::int64_t t) {
-  const bool burst = burstDue_;
-  burstDue_ = false;
-  // Faster while a question runs: presses are compared on fresh samples.
-  const std::int64_t every =
-      facts_.snapshot().phase == buzz::Phase::Idle ? kPingEveryUs : kPingInQuestionUs;
-  for (auto& [id, c] : clients_) {
-    if (!c->open() || c->role != LanClient::Role::Phone) continue;
-    if (burst) {
-      c->burstLeft = std::max(c->burstLeft, kQuestionBurst);
-      c->nextPingUs = t;
-    }
-    if (t < c->nextPingUs) continue;
-    // Forget pings that will never be answered in time.
-    while (!c->pingsOut.empty() && t - c->pingsOut.begin()->second > kPongTooLateUs)
-      c->pingsOut.erase(c->pingsOut.begin());
-    const std::uint32_t pid = c->nextPingId++;
-    QJsonObject ping{{"type", "ping"}, {"id", static_cast<qint64>(pid)}};
-    if (c->lastRttMs >= 0) ping.insert("rtt", std::round(c->lastRttMs * 10) / 10);
-    c->lastPingUs = now();
-    c->pingsOut[pid] = c->lastPingUs;
-    c->send(ping);
-    if (c->burstLeft > 0) {
-      --c->burstLeft;
-      c->nextPingUs = t + kBurstGapUs;
-    } else {
-      c->nextPingUs = t + every;
-    }
-  }
-}
-
-void LanServer::sendBoards() {
-  boardDirty_ = false;
-  if (boardCount() == 0) {
-    factPending_ = false;  // no board saw those facts
-    return;
-  }
-  buzz::GameSnapshot snap = facts_.snapshot();
-  QJsonObject frame = HallFrame::board(snap, ++boardFrame_);
-  // The hall reads the first presses; a long tail would only grow the frame.
-  QJsonArray presses = frame.value("presses").toArray();
-  while (presses.size() > kBoardPresses) presses.removeLast();
-  frame.insert("presses", presses);
-  // The lag is measured from the first fact the frame carries.
-  if (factPending_) boardFactUs_[boardFrame_] = lastFactUs_;
-  factPending_ = false;
-  while (boardFactUs_.size() > 64) boardFactUs_.erase(boardFactUs_.begin());
-  for (auto& [id, c] : clients_) {
-    if (c->open() && c->role == LanClient::Role::Board) c->send(frame);
   }
 }
 

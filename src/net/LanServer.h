@@ -15,13 +15,15 @@
 #include <memory>
 #include <vector>
 
+#include "BoardFeed.h"
 #include "FrameReader.h"
-#include "HostDesk.h"
 #include "LanClient.h"
+#include "PingScheduler.h"
 #include "PlayerRegistry.h"
 #include "PressResults.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
+#include "RemoteDesk.h"
 #include "ResultsRoute.h"
 #include "engine/FactListener.h"
 
@@ -106,8 +108,8 @@ class LanServer : public QObject, private buzz::FactListener {
   int remoteCount() const;
   int connectionCount() const { return static_cast<int>(clients_.size()); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
-  double lastBoardLagMs() const { return boardLagMs_; }
-  double maxBoardLagMs() const { return boardLagMaxMs_; }
+  double lastBoardLagMs() const { return boards_.lastLagMs(); }
+  double maxBoardLagMs() const { return boards_.maxLagMs(); }
   // Presses taken from phones, and how many of them got their result.
   std::uint64_t pressesTaken() const { return pressesTaken_; }
   std::uint64_t resultsSent() const { return resultsSent_; }
@@ -135,19 +137,7 @@ class LanServer : public QObject, private buzz::FactListener {
   void handleJoin(LanClient& c, const ClientMessage& m);
   void handleResume(LanClient& c, const ClientMessage& m);
   void handlePress(LanClient& c, const ClientMessage& m);
-  void handlePong(LanClient& c, const ClientMessage& m);
-  void handleSeen(LanClient& c, const ClientMessage& m);
   void handleHost(LanClient& c, const ClientMessage& m);
-  void handleVerdict(LanClient& c, const ClientMessage& m);
-  void handleDismiss(LanClient& c, const ClientMessage& m);
-  void handleDeskButton(LanClient& c, const ClientMessage& m);
-  // What the remote's buttons can do now: "verdict" while the console asks
-  // for one, "dismiss" while its false-start box is open, else the start,
-  // "time" where the format has it, and "reset".
-  QJsonArray deskCommands() const;
-  // The remote c's answer to box n came after another one: which counted,
-  // and from where, when the server still knows.
-  QJsonObject lateMessage(const LanClient& c, bool verdict, std::int64_t n) const;
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
   // Closes c with bad-frame if its socket refused a frame over the limit.
   void refuseLargeFrame(LanClient& c);
@@ -157,12 +147,8 @@ class LanServer : public QObject, private buzz::FactListener {
 
   void tick();
   void deliverResults();
-  void sendPings(std::int64_t now);
-  void sendBoards();
   void sendPhases();
   void sendTeams();
-  void sendDesks();
-  QJsonObject deskMessage() const;
   QJsonObject phaseFor(int row) const;
   QJsonObject teamsMessage(const char* type) const;
   void status(const QString& line);
@@ -184,34 +170,12 @@ class LanServer : public QObject, private buzz::FactListener {
   std::map<std::uint64_t, PressTag> tags_;
   PhoneId nextId_ = 1;
   std::uint64_t nextTag_ = 1;
-  bool boardDirty_ = true;
   bool phasesDirty_ = false;
   bool teamsDirty_ = false;
-  bool desksDirty_ = false;
-  HostDesk* desk_ = nullptr;
-  // Counts the verdicts asked and the false-start boxes opened, so an answer
-  // meant for one never settles the next.
-  std::int64_t verdictNo_ = 0;
-  std::int64_t falseStartNo_ = 0;
-  // A box answered: which answer counted and who gave it.
-  struct BoxAnswer {
-    std::int64_t n = 0;
-    buzz::Verdict verdict = buzz::Verdict::Cancel;  // verdict boxes
-    QString word;                                   // the verdict box's word for it
-    PhoneId by = 0;                                 // the remote; 0: the console
-  };
-  std::deque<BoxAnswer> verdictsAnswered_;  // the last few, oldest first
-  std::deque<BoxAnswer> falseStartsAnswered_;
-  std::array<std::string, 3> verdictChoices_;  // of the verdict asked last
-  PhoneId answeringRemote_ = 0;                // whose answer the desk is carrying out; 0: none
-  bool burstDue_ = false;
+  PingScheduler pings_;
+  BoardFeed boards_;
+  RemoteDesk desks_;
   bool reapQueued_ = false;
-  qint64 boardFrame_ = 0;
-  bool factPending_ = false;  // a fact came since the last board frame
-  std::int64_t lastFactUs_ = 0;
-  std::map<qint64, std::int64_t> boardFactUs_;  // frame -> when its fact came
-  double boardLagMs_ = -1;
-  double boardLagMaxMs_ = -1;
   std::uint64_t pressesTaken_ = 0;
   std::uint64_t resultsSent_ = 0;
   std::uint64_t resultsQueued_ = 0;

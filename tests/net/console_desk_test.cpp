@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "ConsoleDesk.h"
 #include "support/EngineRig.h"
 #include "support/FirstPressFormat.h"
@@ -10,9 +12,14 @@
 namespace buzznet {
 namespace {
 
-using Word = HostDesk::StartWord;
-
 // The toy format with the words of another: only its descriptor says so.
+// The toy format with another start word; none: the page's own "Вопрос".
+buzz::GameFormat toyWithWord(std::string_view word) {
+  buzz::GameFormat f = buzz::testing::kFirstPress;
+  f.words.start = word;
+  return f;
+}
+
 buzz::GameFormat toyWithTime() {
   buzz::GameFormat f = buzz::testing::kFirstPress;
   f.words.start = "Старт";
@@ -23,7 +30,7 @@ buzz::GameFormat toyWithTime() {
 struct DeskCase {
   const char* name;
   buzz::GameFormat format;
-  Word start;
+  std::string_view start;  // the descriptor's word the remote is sent
   bool callsTime;
   friend void PrintTo(const DeskCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -46,13 +53,13 @@ const buzz::GameFormat& builtIn(buzz::GameType t) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, DeskWords,
-    ::testing::Values(
-        DeskCase{"Brainzion", builtIn(buzz::GameType::Brainzion), Word::Start, false},
-        DeskCase{"BrainRing", builtIn(buzz::GameType::BrainRing), Word::Question, true},
-        DeskCase{"OwnGame", builtIn(buzz::GameType::OwnGame), Word::Time, false},
-        DeskCase{"MultiBrain", builtIn(buzz::GameType::MultiBrain), Word::Question, true},
-        DeskCase{"ToyWithItsOwnWord", buzz::testing::kFirstPress, Word::Question, false},
-        DeskCase{"ToyWithTime", toyWithTime(), Word::Start, true}),
+    ::testing::Values(DeskCase{"Brainzion", builtIn(buzz::GameType::Brainzion), "Старт", false},
+                      DeskCase{"BrainRing", builtIn(buzz::GameType::BrainRing), "Вопрос", true},
+                      DeskCase{"OwnGame", builtIn(buzz::GameType::OwnGame), "Время!", false},
+                      DeskCase{"MultiBrain", builtIn(buzz::GameType::MultiBrain), "Вопрос", true},
+                      DeskCase{"ToyWithItsOwnWord", buzz::testing::kFirstPress, "Жми", false},
+                      DeskCase{"ToyWithTime", toyWithTime(), "Старт", true},
+                      DeskCase{"ToyWithoutAWord", toyWithWord(""), "Вопрос", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -731,8 +731,8 @@ void TstLanServer::remoteWorksTheConsoleButtons() {
   QVERIFY(!remote.next("hosting").isEmpty());
   QJsonObject desk = remote.next("desk");
   QCOMPARE(desk.value("phase").toString(), QStringLiteral("idle"));
-  QCOMPARE(desk.value("start").toString(), QStringLiteral("question"));  // "Вопрос"
-  QVERIFY(desk.value("callTime").toBool());                              // and "Время!"
+  QCOMPARE(desk.value("start").toString(), QStringLiteral("Вопрос"));
+  QVERIFY(desk.value("callTime").toBool());  // and "Время!"
   QVERIFY(!desk.contains("verdict"));
   QCOMPARE(server->remoteCount(), 1);
   QCOMPARE(server->phoneCount(), 1);
@@ -963,7 +963,8 @@ void TstLanServer::remoteEndsTheFalseStart() {
           .toObject()
           .value("n")
           .toInteger();
-  QCOMPARE(second, box.value("n").toInteger() + 1);
+  // A box of its own: its id is the console's, later than the first's.
+  QVERIFY(second > box.value("n").toInteger());
   QVERIFY(rig->console.dismissFalseStart());
   remote.send({{"type", "dismiss"}, {"n", second}});
   late = remote.next("late");

@@ -94,10 +94,11 @@ class FakePage : public GameView, public GameDialogs {
           v = verdicts.front();
           verdicts.pop_front();
         }
-        console.giveVerdict(v);
+        console.command(cmd::GiveVerdict{requests.back().id, v});
       } else if (open == Box::Warning) {
         open.reset();
-        console.dismissFalseStart();
+        const auto& box = console.facts().snapshot().falseStart;
+        console.command(cmd::DismissFalseStart{box ? box->id : 0});
       } else {
         errorOpen = false;
       }

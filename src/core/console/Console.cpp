@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <stdexcept>
+#include <variant>
 
 #include "engine/EngineFactory.h"
 #include "link/KeyboardSource.h"
@@ -186,22 +187,117 @@ void Console::reportingOnce(Command command) {
   reportValueBox();
 }
 
+CommandResult Console::command(const ConsoleCommand& command) {
+  return std::visit([this](const auto& c) { return run(c); }, command);
+}
+
+Refusal Console::questionRefusal(const std::optional<Phase>& expect) const {
+  if (!started_) return Refusal::NotStarted;
+  if (const auto& box = engine_->pendingBox())
+    return box->falseStart ? Refusal::FalseStartOpen : Refusal::VerdictPending;
+  if (expect && *expect != facts_.snapshot().phase) return Refusal::WrongPhase;
+  return Refusal::None;
+}
+
+CommandResult Console::run(const cmd::StartQuestion& c) {
+  const Refusal why = questionRefusal(c.expect);
+  if (why == Refusal::None) engine_->OnStart();
+  return {why};
+}
+
+CommandResult Console::run(const cmd::CallTime& c) {
+  const Refusal why = questionRefusal(c.expect);
+  if (why == Refusal::None) engine_->OnRestart();
+  return {why};
+}
+
+CommandResult Console::run(const cmd::ResetQuestion& c) {
+  const Refusal why = questionRefusal(c.expect);
+  if (why == Refusal::None) engine_->OnReset();
+  return {why};
+}
+
+namespace {
+
+// Why an answer to box id, of the kind wanted, does not fit what waits now.
+Refusal boxRefusal(const std::optional<QuestionEngine::PendingBox>& box, std::uint64_t last,
+                   std::uint64_t id, bool falseStart) {
+  if (box && box->id == id) {
+    if (box->falseStart == falseStart) return Refusal::None;
+    return box->falseStart ? Refusal::FalseStartOpen : Refusal::VerdictPending;
+  }
+  // A box already answered, or one before it: another screen was first.
+  if (id != 0 && id <= last) return Refusal::Stale;
+  if (box) return box->falseStart ? Refusal::FalseStartOpen : Refusal::VerdictPending;
+  return falseStart ? Refusal::NoFalseStart : Refusal::NoVerdict;
+}
+
+}  // namespace
+
+CommandResult Console::run(const cmd::GiveVerdict& c) {
+  const Refusal why = boxRefusal(engine_->pendingBox(), engine_->lastRequest(), c.requestId, false);
+  if (why == Refusal::None) engine_->giveVerdict(c.requestId, c.verdict);
+  return {why};
+}
+
+CommandResult Console::run(const cmd::DismissFalseStart& c) {
+  const Refusal why = boxRefusal(engine_->pendingBox(), engine_->lastRequest(), c.requestId, true);
+  if (why == Refusal::None) engine_->dismissFalseStart(c.requestId);
+  return {why};
+}
+
+CommandResult Console::run(const cmd::ChooseValue& c) {
+  if (c.position < 0 || c.position >= static_cast<int>(display_.valueItems().size()))
+    return {Refusal::NoSuchValue};
+  if (c.position == display_.valueSelection()) return {Refusal::Unchanged};
+  applyValue(c.position);
+  return {};
+}
+
+CommandResult Console::run(const cmd::ToggleDouble& c) {
+  if (!format().checkbox) return {Refusal::NoCheckbox};
+  if (c.checked == display_.doubleChecked()) return {Refusal::Unchanged};
+  applyDouble(c.checked);
+  return {};
+}
+
+CommandResult Console::run(const cmd::Undo&) {
+  if (!history_.canUndo()) return {Refusal::NothingToUndo};
+  // Recorded once its lines are in the log: an undo that failed did not happen.
+  const TeamRows rows = history_.undo();
+  record_.undoing();
+  const GameRecord::HistoryScope scope(record_);
+  storeFromHistory(rows);
+  return {};
+}
+
+CommandResult Console::run(const cmd::Redo&) {
+  if (!history_.canRedo()) return {Refusal::NothingToRedo};
+  const TeamRows rows = history_.redo();
+  record_.redoing();
+  const GameRecord::HistoryScope scope(record_);
+  storeFromHistory(rows);
+  return {};
+}
+
 bool Console::giveVerdict(Verdict verdict) {
-  return engine_->giveVerdict(verdict);
+  const auto& asked = facts_.snapshot().verdict;
+  return asked && command(cmd::GiveVerdict{asked->id, verdict}).accepted();
 }
 
 bool Console::dismissFalseStart() {
-  return engine_->dismissFalseStart();
+  const auto& open = facts_.snapshot().falseStart;
+  return open && command(cmd::DismissFalseStart{open->id}).accepted();
 }
 
-void Console::chooseValue(int position) {
+void Console::applyValue(int position) {
   reportingOnce([&] {
     display_.selectValue(position);
     engine_->OnValueChange();
   });
 }
 
-void Console::toggleDouble(bool checked) {
+void Console::applyDouble(bool checked) {
   // The tick moves the item too ("x3", the first cost): one report for both.
   reportingOnce([&] {
     display_.setDoubleChecked(checked);
@@ -217,9 +313,9 @@ void Console::resumeValueBox(const ValueBoxChoice& choice) {
   // The quiz master's own two controls, so the engine takes the state a click
   // gives it (blitz on, the doubled costs). The tick comes first: it refills
   // or re-selects the items.
-  if (choice.doubled && format().checkbox) toggleDouble(true);
+  if (choice.doubled && format().checkbox) applyDouble(true);
   if (choice.position >= 0 && choice.position < static_cast<int>(display_.valueItems().size()))
-    chooseValue(choice.position);
+    applyValue(choice.position);
 }
 
 void Console::selectValue(int /*position*/) {
@@ -272,23 +368,6 @@ std::optional<ScoreLogError> Console::saveProtocol(std::string_view editorText) 
   return unread;
 }
 
-void Console::undo() {
-  if (!history_.canUndo()) return;
-  // Recorded once its lines are in the log: an undo that failed did not happen.
-  const TeamRows rows = history_.undo();
-  record_.undoing();
-  const GameRecord::HistoryScope scope(record_);
-  storeFromHistory(rows);
-}
-
-void Console::redo() {
-  if (!history_.canRedo()) return;
-  const TeamRows rows = history_.redo();
-  record_.redoing();
-  const GameRecord::HistoryScope scope(record_);
-  storeFromHistory(rows);
-}
-
 void Console::storeFromHistory(const TeamRows& rows) {
   ctx_.teams.storeRows(rows);
   publishHistory();
@@ -299,18 +378,6 @@ void Console::publishHistory() {
   const GameSnapshot& s = facts_.snapshot();
   if (s.canUndo == history_.canUndo() && s.canRedo == history_.canRedo()) return;
   facts_.publish(fact::History{history_.canUndo(), history_.canRedo()});
-}
-
-void Console::startQuestion() {
-  engine_->OnStart();
-}
-
-void Console::callTime() {
-  engine_->OnRestart();
-}
-
-void Console::resetQuestion() {
-  engine_->OnReset();
 }
 
 void Console::fireTimer(int id) {

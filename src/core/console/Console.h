@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "console/AppContext.h"
+#include "console/CommandResult.h"
+#include "console/ConsoleCommand.h"
 #include "console/LogRelay.h"
 #include "console/UndoHistory.h"
 #include "console/ValueBoxChoice.h"
@@ -147,13 +149,26 @@ class Console : private TeamViews, private GameView {
   void start(TimerHost& timers, GameDialogs& dialogs);
   bool started() const { return started_; }
 
-  // The game page's buttons: the start button ("Старт", "Вопрос", and
-  // "Время!" in "Своя Игра"), the restart button ("Время!" of "Брейн-Ринг"
-  // and "Мультибрейн") and "Сбросить". Each may throw ScoreLogError (a line
-  // the command had to write); the page shows it. Only after start().
-  void startQuestion();
-  void callTime();
-  void resetQuestion();
+  // Every command a screen gives the game goes through here: the game page's
+  // buttons and boxes, a remote, a test. A command that answers a box names
+  // it (its request id), one that moves the question may name the phase it
+  // expects; a repeated, stale or untimely one is refused with the reason and
+  // changes nothing (no fact, no log line). While a verdict or false-start
+  // box waits, start, "Время!" and "Сбросить" are refused: the box owns the
+  // question. Start, "Время!", "Сбросить", undo and redo may throw
+  // ScoreLogError (a line the command had to write); the page shows it. A
+  // verdict never throws: a score log that cannot be written ends the
+  // question and is shown in the error box. The game's commands only after
+  // start(); undo and redo at any time.
+  CommandResult command(const ConsoleCommand& command);
+
+  // Thin wrappers of command() for the game page's buttons: the start button
+  // ("Старт", "Вопрос", and "Время!" in "Своя Игра"), the restart button
+  // ("Время!" of "Брейн-Ринг" and "Мультибрейн") and "Сбросить", whatever
+  // the phase.
+  void startQuestion() { command(cmd::StartQuestion{}); }
+  void callTime() { command(cmd::CallTime{}); }
+  void resetQuestion() { command(cmd::ResetQuestion{}); }
   // A timer bound by start() fired: id is the one start() or the engine set.
   void fireTimer(int id);
   // Draws the clock again (the game page came back to the front).
@@ -186,18 +201,16 @@ class Console : private TeamViews, private GameView {
   // Shows the table on every screen again. May throw ScoreLogError from a view.
   void refreshTeams();
 
-  // Finishes the pending verdict as the verdict box's button would, from
-  // whichever screen answers (the page's box, a remote). False, and nothing
-  // changes, when no verdict is pending (GameSnapshot::verdict): of two
-  // screens answering at once only the first counts. Never throws: a score
-  // log that cannot be written ends the question and is shown in the error box.
+  // cmd::GiveVerdict for the verdict pending now (GameSnapshot::verdict),
+  // whichever it is; false, and nothing changes, when none is.
   bool giveVerdict(Verdict verdict);
-  // The false-start box's OK: the question goes on. False when none is open.
+  // cmd::DismissFalseStart for the box open now; false when none is.
   bool dismissFalseStart();
 
-  // The quiz master chose an item of the question-value box, or clicked the checkbox.
-  void chooseValue(int position);
-  void toggleDouble(bool checked);
+  // The quiz master chose an item of the question-value box, or clicked the
+  // checkbox: cmd::ChooseValue and cmd::ToggleDouble.
+  void chooseValue(int position) { command(cmd::ChooseValue{position}); }
+  void toggleDouble(bool checked) { command(cmd::ToggleDouble{checked}); }
   // Where the question-value box and its checkbox stand now.
   ValueBoxChoice valueBox() const;
   // Called with the new choice each time the box or the checkbox moves, by the
@@ -227,8 +240,8 @@ class Console : private TeamViews, private GameView {
   // nothing happens. Throws ScoreLogError with nothing changed.
   bool canUndo() const { return history_.canUndo(); }
   bool canRedo() const { return history_.canRedo(); }
-  void undo();
-  void redo();
+  void undo() { command(cmd::Undo{}); }
+  void redo() { command(cmd::Redo{}); }
   UndoHistory& history() { return history_; }
 
  private:
@@ -250,6 +263,19 @@ class Console : private TeamViews, private GameView {
   void selectValue(int position) override;
   void setDoubleChecked(bool checked) override;
   void resumeValueBox(const ValueBoxChoice& choice);
+  // Why the game's command cannot run now (start, "Время!", "Сбросить").
+  Refusal questionRefusal(const std::optional<Phase>& expect) const;
+  CommandResult run(const cmd::StartQuestion& c);
+  CommandResult run(const cmd::CallTime& c);
+  CommandResult run(const cmd::ResetQuestion& c);
+  CommandResult run(const cmd::GiveVerdict& c);
+  CommandResult run(const cmd::DismissFalseStart& c);
+  CommandResult run(const cmd::ChooseValue& c);
+  CommandResult run(const cmd::ToggleDouble& c);
+  CommandResult run(const cmd::Undo& c);
+  CommandResult run(const cmd::Redo& c);
+  void applyValue(int position);
+  void applyDouble(bool checked);
   void reportValueBox();
   // Runs a command of the quiz master's and reports its end state once.
   template <typename Command>

@@ -72,9 +72,13 @@ void BrainzionEngine::judge(int i, std::int32_t price, int /*d*/, std::uint32_t 
 
   const std::string caption =
       blitzActive_ ? texts_.blitzCaption(blitzQuestion_) : texts_.questionCaption(reaction);
-  awaitVerdict(
-      texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), caption,
-      [this, i, price, e, wasRunning](Verdict v) { afterVerdict(i, price, e, wasRunning, v); });
+  judging_ = Judging{i, price, e, wasRunning};
+  awaitVerdict(texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button), caption);
+}
+
+void BrainzionEngine::verdictGiven(Verdict verdict) {
+  const Judging j = judging_;
+  afterVerdict(j.row, j.price, j.elapsedMs, j.wasRunning, verdict);
 }
 
 void BrainzionEngine::afterVerdict(int i, std::int32_t price, std::uint32_t e, bool wasRunning,

@@ -28,13 +28,23 @@ class BrainzionEngine : public QuestionEngine {
   bool questionOpen() const override { return true; }
   Phase phase() const override;
   int blitzQuestion() const override { return blitzActive_ ? blitzQuestion_ : 0; }
+  void verdictGiven(Verdict verdict) override;
 
  public:
   // "блиц" is on: three questions to one team.
   bool blitzActive() const { return blitzActive_; }
 
  private:
+  // The purchase being judged, kept until its verdict comes.
+  struct Judging {
+    int row = -1;
+    std::int32_t price = 0;
+    std::uint32_t elapsedMs = 0;
+    bool wasRunning = false;  // the price was falling when the team bought it
+  };
   void afterVerdict(int i, std::int32_t price, std::uint32_t e, bool wasRunning, Verdict verdict);
+
+  Judging judging_;
 
   bool priceFalling_ = false;  // the clock runs the price down
   bool blitzActive_ = false;

@@ -73,34 +73,40 @@ struct PressesChanged {
   PressOrder presses;
 };
 // The engine is judging row's answer and waits for the quiz master's
-// verdict, from whichever screen gives it first (Console::giveVerdict). text
+// verdict, from whichever screen gives it first (Console::command). text
 // and caption are exactly what the console's verdict box shows (UTF-8);
 // choices are the words of "Да", "Нет" and "Отмена" in the console's language,
-// "" for a choice not offered.
+// "" for a choice not offered. id names this request: the number of this
+// fact (GameSnapshot::sequence), which a verdict answering it quotes.
 struct VerdictRequested {
+  std::uint64_t id = 0;
   int row = -1;
   std::string caption;
   std::string text;
   std::array<std::string, 3> choices;  // indexed by Verdict
   friend bool operator==(const VerdictRequested&, const VerdictRequested&) = default;
 };
-// The quiz master's answer for row: the verdict asked for is over.
+// The quiz master's answer for row: verdict request id is over.
 struct VerdictGiven {
   int row = -1;
   Verdict verdict = Verdict::Cancel;
+  std::uint64_t id = 0;
 };
 // The false-start box opened for row: text and caption are exactly what the
 // console's box shows (UTF-8). It waits for its OK from whichever screen
-// gives it first (Console::dismissFalseStart).
+// gives it first (Console::command). id names this box: the number of this
+// fact, which its OK quotes.
 struct FalseStartOpened {
   int row = -1;
   std::string caption;
   std::string text;
+  std::uint64_t id = 0;
   friend bool operator==(const FalseStartOpened&, const FalseStartOpened&) = default;
 };
-// The false-start box of row was closed: the question goes on.
+// The false-start box id of row was closed: the question goes on.
 struct FalseStartDismissed {
   int row = -1;
+  std::uint64_t id = 0;
 };
 // The teams' names, buttons, money or scores changed (or were replayed).
 struct Teams {

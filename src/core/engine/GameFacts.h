@@ -27,6 +27,8 @@ class GameFacts final : public FactStream, public GameView {
 
   // Numbers the fact, applies it to the snapshot, then tells every listener.
   void publish(const GameFact& fact);
+  // The number the next fact published will get: a request's id.
+  std::uint64_t nextSequence() const { return snap_.sequence + 1; }
   const GameSnapshot& snapshot() const override { return snap_; }
 
   // GameView: the value box.

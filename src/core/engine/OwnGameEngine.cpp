@@ -64,9 +64,14 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
   const int p = display_.valueSelection();
   const int f = display_.doubleChecked() ? 2 : 1;
   const Cost cost{p, (p + 1) * f * 10};
+  judging_ = Judging{i, d, s, e, cost};
   awaitVerdict(texts_.playerVerdictQuestion(nameOf(i), teams.row(i).button),
-               texts_.questionCaption(reaction),
-               [this, i, d, s, e, cost](Verdict v) { afterVerdict(i, d, s, e, cost, v); });
+               texts_.questionCaption(reaction));
+}
+
+void OwnGameEngine::verdictGiven(Verdict verdict) {
+  const Judging j = judging_;
+  afterVerdict(j.row, j.mayAnswer, j.state, j.elapsedMs, j.cost, verdict);
 }
 
 void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost,

@@ -37,6 +37,7 @@ class OwnGameEngine : public QuestionEngine {
   void doubleToggled() override;
   bool questionOpen() const override;
   Phase phase() const override;
+  void verdictGiven(Verdict verdict) override;
 
  private:
   struct Cost {
@@ -45,7 +46,17 @@ class OwnGameEngine : public QuestionEngine {
   };
   void afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost, Verdict verdict);
 
+  // The answer being judged, kept until its verdict comes.
+  struct Judging {
+    int row = -1;
+    int mayAnswer = 0;                        // players who could answer when it came
+    OwnGameState state = OwnGameState::Idle;  // the phase it interrupted
+    std::uint32_t elapsedMs = 0;
+    Cost cost{0, 0};  // as the box stood when the press came
+  };
+
   OwnGameState state_ = OwnGameState::Idle;
+  Judging judging_;
 };
 
 }  // namespace buzz

@@ -401,43 +401,45 @@ void QuestionEngine::announcePress(int i, PressKind kind) {
   publishPhase();
 }
 
-void QuestionEngine::awaitVerdict(const std::string& text, const std::string& caption,
-                                  std::function<void(Verdict)> then) {
+void QuestionEngine::awaitVerdict(const std::string& text, const std::string& caption) {
   fact::VerdictRequested request;
+  request.id = facts_.nextSequence();
   request.row = boxRow_;
   request.caption = caption;
   request.text = text;
   request.choices = texts_.verdictChoices();
-  afterVerdict_ = std::move(then);
+  pending_ = PendingBox{request.id, boxRow_, false};
+  lastRequest_ = request.id;
   facts_.publish(request);
   // A screen may have answered on hearing of it.
-  if (afterVerdict_) dialogs().openVerdict(request);
+  if (pending_ && pending_->id == request.id) dialogs().openVerdict(request);
 }
 
-void QuestionEngine::awaitFalseStart(const std::string& text, const std::string& caption,
-                                     std::function<void()> then) {
-  afterFalseStart_ = std::move(then);
-  facts_.publish(fact::FalseStartOpened{boxRow_, caption, text});
+void QuestionEngine::awaitFalseStart(const std::string& text, const std::string& caption) {
+  const std::uint64_t id = facts_.nextSequence();
+  pending_ = PendingBox{id, boxRow_, true};
+  lastRequest_ = id;
+  facts_.publish(fact::FalseStartOpened{boxRow_, caption, text, id});
   // A screen may have dismissed it on hearing of it.
-  if (afterFalseStart_) dialogs().openFalseStart(text, caption);
+  if (pending_ && pending_->id == id) dialogs().openFalseStart(text, caption);
 }
 
-bool QuestionEngine::giveVerdict(Verdict verdict) {
-  if (!afterVerdict_) return false;
-  const std::function<void(Verdict)> then = std::exchange(afterVerdict_, nullptr);
+bool QuestionEngine::giveVerdict(std::uint64_t id, Verdict verdict) {
+  if (!pending_ || pending_->falseStart || pending_->id != id) return false;
+  pending_.reset();
   const int row = std::exchange(boxRow_, -1);
   dialogs().closeVerdict();
-  facts_.publish(fact::VerdictGiven{row, verdict});
-  afterBox([&] { then(verdict); });
+  facts_.publish(fact::VerdictGiven{row, verdict, id});
+  afterBox([&] { verdictGiven(verdict); });
   return true;
 }
 
-bool QuestionEngine::dismissFalseStart() {
-  if (!afterFalseStart_) return false;
-  const std::function<void()> then = std::exchange(afterFalseStart_, nullptr);
+bool QuestionEngine::dismissFalseStart(std::uint64_t id) {
+  if (!pending_ || !pending_->falseStart || pending_->id != id) return false;
+  pending_.reset();
   dialogs().closeFalseStart();
-  facts_.publish(fact::FalseStartDismissed{boxRow_});
-  afterBox(then);
+  facts_.publish(fact::FalseStartDismissed{boxRow_, id});
+  afterBox([&] { falseStartClosed(); });
   return true;
 }
 

@@ -61,7 +61,8 @@ struct EngineDeps {
 // press to be judged opens the verdict or false-start box and returns, the
 // engine stays in its judging state (presses only join the press order, the
 // timers keep running) until the console hands it the answer (giveVerdict,
-// dismissFalseStart), from the page's box or any other screen.
+// dismissFalseStart, each naming the box it answers), from the page's box or
+// any other screen.
 //
 // Score-log failures: a ScoreLogError thrown by the team table while a verdict
 // or a presentation step is applied ends the question (OnReset), clears the
@@ -118,14 +119,25 @@ class QuestionEngine {
   std::uint16_t applyLockout(std::uint16_t mask, std::uint32_t time);
   // b: bit index 0..11 of the pressed button (button b + 1).
   void presentPressedButton(int b);
-  // The quiz master's answer to the verdict box: finishes the question's
-  // judging as the box's button would. False, and nothing changes, when no
-  // verdict is pending. Never throws (score-log failures are shown).
-  bool giveVerdict(Verdict verdict);
-  // The false-start box's OK. False when none is open.
-  bool dismissFalseStart();
+  // The box that waits for its answer, as plain data: the request it answers
+  // is named by the number of the fact that opened it (its id).
+  struct PendingBox {
+    std::uint64_t id = 0;
+    int row = -1;
+    bool falseStart = false;  // the false-start box; else the verdict box
+  };
+  // None while no box waits.
+  const std::optional<PendingBox>& pendingBox() const { return pending_; }
+  // The id of the last box opened in this game, answered or not; 0: none yet.
+  std::uint64_t lastRequest() const { return lastRequest_; }
+  // The quiz master's answer to verdict request id: finishes the question's
+  // judging as the box's button would. False, and nothing changes, unless
+  // that verdict is the one pending. Never throws (score-log failures are shown).
+  bool giveVerdict(std::uint64_t id, Verdict verdict);
+  // The OK of false-start box id. False, and nothing changes, unless it is open.
+  bool dismissFalseStart(std::uint64_t id);
   // A verdict or false-start box waits for its answer.
-  bool boxWaits() const { return afterVerdict_ || afterFalseStart_; }
+  bool boxWaits() const { return pending_.has_value(); }
   // The question ends without a correct answer (never in "Брейнцион").
   void endUnanswered();
 
@@ -180,6 +192,11 @@ class QuestionEngine {
   virtual void clockStep(std::uint32_t t, std::uint32_t s) = 0;
   // endUnanswered of the format.
   virtual void unanswered() = 0;
+  // The verdict pending was given: the format carries out what it means, from
+  // the judgement it kept as data when it asked (awaitVerdict).
+  virtual void verdictGiven(Verdict /*verdict*/) {}
+  // The false-start box was closed: the question goes on as the format says.
+  virtual void falseStartClosed() {}
   virtual void timerFired(int /*id*/) {}
   virtual void valueChanged() {}
   virtual void doubleToggled() {}
@@ -196,13 +213,12 @@ class QuestionEngine {
   void publishPhase();
   // The press of row i is about to be judged as kind: the hall sees it first.
   void announcePress(int i, PressKind kind);
-  // Opens the verdict box for the row announced: then runs with the verdict
-  // once it is given, after the box has closed and the hall was told.
-  void awaitVerdict(const std::string& text, const std::string& caption,
-                    std::function<void(Verdict)> then);
-  // Opens the false-start box for the row announced: then runs once it is closed.
-  void awaitFalseStart(const std::string& text, const std::string& caption,
-                       std::function<void()> then);
+  // Opens the verdict box for the row announced: verdictGiven runs with the
+  // verdict once it is given, after the box has closed and the hall was told.
+  void awaitVerdict(const std::string& text, const std::string& caption);
+  // Opens the false-start box for the row announced: falseStartClosed runs
+  // once it is closed.
+  void awaitFalseStart(const std::string& text, const std::string& caption);
   std::string reactionText(std::uint32_t e) const;
   // Answering-team and status labels emptied, the clock repainted.
   void clearAnswerDisplay();
@@ -252,9 +268,8 @@ class QuestionEngine {
   int boxRow_ = -1;
   std::optional<std::uint32_t> reactionMs_;  // of the press being judged
   bool boxFalseStart_ = false;
-  // What follows the open box; empty while none waits.
-  std::function<void(Verdict)> afterVerdict_;
-  std::function<void()> afterFalseStart_;
+  std::optional<PendingBox> pending_;
+  std::uint64_t lastRequest_ = 0;
   fact::PhaseChanged lastPhase_{};
   std::uint8_t barredRows_ = 0;  // bit i: row i is barred from this question
   std::uint8_t lastMayAnswer_ = 0;

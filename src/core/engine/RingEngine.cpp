@@ -125,8 +125,21 @@ void RingEngine<Rules>::falseStart(int i, int d, State s) {
 
   state() = State::Judging;
   announcePress(i, PressKind::FalseStart);
+  judging_ = Judging{i, d, s, 0};
   awaitFalseStart(texts_.falseStartMessage(nameOf(i), teams.row(i).button),
-                  texts_.falseStartCaption(), [this, d, s] { afterFalseStart(d, s); });
+                  texts_.falseStartCaption());
+}
+
+template <typename Rules>
+void RingEngine<Rules>::falseStartClosed() {
+  const Judging j = judging_;
+  afterFalseStart(j.mayAnswer, j.state);
+}
+
+template <typename Rules>
+void RingEngine<Rules>::verdictGiven(Verdict verdict) {
+  const Judging j = judging_;
+  afterVerdict(j.row, j.mayAnswer, j.state, j.elapsedMs, verdict);
 }
 
 template <typename Rules>
@@ -163,9 +176,9 @@ void RingEngine<Rules>::answer(int i, int d, State s, std::uint32_t e,
   display_.showText(PageLabel::AnsweringTeam, nameOf(i));
   playTeamSound(i);
   announcePress(i, PressKind::Answer);
+  judging_ = Judging{i, d, s, e};
   awaitVerdict(texts_.teamVerdictQuestion(nameOf(i), teams.row(i).button),
-               texts_.questionCaption(reaction),
-               [this, i, d, s, e](Verdict v) { afterVerdict(i, d, s, e, v); });
+               texts_.questionCaption(reaction));
 }
 
 template <typename Rules>

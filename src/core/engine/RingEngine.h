@@ -73,6 +73,8 @@ class RingEngine : public QuestionEngine {
   bool questionOpen() const override;
   Phase phase() const override;
   int statusHeight() const override { return Rules::kStatusHeight; }
+  void verdictGiven(Verdict verdict) override;
+  void falseStartClosed() override;
 
  private:
   State& state() { return state_; }
@@ -82,7 +84,16 @@ class RingEngine : public QuestionEngine {
   void answer(int i, int d, State s, std::uint32_t e, const std::string& reaction);
   void afterVerdict(int i, int d, State s, std::uint32_t e, Verdict verdict);
 
+  // The press being judged, kept until its verdict or its box's OK comes.
+  struct Judging {
+    int row = -1;
+    int mayAnswer = 0;          // teams that could answer when it came
+    State state = State::Idle;  // the phase it interrupted
+    std::uint32_t elapsedMs = 0;
+  };
+
   State state_ = State::Idle;
+  Judging judging_;
 };
 
 extern template class RingEngine<BrainRingRules>;

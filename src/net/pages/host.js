@@ -20,18 +20,20 @@
     ru: {
       title: 'buzzpanel — пульт ведущего', heading: 'Пульт ведущего', codeLabel: 'Код пульта',
       enter: 'Войти', connecting: 'подключение…', connected: 'связь есть',
-      reconnecting: 'нет связи, переподключение…', start: 'Старт', question: 'Вопрос',
+      reconnecting: 'нет связи, переподключение…', question: 'Вопрос',
       time: 'Время!', reset: 'Сбросить', answering: 'Отвечает: ',
     },
     en: {
       title: 'buzzpanel — quiz master\'s remote', heading: 'Quiz master\'s remote',
       codeLabel: 'Remote code', enter: 'Enter', connecting: 'connecting…', connected: 'connected',
-      reconnecting: 'no connection, reconnecting…', start: 'Start', question: 'Question',
+      reconnecting: 'no connection, reconnecting…', question: 'Question',
       time: 'Time!', reset: 'Reset', answering: 'Answering: ',
     },
   };
   let T = TEXTS[store.getItem(KEY + 'lang')] || TEXTS.ru;
-  let startWord = 'question';
+  // The start button's words as the console shows them (the format's own);
+  // none yet: the page's template word.
+  let startWord = '';
 
   function setLanguage(lang) {
     const known = TEXTS[lang] ? lang : 'ru';
@@ -44,7 +46,7 @@
     $('enter').textContent = T.enter;
     $('time').textContent = T.time;
     $('reset').textContent = T.reset;
-    $('start').textContent = T[startWord] || T.question;
+    $('start').textContent = startWord || T.question;
   }
 
   function send(msg) {
@@ -94,8 +96,8 @@
     // start it names the team itself ("Фальстарт: ...").
     const answering = m.answering && m.phase === 'answering' ? T.answering + m.answering : '';
     $('answering').textContent = answering === m.text ? '' : answering;
-    startWord = m.start || 'question';
-    $('start').textContent = T[startWord] || T.question;
+    startWord = m.start || '';
+    $('start').textContent = startWord || T.question;
     $('time').hidden = !m.callTime;
     const can = new Set(m.commands || []);
     $('start').disabled = !can.has('start');

@@ -44,14 +44,15 @@ void GameBoxes::openVerdict(const buzz::fact::VerdictRequested& request) {
   // Esc and the close box count as Cancel.
   if (buttons[2] != nullptr) box->setEscapeButton(buttons[2]);
   verdictBox_ = box;
-  openBox(box, this, [this, box, buttons](QAbstractButton* clicked) {
+  const std::uint64_t id = request.id;
+  openBox(box, this, [this, box, buttons, id](QAbstractButton* clicked) {
     // Closed by a verdict given elsewhere: that one counted.
     if (verdictBox_ != box) return;
     verdictBox_ = nullptr;
     buzz::Verdict v = buzz::Verdict::Cancel;
     if (clicked == buttons[0]) v = buzz::Verdict::Yes;
     if (clicked == buttons[1]) v = buzz::Verdict::No;
-    console_.giveVerdict(v);
+    console_.command(buzz::cmd::GiveVerdict{id, v});
   });
 }
 
@@ -65,11 +66,14 @@ void GameBoxes::openFalseStart(const std::string& text, const std::string& capti
   auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption),
                               QString::fromStdString(text), QMessageBox::Ok, owner_);
   box->setObjectName("falseStart");
+  // The box opens on its own fact: the snapshot holds its id.
+  const auto& open = console_.facts().snapshot().falseStart;
+  const std::uint64_t id = open ? open->id : 0;
   falseStartBox_ = box;
-  openBox(box, this, [this, box](QAbstractButton*) {
+  openBox(box, this, [this, box, id](QAbstractButton*) {
     if (falseStartBox_ != box) return;
     falseStartBox_ = nullptr;
-    console_.dismissFalseStart();
+    console_.command(buzz::cmd::DismissFalseStart{id});
   });
 }
 

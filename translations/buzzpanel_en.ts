@@ -452,22 +452,6 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <translation>Time!</translation>
     </message>
     <message>
-        <source>Брейнцион</source>
-        <translation>Brainzion</translation>
-    </message>
-    <message>
-        <source>Брейн-Ринг</source>
-        <translation>Brain Ring</translation>
-    </message>
-    <message>
-        <source>Своя Игра</source>
-        <translation>Own Game</translation>
-    </message>
-    <message>
-        <source>Мультибрейн</source>
-        <translation>Multibrain</translation>
-    </message>
-    <message>
         <source>мс</source>
         <comment>unit of a gap, +37.2 ms</comment>
         <translation>ms</translation>

@@ -452,22 +452,6 @@
         <translation>Время!</translation>
     </message>
     <message>
-        <source>Брейнцион</source>
-        <translation>Брейнцион</translation>
-    </message>
-    <message>
-        <source>Брейн-Ринг</source>
-        <translation>Брейн-Ринг</translation>
-    </message>
-    <message>
-        <source>Своя Игра</source>
-        <translation>Своя Игра</translation>
-    </message>
-    <message>
-        <source>Мультибрейн</source>
-        <translation>Мультибрейн</translation>
-    </message>
-    <message>
         <source>мс</source>
         <comment>unit of a gap, +37.2 ms</comment>
         <translation>мс</translation>

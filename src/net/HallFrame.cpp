@@ -3,6 +3,10 @@
 #include <set>
 #include <string>
 
+#include <QCoreApplication>
+
+#include "engine/FormatWords.h"
+
 namespace buzznet {
 
 namespace {
@@ -59,12 +63,8 @@ QString HallFrame::phaseWord(buzz::Phase phase) {
 }
 
 QString HallFrame::gameName(const buzz::GameFormat& format) {
-  // The built-in formats' names, for the translator; another format's name
-  // is shown as its descriptor gives it.
-  [[maybe_unused]] static constexpr const char* kNames[] = {
-      QT_TR_NOOP("Брейнцион"), QT_TR_NOOP("Брейн-Ринг"), QT_TR_NOOP("Своя Игра"),
-      QT_TR_NOOP("Мультибрейн")};
-  return tr(std::string(format.name).c_str());
+  // The formats' one table of words; another format's name shows as given.
+  return QCoreApplication::translate(buzz::kFormatWordsContext, std::string(format.name).c_str());
 }
 
 QJsonArray HallFrame::joinableTeams(const buzz::GameSnapshot& now, int maxNameChars) {

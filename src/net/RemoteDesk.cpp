@@ -5,6 +5,7 @@
 
 #include "HallFrame.h"
 #include "engine/FactStream.h"
+#include "engine/FormatWords.h"
 
 namespace buzznet {
 
@@ -171,11 +172,9 @@ QJsonObject RemoteDesk::message() const {
                : QString());
   if (desk_ == nullptr) return m;
   // The descriptor's word in the console's language, as the game page shows
-  // it: the page's translation (GamePage::formatWord), named through a
-  // variable so our own context does not take it over.
-  static const char* const kPageContext = "GamePage";
-  m.insert("start",
-           QCoreApplication::translate(kPageContext, std::string(desk_->startWord()).c_str()));
+  // it: the formats' one table of words (engine/FormatWords.h).
+  m.insert("start", QCoreApplication::translate(buzz::kFormatWordsContext,
+                                                std::string(desk_->startWord()).c_str()));
   m.insert("callTime", desk_->hasCallTime());
   m.insert("commands", commands());
   if (const auto& f = snap.falseStart) {

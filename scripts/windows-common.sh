@@ -3,8 +3,8 @@
 #   win_cache            the folder of the builds made once and reused:
 #                        BUZZPANEL_WIN_CACHE, else the user's cache
 #   win_qt_cached        where scripts/windows-qt.sh puts Qt for mingw by default
-#   debian_source DIR SPEC... [--download-only]
-#                        fetches Debian source packages (name=version) into DIR
+#   debian_source DIR NAME=VERSION... [--download-only]
+#                        fetches those Debian source packages into DIR
 #                        with `apt-get source`, through a deb-src list of its
 #                        own, so the system's apt state is left as it is
 

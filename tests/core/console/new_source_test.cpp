@@ -16,6 +16,7 @@
 #include "record/RecordReader.h"
 #include "record/Reports.h"
 #include "record/Results.h"
+#include "support/BoxLinkedConsole.h"
 #include "support/ConsoleInternals.h"
 #include "support/EngineRig.h"
 #include "support/FakeBytePort.h"
@@ -77,15 +78,9 @@ TEST(NewSource, ShowsItsOwnWordOnScreenInTheRecordAndInTheReports) {
 // A real link to a fake box that answers its commands, and the buzzer plugged
 // in before the start. The box is asked its time (for the map of its stamps
 // onto the console's clock) only once the console's clock is the common one.
-class NewSourceClock : public ::testing::TestWithParam<bool> {
+class NewSourceClock : public ::testing::TestWithParam<bool>, public BoxLinkedConsole {
  protected:
-  NewSourceClock()
-      : console(settings(), ConsolePorts{clock, random, sounds, beeper, &opener, files, out}) {
-    dev->onWrite = [this](std::uint8_t c) {
-      if (c == 's') dev->send(ev(MCR_EV_STOP, 0, 0));
-      if (c == 'r') dev->send(ev(MCR_EV_RESTART, 0, 0));
-      if (c == 't') dev->sendAt(clock.now + 2, ev(MCR_EV_TIME, 0, clock.nowTicks()));
-    };
+  NewSourceClock() : BoxLinkedConsole([this] { return clock.nowTicks(); }) {
     console.addSource(std::make_unique<RemoteBuzzer>(GetParam()));
     console.start(timers, page);
     for (int i = 0; i < 300; ++i) {
@@ -94,26 +89,6 @@ class NewSourceClock : public ::testing::TestWithParam<bool> {
       ConsoleInternals::engine(console).OnTimer(QuestionEngine::kPollTimer);
     }
   }
-
-  static ConsoleSettings settings() {
-    ConsoleSettings s;
-    s.format = &FormatCatalog::builtIn(GameType::BrainRing);
-    s.portName = "COM1";
-    s.logPath = "scores.log";
-    return s;
-  }
-
-  FakeClock clock;
-  std::shared_ptr<FakeDevice> dev = std::make_shared<FakeDevice>(clock);
-  FakeOpener opener{clock, dev};
-  ScriptedRandom random;
-  FakeSounds sounds;
-  FakeBeeper beeper;
-  MemoryFileSystem files;
-  std::ostringstream out;
-  FakePage page;
-  FakeTimers timers{&clock};
-  Console console;
 };
 
 TEST_P(NewSourceClock, TheBoxIsAskedItsTimeOnlyOnTheCommonClock) {

@@ -16,6 +16,7 @@
 #include "console/Console.h"
 #include "engine/PressOrderText.h"
 #include "net/NetworkSource.h"
+#include "support/BoxLinkedConsole.h"
 #include "support/ConsoleInternals.h"
 #include "support/FakeBytePort.h"
 #include "support/FakePage.h"
@@ -50,17 +51,12 @@ struct Arrival {
 // Three teams in "Брейн-Ринг" on a real link to a fake box that answers the
 // time command, with a phone source plugged in: every source on the console's
 // clock, the box's mapped from its samples over 15 s of idle polls.
-class BoxGaps : public ::testing::TestWithParam<std::tuple<BoxClockCase, Arrival, int, bool>> {
+class BoxGaps : public ::testing::TestWithParam<std::tuple<BoxClockCase, Arrival, int, bool>>,
+                public BoxLinkedConsole {
  protected:
   BoxGaps()
-      : box(std::get<0>(GetParam())),
-        console(settings(), ConsolePorts{clock, random, sounds, beeper, &opener, files, out}) {
-    dev->onWrite = [this](std::uint8_t c) {
-      if (c == 's') dev->send(ev(MCR_EV_STOP, 0, 0));
-      if (c == 'r') dev->send(ev(MCR_EV_RESTART, 0, 0));
-      // Read as the command comes in; the reply is on the wire for 2 ms.
-      if (c == 't') dev->sendAt(clock.now + 2, ev(MCR_EV_TIME, 0, box.at(clock.nowTicks() + 5)));
-    };
+      : BoxLinkedConsole([this] { return box.at(clock.nowTicks() + 5); }),
+        box(std::get<0>(GetParam())) {
     console.addSource(std::make_unique<FakeSource>(NetworkSource::kDescriptor));
     TeamTable& teams = ConsoleInternals::teams(console);
     teams.setTeamCount(3);
@@ -78,13 +74,6 @@ class BoxGaps : public ::testing::TestWithParam<std::tuple<BoxClockCase, Arrival
     poll(100);  // the random delay and the signal
   }
 
-  static ConsoleSettings settings() {
-    ConsoleSettings s;
-    s.format = &buzz::FormatCatalog::builtIn(GameType::BrainRing);
-    s.portName = "COM1";
-    s.logPath = "scores.log";
-    return s;
-  }
   QuestionEngine& engine() { return ConsoleInternals::engine(console); }
 
   // The page's 10 ms timers, n times.
@@ -103,17 +92,6 @@ class BoxGaps : public ::testing::TestWithParam<std::tuple<BoxClockCase, Arrival
   }
 
   BoxClockCase box;
-  FakeClock clock;
-  std::shared_ptr<FakeDevice> dev = std::make_shared<FakeDevice>(clock);
-  FakeOpener opener{clock, dev};
-  ScriptedRandom random;
-  FakeSounds sounds;
-  FakeBeeper beeper;
-  MemoryFileSystem files;
-  std::ostringstream out;
-  FakePage page;
-  FakeTimers timers{&clock};
-  Console console;
 };
 
 // Alpha and Beta on one stamp, Gamma's report 40.0 ms of the box's clock later.

@@ -177,7 +177,20 @@ echo "quit" >&"${SIM[1]}"
 # --- the installer, silently, in a prefix of its own
 export WINEPREFIX="$work/setup-prefix"
 "$wine" wineboot -i >/dev/null 2>&1 || true
-"$wine" "$setup" /S >/dev/null 2>&1 || fail "setup.exe /S failed"
+# The new prefix's own start-up must be over before the installer writes to it.
+"$wineserver" -w
+# Once, on CI, the installer ended non-zero with nothing said; not seen here
+# in many runs. A second try in a clean prefix tells Wine's hiccup from ours.
+rc=0
+"$wine" "$setup" /S >"$work/setup.txt" 2>&1 || rc=$?
+if ((rc != 0)); then
+  echo "setup.exe /S ended $rc ($(df -h "$work" | tail -1)); once more in a clean prefix"
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1 || true
+  "$wineserver" -w
+  WINEDEBUG=err+all "$wine" "$setup" /S >"$work/setup.txt" 2>&1 || fail "setup.exe /S failed twice (last: $?)"
+fi
 "$wineserver" -w
 user="${USER:-$(id -un)}"
 installed="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/buzzpanel"

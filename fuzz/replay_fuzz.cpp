@@ -42,7 +42,10 @@ void checkCutAgreesWithParse(std::string_view text) {
     buzz::LogLine::Fields fast;
     check(buzz::LogLine::cut(text, fast, false) == fault);
   }
-  if (!parsed) return;
+  if (!parsed) {
+    check(parsed.error().code == fault);
+    return;
+  }
   check(parsed->index == fields.index && parsed->name == fields.name &&
         parsed->button == fields.button && parsed->money == fields.money &&
         parsed->score == fields.score);

@@ -52,7 +52,7 @@ QString markCharts(const QString& page, std::vector<SvgSketch>& charts) {
 
 }  // namespace
 
-bool htmlToPdf(const std::string& html, const std::string& path, std::string* error) {
+buzz::Result<void, PdfError> htmlToPdf(const std::string& html, const std::string& path) {
   std::unique_ptr<ToolApplication> app;
   if (QCoreApplication::instance() == nullptr) app = std::make_unique<ToolApplication>();
 
@@ -60,11 +60,10 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
   {
     // QPdfWriter says nothing when it cannot write; ask first.
     QFile probe(file);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      if (error != nullptr)
-        *error = "cannot write " + path + ": " + probe.errorString().toStdString();
-      return false;
-    }
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return buzz::Result<void, PdfError>::failure(
+          {PdfFault::CannotOpen,
+           "cannot write " + path + ": " + probe.errorString().toStdString()});
   }
   QPdfWriter writer(file);
   writer.setTitle(QStringLiteral("buzzpanel"));
@@ -104,10 +103,8 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
   const std::vector<PageFlow::Page> pages = PageFlow::paginate(pieces.pieces(), textHeight);
 
   QPainter painter;
-  if (!painter.begin(&writer)) {
-    if (error != nullptr) *error = "cannot write " + path;
-    return false;
-  }
+  if (!painter.begin(&writer))
+    return buzz::Result<void, PdfError>::failure({PdfFault::NotWritten, "cannot write " + path});
   for (std::size_t n = 0; n < pages.size(); ++n) {
     if (n > 0) writer.newPage();
     for (const PageFlow::Placement& at : pages[n])
@@ -118,11 +115,9 @@ bool htmlToPdf(const std::string& html, const std::string& path, std::string* er
                      QString::number(n + 1));
   }
   painter.end();
-  if (QFile(file).size() == 0) {
-    if (error != nullptr) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  if (QFile(file).size() == 0)
+    return buzz::Result<void, PdfError>::failure({PdfFault::NotWritten, "cannot write " + path});
+  return {};
 }
 
 }  // namespace buzzpdf

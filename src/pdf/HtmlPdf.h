@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "error/Error.h"
+#include "error/Result.h"
+
 namespace buzzpdf {
 
 // Prints a report's HTML page as an A4 PDF with Qt Gui alone: no browser, no
@@ -16,9 +19,17 @@ namespace buzzpdf {
 // reports' charts are made of) straight onto the PDF, in vectors, its words
 // as text; at its own size, or smaller where the page is narrower.
 //
-// html is UTF-8. Writes the file at path (replacing it); false with a reason
-// in error when it cannot. Runs in a program with or without a
-// QGuiApplication: without one it makes a ToolApplication for the call.
-bool htmlToPdf(const std::string& html, const std::string& path, std::string* error = nullptr);
+// Why a page was not printed.
+enum class PdfFault {
+  CannotOpen,  // the file cannot be made or replaced at path
+  NotWritten,  // Qt's PDF writer would not paint it, or left it empty
+};
+using PdfError = buzz::Error<PdfFault>;
+
+// html is UTF-8. Writes the file at path (replacing it), or gives the error,
+// its message naming the file ("cannot write x.pdf: Permission denied"). Runs
+// in a program with or without a QGuiApplication: without one it makes a
+// ToolApplication for the call.
+buzz::Result<void, PdfError> htmlToPdf(const std::string& html, const std::string& path);
 
 }  // namespace buzzpdf

@@ -44,6 +44,11 @@ const char* kPage =
     "<text x='380' y='195' font-size='14' text-anchor='end'>вопрос 12</text>\n"
     "</svg><p>Конец отчёта</p></body></html>";
 
+// Why a print failed, for QVERIFY2; empty when it did not.
+const char* why(const buzz::Result<void, buzzpdf::PdfError>& printed) {
+  return printed ? "" : printed.error().message.c_str();
+}
+
 }  // namespace
 
 class TstPdf : public QObject {
@@ -63,8 +68,8 @@ void TstPdf::pagesRenderWithTextAndCharts() {
   if (pdftoppm.isEmpty() || pdftotext.isEmpty()) QSKIP("poppler-utils is not installed");
   QTemporaryDir dir;
   const QString pdf = dir.filePath("итоги.pdf");
-  std::string error;
-  QVERIFY2(buzzpdf::htmlToPdf(kPage, pdf.toStdString(), &error), error.c_str());
+  const auto printed = buzzpdf::htmlToPdf(kPage, pdf.toStdString());
+  QVERIFY2(printed, why(printed));
 
   QProcess text;
   text.start(pdftotext, {"-layout", pdf, "-"});
@@ -101,8 +106,8 @@ void TstPdf::aChartAsWideAsTheReportsIsWhole() {
       "</svg></body></html>";
   QTemporaryDir dir;
   const QString pdf = dir.filePath("wide.pdf");
-  std::string error;
-  QVERIFY2(buzzpdf::htmlToPdf(wide, pdf.toStdString(), &error), error.c_str());
+  const auto printed = buzzpdf::htmlToPdf(wide, pdf.toStdString());
+  QVERIFY2(printed, why(printed));
   QProcess render;
   render.start(pdftoppm, {"-png", "-r", "60", pdf, dir.filePath("page")});
   QVERIFY(render.waitForFinished(20000));
@@ -121,8 +126,8 @@ void TstPdf::chartsAreVectorsWithTheirWordsAsText() {
   if (!buzz::testing::havePoppler()) QSKIP("poppler-utils is not installed");
   QTemporaryDir dir;
   const QString pdf = dir.filePath("chart.pdf");
-  std::string error;
-  QVERIFY2(buzzpdf::htmlToPdf(kPage, pdf.toStdString(), &error), error.c_str());
+  const auto printed = buzzpdf::htmlToPdf(kPage, pdf.toStdString());
+  QVERIFY2(printed, why(printed));
   QCOMPARE(buzz::testing::pdfImageCount(pdf), 0);
   const buzz::testing::PdfWords words = buzz::testing::readPdfWords(pdf);
   QCOMPARE(words.find("вопрос").size(), std::size_t{1});
@@ -130,9 +135,11 @@ void TstPdf::chartsAreVectorsWithTheirWordsAsText() {
 }
 
 void TstPdf::unwritablePathIsAnError() {
-  std::string error;
-  QVERIFY(!buzzpdf::htmlToPdf(kPage, "/nonexistent-folder/x.pdf", &error));
-  QVERIFY2(error.find("/nonexistent-folder/x.pdf") != std::string::npos, error.c_str());
+  const auto printed = buzzpdf::htmlToPdf(kPage, "/nonexistent-folder/x.pdf");
+  QVERIFY(!printed);
+  QCOMPARE(printed.error().code, buzzpdf::PdfFault::CannotOpen);
+  const std::string& message = printed.error().message;
+  QVERIFY2(message.find("/nonexistent-folder/x.pdf") != std::string::npos, message.c_str());
 }
 
 void TstPdf::sketchDrawsTheChartsShapes_data() {

@@ -45,9 +45,9 @@ QString page(const QString& body) {
 }
 
 bool print(const QString& html, const QString& pdf) {
-  std::string error;
-  const bool ok = buzzpdf::htmlToPdf(html.toStdString(), pdf.toStdString(), &error);
-  if (!ok) qWarning("%s", error.c_str());
+  const auto printed = buzzpdf::htmlToPdf(html.toStdString(), pdf.toStdString());
+  const bool ok = printed.ok();
+  if (!ok) qWarning("%s", printed.error().message.c_str());
   // To look at: BUZZPANEL_KEEP_PDF=folder keeps each PDF there.
   if (ok && !qEnvironmentVariableIsEmpty("BUZZPANEL_KEEP_PDF"))
     QFile::copy(pdf, qEnvironmentVariable("BUZZPANEL_KEEP_PDF") + "/" + QFileInfo(pdf).fileName());

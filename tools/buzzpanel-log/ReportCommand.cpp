@@ -153,9 +153,8 @@ int runReport(int argc, char** argv) {
     // The HTML page printed by Qt: only where the tool was built with it.
 #ifdef BUZZPANEL_LOG_PDF
     if (output.empty() || output == "-") return problem("--pdf wants -o FILE", kExitUsage);
-    std::string why;
-    if (!buzzpdf::htmlToPdf(buzz::htmlReport(results, language), output, &why))
-      return problem(why, kExitUnwritable);
+    const auto printed = buzzpdf::htmlToPdf(buzz::htmlReport(results, language), output);
+    if (!printed) return problem(printed.error().message, kExitUnwritable);
     return 0;
 #else
     return problem("--pdf needs a build with Qt (BUZZPANEL_GUI=ON); print the --html page instead",

@@ -160,13 +160,10 @@ const char* LogLine::describe(Fault fault) {
   return "malformed";
 }
 
-std::optional<LogLine> LogLine::parse(std::string_view text, std::string* whyNot) {
+Result<LogLine, Error<LogLine::Fault>> LogLine::parse(std::string_view text) {
   Fields f;
   const Fault fault = cut(text, f);
-  if (fault != Fault::None) {
-    if (whyNot != nullptr) *whyNot = describe(fault);
-    return std::nullopt;
-  }
+  if (fault != Fault::None) return Result<LogLine, Error<Fault>>::failure({fault, describe(fault)});
   return LogLine{f.index, std::string(f.name), f.button, f.money, f.score};
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "error/Error.h"
+#include "error/Result.h"
 #include "teams/TeamRecord.h"
 
 namespace buzz {
@@ -25,17 +27,6 @@ struct LogLine {
   // line break would cut the line, and the row would not come back).
   static bool holdsName(std::string_view utf8);
 
-  // Cuts text (one line without its line end) into the five fields, each time
-  // at the first '|' of what is left; the name is whatever lies between the
-  // first and second '|'. Numbers follow the scan rule: leading white space, an
-  // optional sign, at least one digit, anything after the digits ignored. A
-  // number that does not fit 32 bits, or a NUL byte anywhere, fails the line.
-  // On failure returns nullopt and, if whyNot is given, a short reason.
-  static std::optional<LogLine> parse(std::string_view text, std::string* whyNot = nullptr);
-
-  // The scan rule on its own; nullopt when no number can be read or it overflows.
-  static std::optional<std::int32_t> scanInt(std::string_view field);
-
   // Why a line was skipped, in the order the fields are cut.
   enum class Fault {
     None,
@@ -50,6 +41,18 @@ struct LogLine {
     ScoreNotANumber,
     ScoreTooBig,
   };
+
+  // Cuts text (one line without its line end) into the five fields, each time
+  // at the first '|' of what is left; the name is whatever lies between the
+  // first and second '|'. Numbers follow the scan rule: leading white space, an
+  // optional sign, at least one digit, anything after the digits ignored. A
+  // number that does not fit 32 bits, or a NUL byte anywhere, fails the line:
+  // the error is the first Fault met and its describe() text.
+  static Result<LogLine, Error<Fault>> parse(std::string_view text);
+
+  // The scan rule on its own; nullopt when no number can be read or it overflows.
+  static std::optional<std::int32_t> scanInt(std::string_view field);
+
   // The fields of a line without copying the name (Windows-1251, as in the
   // file); valid while the text is.
   struct Fields {

@@ -62,29 +62,28 @@ std::string UndoJournal::format(const Record& r) {
   return s;
 }
 
-bool UndoJournal::parse(std::string_view line, Record& out) {
+std::optional<UndoJournal::Record> UndoJournal::parse(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() < 3 || line[1] != ' ') return false;
+  if (line.size() < 3 || line[1] != ' ') return std::nullopt;
   Record r;
   r.kind = line[0];
   std::string_view rest = line.substr(1);
-  if (!number(rest, r.offset)) return false;
+  if (!number(rest, r.offset)) return std::nullopt;
   switch (r.kind) {
     case 'H':
     case 'E':
-      if (!number(rest, r.hash, 16)) return false;
+      if (!number(rest, r.hash, 16)) return std::nullopt;
       break;
     case 'G':
     case 'U':
     case 'R':
-      if (!number(rest, r.length) || !number(rest, r.hash, 16)) return false;
+      if (!number(rest, r.length) || !number(rest, r.hash, 16)) return std::nullopt;
       break;
     default:
-      return false;
+      return std::nullopt;
   }
-  if (!rest.empty()) return false;
-  out = r;
-  return true;
+  if (!rest.empty()) return std::nullopt;
+  return r;
 }
 
 std::vector<UndoJournal::Record> UndoJournal::load() const {
@@ -98,9 +97,9 @@ std::vector<UndoJournal::Record> UndoJournal::load() const {
   for (;;) {
     const auto got = reader.next(line);
     if (got == LogLineReader::Result::End) break;
-    Record r;
+    if (got != LogLineReader::Result::Line) continue;  // too long for a record
     // A torn last line (a crash mid-write) is not a record.
-    if (got == LogLineReader::Result::Line && parse(line, r)) out.push_back(r);
+    if (const auto r = parse(line)) out.push_back(*r);
   }
   return out;
 }

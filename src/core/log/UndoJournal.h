@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,8 @@ class UndoJournal {
   void restart(std::uint64_t offset, std::uint64_t prefixHash);
 
   static std::string format(const Record& record);
-  static bool parse(std::string_view line, Record& out);
+  // The record a line holds; none for a line that is not one (torn, foreign).
+  static std::optional<Record> parse(std::string_view line);
 
  private:
   std::string path_;

@@ -162,8 +162,8 @@ struct Fields {
   }
 };
 
-void tell(std::string* why, std::string text) {
-  if (why != nullptr) *why = std::move(text);
+Result<RecordLine, RecordLineError> fault(RecordLineFault code, std::string message) {
+  return Result<RecordLine, RecordLineError>::failure({code, std::move(message)});
 }
 
 }  // namespace
@@ -251,16 +251,15 @@ std::string encodeRecordLine(const RecordLine& line) {
       line);
 }
 
-std::optional<RecordLine> decodeRecordLine(std::string_view text, std::string* why) {
+Result<RecordLine, RecordLineError> decodeRecordLine(std::string_view text) {
   const auto json = FlatJson::parse(text);
   if (!json) {
-    tell(why, "not a line of the record (one JSON object of strings and integers)");
-    return std::nullopt;
+    return fault(RecordLineFault::NotAnObject,
+                 "not a line of the record (one JSON object of strings and integers)");
   }
   const auto ev = json->str("ev");
   if (!ev) {
-    tell(why, "no \"ev\"");
-    return std::nullopt;
+    return fault(RecordLineFault::NoKind, "no \"ev\"");
   }
   Fields f{*json};
   RecordLine out;
@@ -338,12 +337,12 @@ std::optional<RecordLine> decodeRecordLine(std::string_view text, std::string* w
       --keep;
     std::string shown;
     FlatJson::appendString(shown, ev->substr(0, keep));
-    tell(why, "unknown kind of line " + shown + (keep < ev->size() ? "…" : ""));
-    return std::nullopt;
+    return fault(RecordLineFault::UnknownKind,
+                 "unknown kind of line " + shown + (keep < ev->size() ? "…" : ""));
   }
   if (!f.ok()) {
-    tell(why, "\"" + std::string(f.bad) + "\" missing or not as the record writes it");
-    return std::nullopt;
+    return fault(RecordLineFault::BadField,
+                 "\"" + std::string(f.bad) + "\" missing or not as the record writes it");
   }
   return out;
 }

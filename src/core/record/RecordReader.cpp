@@ -57,14 +57,14 @@ RecordContents readGameRecord(FileSystem& fs, const std::string& path) {
       out.newerVersion = *version;
       break;
     }
-    std::string why;
-    if (auto decoded = decodeRecordLine(line, &why)) {
+    auto decoded = decodeRecordLine(line);
+    if (decoded) {
       out.lines.push_back(std::move(*decoded));
     } else if (!ended && looksTorn(line)) {
       // A crash cut the last line: it is never half-believed.
-      out.torn = RecordFault{number, std::move(why)};
+      out.torn = RecordFault{number, decoded.error().message};
     } else {
-      out.damaged.push_back({number, std::move(why)});
+      out.damaged.push_back({number, decoded.error().message});
     }
   }
   out.tornTail = out.torn.has_value();

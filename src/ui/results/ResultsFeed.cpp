@@ -90,14 +90,12 @@ std::string ResultsFeed::report(Kind kind) const {
   return buzz::htmlReport(results_, language);
 }
 
-bool ResultsFeed::writeFile(const QString& path, const std::string& bytes, std::string* error) {
+ResultsFeed::Saved ResultsFeed::writeFile(const QString& path, const std::string& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
           static_cast<qint64>(bytes.size()) ||
-      !file.flush()) {
-    if (error != nullptr) *error = file.errorString().toStdString();
-    return false;
-  }
-  return true;
+      !file.flush())
+    return Saved::failure({SaveFault::Unwritable, file.errorString().toStdString()});
+  return {};
 }

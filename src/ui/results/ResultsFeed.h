@@ -7,6 +7,8 @@
 #include "ResultsRoute.h"
 #include "ResultsTable.h"
 #include "engine/FactListener.h"
+#include "error/Error.h"
+#include "error/Result.h"
 #include "record/Results.h"
 
 namespace buzz {
@@ -45,8 +47,15 @@ class ResultsFeed : public QObject, private buzz::FactListener {
   // Reads the record and recomputes now (the feed does it by itself after facts).
   void recompute();
 
-  // Writes bytes to path, replacing the file; false with the reason in error.
-  static bool writeFile(const QString& path, const std::string& bytes, std::string* error);
+  // Why a report was not saved: the record is damaged (no report may be made
+  // of it), or the file cannot be written. The message is UTF-8, for the box.
+  enum class SaveFault { RecordDamaged, Unwritable };
+  using SaveError = buzz::Error<SaveFault>;
+  using Saved = buzz::Result<void, SaveError>;
+
+  // Writes bytes to path, replacing the file, or gives Unwritable with the
+  // system's reason.
+  static Saved writeFile(const QString& path, const std::string& bytes);
 
  signals:
   void changed();

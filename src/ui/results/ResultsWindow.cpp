@@ -88,26 +88,26 @@ void ResultsWindow::refresh() {
   damage_->setVisible(!feed_.damage().isEmpty());
 }
 
-bool ResultsWindow::saveTo(const QString& path, QString* error, bool standings) const {
+ResultsFeed::Saved ResultsWindow::saveTo(const QString& path, bool standings) const {
+  using Saved = ResultsFeed::Saved;
   if (!feed_.damage().isEmpty()) {
     // buzzpanel-log refuses the same: a report of part of a game would pass for the whole.
-    if (error != nullptr) *error = tr("запись игры повреждена, отчёт был бы неполон");
-    return false;
+    return Saved::failure({ResultsFeed::SaveFault::RecordDamaged,
+                           tr("запись игры повреждена, отчёт был бы неполон").toStdString()});
   }
   const QString suffix = QFileInfo(path).suffix().toLower();
-  std::string failure;
-  bool ok = false;
   if (suffix == QLatin1String("pdf")) {
-    ok = buzzpdf::htmlToPdf(feed_.report(ResultsFeed::Kind::Html), path.toStdString(), &failure);
-  } else {
-    ResultsFeed::Kind kind = ResultsFeed::Kind::Html;
-    if (suffix == QLatin1String("csv"))
-      kind = standings ? ResultsFeed::Kind::StandingsCsv : ResultsFeed::Kind::Csv;
-    if (suffix == QLatin1String("json")) kind = ResultsFeed::Kind::Json;
-    ok = ResultsFeed::writeFile(path, feed_.report(kind), &failure);
+    const auto printed =
+        buzzpdf::htmlToPdf(feed_.report(ResultsFeed::Kind::Html), path.toStdString());
+    if (!printed)
+      return Saved::failure({ResultsFeed::SaveFault::Unwritable, printed.error().message});
+    return {};
   }
-  if (!ok && error != nullptr) *error = QString::fromStdString(failure);
-  return ok;
+  ResultsFeed::Kind kind = ResultsFeed::Kind::Html;
+  if (suffix == QLatin1String("csv"))
+    kind = standings ? ResultsFeed::Kind::StandingsCsv : ResultsFeed::Kind::Csv;
+  if (suffix == QLatin1String("json")) kind = ResultsFeed::Kind::Json;
+  return ResultsFeed::writeFile(path, feed_.report(kind));
 }
 
 void ResultsWindow::askAndSave() {
@@ -131,9 +131,10 @@ void ResultsWindow::askAndSave() {
           });
   openModal(dialog, this, [this, dialog, standings](int result) {
     if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
-    QString why;
-    if (saveTo(dialog->selectedFiles().first(), &why, dialog->selectedNameFilter() == standings))
-      return;
+    const ResultsFeed::Saved saved =
+        saveTo(dialog->selectedFiles().first(), dialog->selectedNameFilter() == standings);
+    if (saved) return;
+    const QString why = QString::fromStdString(saved.error().message);
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Итоги"),
                                 tr("Итоги не сохранены: %1").arg(why), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("resultsNotSaved"));

@@ -3,10 +3,11 @@
 #include <QDialog>
 #include <QString>
 
+#include "results/ResultsFeed.h"
+
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class ResultsFeed;
 
 // "Итоги": the results of the game so far, beside the main window (F3 or its
 // context menu): the standings with, for every team, right and wrong answers,
@@ -30,8 +31,8 @@ class ResultsWindow : public QDialog {
   void setBoardShowsResults(bool on);
   // Writes the report to path in the kind its suffix names (.html, .pdf,
   // .csv, .json; anything else is HTML), a .csv the standings when standings
-  // is set; false with the reason in error.
-  bool saveTo(const QString& path, QString* error, bool standings = false) const;
+  // is set; or gives why it did not (in the console's language).
+  ResultsFeed::Saved saveTo(const QString& path, bool standings = false) const;
 
  signals:
   // The quiz master asked the board to show the results (true) or the game.

@@ -41,14 +41,13 @@ class Parse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(Parse, GivesFieldsOrSkips) {
   const auto& c = GetParam();
-  std::string why;
-  const auto line = LogLine::parse(c.text, &why);
+  const auto line = LogLine::parse(c.text);
   if (!c.fields) {
-    EXPECT_FALSE(line) << "applied " << c.text;
-    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    ASSERT_FALSE(line) << "applied " << c.text;
+    EXPECT_NE(line.error().message.find(c.reason), std::string::npos) << line.error().message;
     return;
   }
-  ASSERT_TRUE(line) << why;
+  ASSERT_TRUE(line) << line.error().message;
   TeamRecord r;
   r.name = cp1251ToUtf8(line->name);
   r.button = line->button;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "record/RecordCodec.h"
 
 namespace buzz {
@@ -43,33 +45,64 @@ TEST(RecordCodec, EveryKindReadsBackAsWrittenOnOneLine) {
   }
 }
 
-class RecordCodecRefuses : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(RecordCodecRefuses, ALineThatIsNotWhole) {
-  EXPECT_FALSE(decodeRecordLine(GetParam())) << GetParam();
+struct RefusedLine {
+  const char* text;
+  RecordLineFault fault;
+};
+// The line itself in a failure's name, not its bytes.
+void PrintTo(const RefusedLine& line, std::ostream* out) {
+  *out << line.text;
 }
+class RecordCodecRefuses : public ::testing::TestWithParam<RefusedLine> {};
+
+TEST_P(RecordCodecRefuses, ALineThatIsNotWholeAndSaysWhy) {
+  const auto line = decodeRecordLine(GetParam().text);
+  ASSERT_FALSE(line) << GetParam().text;
+  EXPECT_EQ(line.error().code, GetParam().fault) << GetParam().text << ": " << line.error().message;
+  EXPECT_FALSE(line.error().message.empty());
+}
+
+constexpr auto kNotAnObject = RecordLineFault::NotAnObject;
+constexpr auto kBadField = RecordLineFault::BadField;
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordCodecRefuses,
     ::testing::Values(
         // torn mid-line, as a crash leaves it
-        R"({"ev":"verdict","q":1,"row":0,"team":"A","verd)",
-        R"({"ev":"verdict","q":1,"row":0,"team":"A","verdict":"yes")",
+        RefusedLine{R"({"ev":"verdict","q":1,"row":0,"team":"A","verd)", kNotAnObject},
+        RefusedLine{R"({"ev":"verdict","q":1,"row":0,"team":"A","verdict":"yes")", kNotAnObject},
         // an unknown kind, a missing field, a value out of range
-        R"({"ev":"teleport"})", R"({"ev":"undo")", R"({"q":1})",
-        R"({"ev":"score","q":1,"row":0,"team":"A","score":1,"money":0,"cause":"change"})",
-        R"({"ev":"team","row":8,"name":"A","button":1,"score":0,"money":0})",
-        R"({"ev":"team","row":0,"name":"A","button":13,"score":0,"money":0})",
-        R"({"ev":"score","q":1,"row":0,"team":"A","score":2147483648,"money":0,"cause":"change","step":1})",
+        RefusedLine{R"({"ev":"teleport"})", RecordLineFault::UnknownKind},
+        RefusedLine{R"({"ev":"undo")", kNotAnObject},
+        RefusedLine{R"({"q":1})", RecordLineFault::NoKind},
+        RefusedLine{
+            R"({"ev":"score","q":1,"row":0,"team":"A","score":1,"money":0,"cause":"change"})",
+            kBadField},
+        RefusedLine{R"({"ev":"team","row":8,"name":"A","button":1,"score":0,"money":0})",
+                    kBadField},
+        RefusedLine{R"({"ev":"team","row":0,"name":"A","button":13,"score":0,"money":0})",
+                    kBadField},
+        RefusedLine{
+            R"({"ev":"score","q":1,"row":0,"team":"A","score":2147483648,"money":0,"cause":"change","step":1})",
+            kBadField},
         // a format's or a source's key no descriptor could have
-        R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"","t":1,"event":1,"eligible":true,"false_start":false})",
-        R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"Пульт","t":1,"event":1,"eligible":true,"false_start":false})",
-        R"({"ev":"session","format":"","t":1})", R"({"ev":"session","format":"<b>x</b>","t":1})",
+        RefusedLine{
+            R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"","t":1,"event":1,"eligible":true,"false_start":false})",
+            kBadField},
+        RefusedLine{
+            R"({"ev":"press","q":1,"row":0,"team":"A","button":1,"source":"Пульт","t":1,"event":1,"eligible":true,"false_start":false})",
+            kBadField},
+        RefusedLine{R"({"ev":"session","format":"","t":1})", kBadField},
+        RefusedLine{R"({"ev":"session","format":"<b>x</b>","t":1})", kBadField},
         // not the JSON the record writes
-        R"({"ev":"question","q":1.5,"stake":"","doubled":false,"t":1})",
-        R"({"ev":"question","q":1,"stake":"\ud800","doubled":false,"t":1})",
-        "{\"ev\":\"team\",\"row\":0,\"name\":\"\xC0\xAF\",\"button\":1,\"score\":0,\"money\":0}",
-        R"({"ev":"undo"} {"ev":"redo"})", R"(["ev","undo"])", ""));
+        RefusedLine{R"({"ev":"question","q":1.5,"stake":"","doubled":false,"t":1})", kNotAnObject},
+        RefusedLine{R"({"ev":"question","q":1,"stake":"\ud800","doubled":false,"t":1})",
+                    kNotAnObject},
+        RefusedLine{"{\"ev\":\"team\",\"row\":0,\"name\":\"\xC0\xAF\",\"button\":1,\"score\":0,"
+                    "\"money\":0}",
+                    kNotAnObject},
+        RefusedLine{R"({"ev":"undo"} {"ev":"redo"})", kNotAnObject},
+        RefusedLine{R"(["ev","undo"])", kNotAnObject}, RefusedLine{"", kNotAnObject}));
 
 }  // namespace
 }  // namespace buzz

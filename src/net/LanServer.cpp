@@ -4,9 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
 #include <QTimer>
-#include <QWebSocketServer>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -14,8 +12,7 @@
 #include <ostream>
 
 #include "HallFrame.h"
-#include "HttpGate.h"
-#include "LanSocket.h"
+#include "LanListener.h"
 #include "engine/FactStream.h"
 
 namespace buzznet {
@@ -66,15 +63,16 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
       boards_(facts, [this] { return now(); }),
       desks_(
           facts, [this](const QString& line) { status(line); }, [this] { return now(); }) {
-  gate_ = new HttpGate([this] { return now(); }, [this](const QString& line) { status(line); },
-                       [this](QTcpSocket* socket) { upgrade(socket); }, this);
+  lan_ = new LanListener([this] { return now(); }, [this](const QString& line) { status(line); },
+                         this);
+  lan_->setIncoming([this](std::unique_ptr<PeerConnection> peer) { accept(std::move(peer)); });
   tick_ = new QTimer(this);
   tick_->setInterval(10);
   connect(tick_, &QTimer::timeout, this, &LanServer::tick);
 }
 
 void LanServer::setResultsRoute(const ResultsRoute* route) {
-  gate_->setResultsRoute(route);
+  lan_->setResultsRoute(route);
 }
 
 LanServer::~LanServer() {
@@ -85,57 +83,70 @@ bool LanServer::start(const LanSettings& settings, QString* error) {
   if (running()) return true;
   settings_ = settings;
   QString why;
-  if (!gate_->listen(settings.address, settings.port, settings.maxPendingHttp,
-                     settings.headTimeoutMs, &why)) {
+  if (!lan_->listen(settings, &why)) {
     if (error != nullptr) *error = why;
     status(tr("не удалось открыть порт %1: %2").arg(settings.port).arg(why));
     return false;
   }
-  ws_ = new QWebSocketServer(QStringLiteral("buzzpanel"), QWebSocketServer::NonSecureMode, this);
-  ws_->setHandshakeTimeout(5000);
-  connect(ws_, &QWebSocketServer::newConnection, this, &LanServer::onNewWebSocket);
+  begin();
+  status(tr("сервер слушает порт %1").arg(lan_->port()));
+  return true;
+}
+
+void LanServer::serve(PeerListener& listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
+    listeners_.push_back(&listener);
+  listener.setIncoming([this](std::unique_ptr<PeerConnection> peer) { accept(std::move(peer)); });
+  begin();
+}
+
+void LanServer::unserve(PeerListener& listener) {
+  const auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
+  if (it == listeners_.end()) return;
+  listener.setIncoming({});
+  listeners_.erase(it);
+}
+
+void LanServer::begin() {
+  if (active_) return;
+  active_ = true;
   facts_.subscribe(*this);
   facts_.subscribe(results_);
   boards_.refresh();
   tick_->start();
-  status(tr("сервер слушает порт %1").arg(gate_->port()));
-  return true;
 }
 
 void LanServer::stop() {
-  if (!running()) return;
+  if (!active_) return;
+  active_ = false;
   tick_->stop();
   facts_.unsubscribe(*this);
   facts_.unsubscribe(results_);
+  for (PeerListener* l : listeners_) l->setIncoming({});
+  listeners_.clear();
   // Detached first: a close must not call back into the map being walked.
   std::map<PhoneId, std::unique_ptr<LanClient>> closing;
   closing.swap(clients_);
   for (auto& [id, c] : closing) {
     if (c->role == LanClient::Role::Phone) sink_.phoneLeft(id);
-    QWebSocket* s = c->socket();
-    if (s == nullptr) continue;
-    s->disconnect(this);
     c->send(QJsonObject{
         {"type", "error"}, {"code", "stopped"}, {"text", tr("Ведущий выключил сервер")}});
-    s->close(static_cast<QWebSocketProtocol::CloseCode>(kCloseGoingAway), "stopped");
-    s->deleteLater();
+    // Destroyed right after: the transport finishes the close.
+    c->connection().close(kCloseGoingAway, QStringLiteral("stopped"));
   }
-  upgrading_.clear();
-  gate_->close();
+  closing.clear();
+  lan_->close();
   registry_.allLeft();
-  ws_->close();
-  delete ws_;
-  ws_ = nullptr;
   status(tr("сервер остановлен"));
   emit connectionsChanged();
 }
 
 bool LanServer::running() const {
-  return gate_->listening();
+  return lan_->listening();
 }
 
 quint16 LanServer::port() const {
-  return gate_->port();
+  return lan_->port();
 }
 
 int LanServer::phoneCount() const {
@@ -184,88 +195,51 @@ LanClient* LanServer::client(PhoneId id) {
 }
 
 // ---------------------------------------------------------------------------
-// WebSockets
+// Connections
 
-void LanServer::upgrade(QTcpSocket* socket) {
-  // Kept to find the WebSocket's connection when the handshake is done.
-  std::erase_if(upgrading_, [](const QPointer<QTcpSocket>& t) {
-    return t == nullptr || t->state() != QAbstractSocket::ConnectedState;
-  });
-  upgrading_.push_back(socket);
-  if (auto* guarded = qobject_cast<LanSocket*>(socket)) {
-    guarded->upgrading(FrameReader::kMaxFrameBytes);
-    connect(guarded, &LanSocket::frameRefused, this, [this, guarded] {
-      for (auto& [id, c] : clients_) {
-        if (c->tcp() == guarded && c->open()) return refuseLargeFrame(*c);
-      }
-      // Not a client yet: onNewWebSocket refuses it.
-    });
+void LanServer::accept(std::unique_ptr<PeerConnection> peer) {
+  if (static_cast<int>(clients_.size()) >= settings_.maxConnections) {
+    status(tr("%1: соединений уже %2, новое закрыто")
+               .arg(peer->origin().address)
+               .arg(settings_.maxConnections));
+    const QJsonObject full{
+        {"type", "error"}, {"code", "full"}, {"text", tr("Сервер переполнен, попробуйте позже")}};
+    peer->send(QString::fromUtf8(QJsonDocument(full).toJson(QJsonDocument::Compact)));
+    peer->close(kClosePolicy, QStringLiteral("full"));
+    return;  // destroyed: the transport finishes the close
   }
-  ws_->handleConnection(socket);
+  const PhoneId id = nextId_++;
+  PeerConnection& connection = *peer;
+  auto c = std::make_unique<LanClient>(id, std::move(peer), now());
+  LanClient& ref = *c;
+  clients_[id] = std::move(c);
+  QJsonObject hello = teamsMessage("hello");
+  hello.insert("v", 1);
+  hello.insert("lang", settings_.language);
+  const buzz::GameFormat& format = facts_.snapshot().game();
+  hello.insert("game", HallFrame::gameName(format));
+  hello.insert("who", format.participants ? QStringLiteral("participant") : QStringLiteral("team"));
+  ref.lastTeams = teamsMessage("teams");
+  ref.send(hello);
+  // Then what came before (a frame over the limit right behind the request).
+  connection.setHandlers(
+      PeerConnection::Handlers{[this, id](const QString& text) {
+                                 if (LanClient* c = client(id)) onText(*c, text);
+                               },
+                               [this, id](PeerConnection::BadFrame kind, qint64 bytes) {
+                                 if (LanClient* c = client(id)) badFrame(*c, kind, bytes);
+                               },
+                               [this, id] { onGone(id); }});
+  emit connectionsChanged();
 }
 
-void LanServer::refuseLargeFrame(LanClient& c) {
-  const auto* guarded = qobject_cast<const LanSocket*>(c.tcp());
-  if (guarded == nullptr || guarded->refusedBytes() < 0) return;
-  const ClientMessage m = FrameReader::tooLarge(guarded->refusedBytes());
+void LanServer::badFrame(LanClient& c, PeerConnection::BadFrame kind, qint64 bytes) {
+  if (kind == PeerConnection::BadFrame::Binary) {
+    reject(c, QStringLiteral("bad-frame"), tr("двоичный кадр"), kCloseUnsupported);
+    return;
+  }
+  const ClientMessage m = FrameReader::tooLarge(bytes);
   reject(c, m.error, m.text, m.closeCode);
-}
-
-// ---------------------------------------------------------------------------
-// WebSockets
-
-void LanServer::onNewWebSocket() {
-  while (QWebSocket* s = ws_->nextPendingConnection()) {
-    s->setParent(this);
-    // Larger frames never reach Qt (LanSocket refuses them first, with the
-    // server's error); Qt's own bound stays, should one get past.
-    s->setMaxAllowedIncomingMessageSize(64 * 1024);
-    s->setMaxAllowedIncomingFrameSize(64 * 1024);
-    if (static_cast<int>(clients_.size()) >= settings_.maxConnections) {
-      status(tr("%1: соединений уже %2, новое закрыто")
-                 .arg(s->peerAddress().toString())
-                 .arg(settings_.maxConnections));
-      connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-      const QJsonObject full{
-          {"type", "error"}, {"code", "full"}, {"text", tr("Сервер переполнен, попробуйте позже")}};
-      s->sendTextMessage(QString::fromUtf8(QJsonDocument(full).toJson(QJsonDocument::Compact)));
-      s->close(static_cast<QWebSocketProtocol::CloseCode>(kClosePolicy), "full");
-      continue;
-    }
-    QTcpSocket* tcp = nullptr;
-    for (auto it = upgrading_.begin(); it != upgrading_.end(); ++it) {
-      if (*it != nullptr && (*it)->peerPort() == s->peerPort() &&
-          (*it)->peerAddress() == s->peerAddress()) {
-        tcp = *it;
-        upgrading_.erase(it);
-        break;
-      }
-    }
-    const PhoneId id = nextId_++;
-    auto c = std::make_unique<LanClient>(id, s, tcp, now(), settings_.maxUnsentBytes);
-    LanClient& ref = *c;
-    clients_[id] = std::move(c);
-    connect(s, &QWebSocket::textMessageReceived, this, [this, id](const QString& text) {
-      if (LanClient* c = client(id)) onText(*c, text);
-    });
-    connect(s, &QWebSocket::binaryMessageReceived, this, [this, id](const QByteArray&) {
-      if (LanClient* c = client(id))
-        reject(*c, QStringLiteral("bad-frame"), tr("двоичный кадр"), kCloseUnsupported);
-    });
-    connect(s, &QWebSocket::disconnected, this, [this, id] { onGone(id); });
-    QJsonObject hello = teamsMessage("hello");
-    hello.insert("v", 1);
-    hello.insert("lang", settings_.language);
-    const buzz::GameFormat& format = facts_.snapshot().game();
-    hello.insert("game", HallFrame::gameName(format));
-    hello.insert("who",
-                 format.participants ? QStringLiteral("participant") : QStringLiteral("team"));
-    ref.lastTeams = teamsMessage("teams");
-    ref.send(hello);
-    // A frame over the limit may have come right behind the request.
-    refuseLargeFrame(ref);
-    emit connectionsChanged();
-  }
 }
 
 void LanServer::onGone(PhoneId id) {
@@ -300,11 +274,7 @@ void LanServer::reap() {
       registry_.left(c->token, c->id());
       status(tr("%1 отключился").arg(c->describe()));
     }
-    if (QWebSocket* s = c->socket()) {
-      s->disconnect(this);
-      s->abort();  // a peer that stopped reading is still connected
-      s->deleteLater();
-    }
+    c->abort();  // a peer that stopped reading is still connected
   }
   if (!gone.empty()) emit connectionsChanged();
 }
@@ -384,14 +354,14 @@ bool LanServer::refused(LanClient& c, PlayerRegistry::Refusal why) {
 
 void LanServer::handleJoin(LanClient& c, const ClientMessage& m) {
   QString token;
-  if (refused(c, registry_.join(c.peer().toString().toStdString(), m.code, m.row, facts_.snapshot(),
-                                now(), token)))
+  if (refused(c, registry_.join(c.address().toStdString(), m.code, m.row, facts_.snapshot(), now(),
+                                token)))
     return;
   bindPhone(c, token, *registry_.find(token));
 }
 
 void LanServer::handleResume(LanClient& c, const ClientMessage& m) {
-  if (refused(c, registry_.resume(c.peer().toString().toStdString(), m.token, now()))) return;
+  if (refused(c, registry_.resume(c.address().toStdString(), m.token, now()))) return;
   PlayerRegistry::Player& p = *registry_.find(m.token);
   // The player's older connection, if still open, gives way to this one.
   if (LanClient* old = client(p.current)) {
@@ -469,8 +439,7 @@ void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
 // The quiz master's remote
 
 void LanServer::handleHost(LanClient& c, const ClientMessage& m) {
-  const PlayerRegistry::Refusal why =
-      registry_.admitHost(c.peer().toString().toStdString(), m.code, now());
+  const PlayerRegistry::Refusal why = registry_.admitHost(c.address().toStdString(), m.code, now());
   if (why == PlayerRegistry::Refusal::BadCode || !desks_.open()) {
     reject(c, QStringLiteral("bad-code"), tr("неверный код пульта ведущего"), 0);
     return;
@@ -516,7 +485,7 @@ void LanServer::tick() {
   // Deadlines: request heads, connections that never said who they are, phones
   // gone silent, closes the peer never answered. Closed after the walk: a close
   // changes the list walked.
-  gate_->expire(t);
+  lan_->expire(t);
   for (auto& [id, c] : clients_) {
     if (c->open() && ((c->role == LanClient::Role::New && t - c->connectedUs > kUnboundTimeoutUs) ||
                       (c->role == LanClient::Role::Phone && t - c->lastPongUs > kSilentPhoneUs)))

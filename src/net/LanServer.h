@@ -18,6 +18,8 @@
 #include "BoardFeed.h"
 #include "FrameReader.h"
 #include "LanClient.h"
+#include "LanSettings.h"
+#include "PeerListener.h"
 #include "PingScheduler.h"
 #include "PlayerRegistry.h"
 #include "PressResults.h"
@@ -27,12 +29,10 @@
 #include "ResultsRoute.h"
 #include "engine/FactListener.h"
 
-class QTcpSocket;
 class QTimer;
-class QWebSocketServer;
 
 namespace buzznet {
-class HttpGate;
+class LanListener;
 }
 
 namespace buzz {
@@ -41,25 +41,11 @@ class FactStream;
 
 namespace buzznet {
 
-struct LanSettings {
-  quint16 port = 8080;  // 0: any free port (tests)
-  // Where to listen: QHostAddress::Any (every interface) unless the quiz
-  // master named one address.
-  QHostAddress address = QHostAddress::Any;
-  int maxConnections = 128;  // WebSockets at once; one more is told "full"
-  int maxPendingHttp = 32;   // connections still sending their request head; more wait
-  // A request head must be whole within this many milliseconds.
-  int headTimeoutMs = 5000;
-  // Unsent bytes past which a WebSocket whose peer does not read is cut off.
-  qint64 maxUnsentBytes = qint64{1} << 20;
-  // The pages' language, told to each page in "hello": "ru" or "en" (the
-  // console's); the server's own words follow the translators installed.
-  QString language = QStringLiteral("ru");
-};
-
 // The console's LAN server: the embedded player, board and remote pages over
-// HTTP (HttpGate), and one WebSocket per phone, board or quiz master's remote
-// on the same port (doc/lan-protocol.md); who may play is PlayerRegistry's.
+// HTTP, and one connection per phone, board or quiz master's remote
+// (doc/lan-protocol.md): on the LAN a WebSocket on the same port
+// (LanListener), from any other listener a PeerConnection of its own. Who
+// may play is PlayerRegistry's.
 //
 // It reads the game only through its facts and hands presses only to the
 // sink: nothing a phone sends can change a score, a name or the log. Only a
@@ -87,10 +73,17 @@ class LanServer : public QObject, private buzz::FactListener {
             QObject* parent = nullptr);
   ~LanServer() override;
 
-  // Listens; false with a reason in error when the port cannot be had.
+  // Listens on the LAN; false with a reason in error when the port cannot be had.
   bool start(const LanSettings& settings, QString* error = nullptr);
-  // Tells every connection it stopped, closes them and the port.
+  // Also serves the connections listener hands out, on start's settings (or
+  // the defaults), whether the LAN's port is open or not. Not owned: it must
+  // outlive the server, or be let go of with unserve() or stop() first.
+  void serve(PeerListener& listener);
+  void unserve(PeerListener& listener);
+  // Tells every connection it stopped, closes them and the port, and lets go
+  // of every listener.
   void stop();
+  // The LAN's port is open.
   bool running() const;
   quint16 port() const;
   const LanSettings& settings() const { return settings_; }
@@ -128,8 +121,9 @@ class LanServer : public QObject, private buzz::FactListener {
   };
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
-  void upgrade(QTcpSocket* socket);
-  void onNewWebSocket();
+  // Begins following the game (facts, the tick) if it did not yet.
+  void begin();
+  void accept(std::unique_ptr<PeerConnection> peer);
   void onText(LanClient& c, const QString& text);
   void onGone(PhoneId id);
   void reap();
@@ -139,8 +133,8 @@ class LanServer : public QObject, private buzz::FactListener {
   void handlePress(LanClient& c, const ClientMessage& m);
   void handleHost(LanClient& c, const ClientMessage& m);
   void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
-  // Closes c with bad-frame if its socket refused a frame over the limit.
-  void refuseLargeFrame(LanClient& c);
+  // Closes c with bad-frame for a frame its transport could not take.
+  void badFrame(LanClient& c, PeerConnection::BadFrame kind, qint64 bytes);
   // Tells c why it is refused; false for None.
   bool refused(LanClient& c, PlayerRegistry::Refusal why);
   void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
@@ -162,10 +156,10 @@ class LanServer : public QObject, private buzz::FactListener {
   PressResults results_;
   LanSettings settings_;
   PlayerRegistry registry_;
-  HttpGate* gate_ = nullptr;
-  QWebSocketServer* ws_ = nullptr;
+  LanListener* lan_ = nullptr;
+  std::vector<PeerListener*> listeners_;  // served besides the LAN's
+  bool active_ = false;                   // following the game
   QTimer* tick_ = nullptr;
-  std::vector<QPointer<QTcpSocket>> upgrading_;  // handed to ws_, handshake not done
   std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
   std::map<std::uint64_t, PressTag> tags_;
   PhoneId nextId_ = 1;

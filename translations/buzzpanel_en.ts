@@ -742,6 +742,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <translation>binary frame</translation>
     </message>
     <message>
+        <source>сообщение не для этого соединения</source>
+        <translation>a message this connection is not for</translation>
+    </message>
+    <message>
         <source>%1 отключился</source>
         <translation>%1 disconnected</translation>
     </message>

@@ -742,6 +742,10 @@
         <translation>двоичный кадр</translation>
     </message>
     <message>
+        <source>сообщение не для этого соединения</source>
+        <translation>сообщение не для этого соединения</translation>
+    </message>
+    <message>
         <source>%1 отключился</source>
         <translation>%1 отключился</translation>
     </message>

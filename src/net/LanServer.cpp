@@ -30,6 +30,22 @@ constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseUnsupported = 1003;
 constexpr int kClosePolicy = 1008;
 
+// A connection opened for one kind of peer becomes no other kind.
+bool fits(PeerPurpose purpose, ClientMessage::Kind kind) {
+  using Kind = ClientMessage::Kind;
+  switch (kind) {
+    case Kind::Join:
+    case Kind::Resume:
+      return purpose == PeerPurpose::Any || purpose == PeerPurpose::Phone;
+    case Kind::Board:
+      return purpose == PeerPurpose::Any || purpose == PeerPurpose::Board;
+    case Kind::Host:
+      return purpose == PeerPurpose::Any || purpose == PeerPurpose::Remote;
+    default:
+      return true;  // the rest are read only in the role they belong to
+  }
+}
+
 QJsonObject resultMessage(const PressOutcome& o, std::uint32_t seq) {
   QJsonObject m{{"type", "result"},
                 {"seq", static_cast<qint64>(seq)},
@@ -292,6 +308,10 @@ void LanServer::onText(LanClient& c, const QString& text) {
   }
   const ClientMessage m = FrameReader::read(text, c.role);
   using Kind = ClientMessage::Kind;
+  if (!fits(c.connection().origin().purpose, m.kind)) {
+    reject(c, QStringLiteral("bad-frame"), tr("сообщение не для этого соединения"), kClosePolicy);
+    return;
+  }
   switch (m.kind) {
     case Kind::Join:
       return handleJoin(c, m);

@@ -458,7 +458,7 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     </message>
 </context>
 <context>
-    <name>LanClient</name>
+    <name>ClientSession</name>
     <message>
         <source> (табло)</source>
         <translation> (board)</translation>

@@ -458,7 +458,7 @@
     </message>
 </context>
 <context>
-    <name>LanClient</name>
+    <name>ClientSession</name>
     <message>
         <source> (табло)</source>
         <translation> (табло)</translation>

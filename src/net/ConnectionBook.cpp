@@ -43,7 +43,7 @@ bool fits(PeerPurpose purpose, ClientMessage::Kind kind) {
 ConnectionBook::ConnectionBook(std::ostream& out, Clock clock, Jobs jobs, QObject& owner)
     : out_(out), clock_(std::move(clock)), jobs_(std::move(jobs)), owner_(owner) {}
 
-LanClient* ConnectionBook::client(PhoneId id) {
+ClientSession* ConnectionBook::client(PhoneId id) {
   const auto it = clients_.find(id);
   return it == clients_.end() || !it->second->open() ? nullptr : it->second.get();
 }
@@ -85,23 +85,23 @@ void ConnectionBook::accept(std::unique_ptr<PeerConnection> peer) {
   }
   const PhoneId id = nextId_++;
   PeerConnection& connection = *peer;
-  auto c = std::make_unique<LanClient>(id, std::move(peer), clock_());
-  LanClient& ref = *c;
+  auto c = std::make_unique<ClientSession>(id, std::move(peer), clock_());
+  ClientSession& ref = *c;
   clients_[id] = std::move(c);
   jobs_.greet(ref);
   // Then what came before (a frame over the limit right behind the request).
   connection.setHandlers(
       PeerConnection::Handlers{[this, id](const QString& text) {
-                                 if (LanClient* c = client(id)) onText(*c, text);
+                                 if (ClientSession* c = client(id)) onText(*c, text);
                                },
                                [this, id](PeerConnection::BadFrame kind, qint64 bytes) {
-                                 if (LanClient* c = client(id)) onBadFrame(*c, kind, bytes);
+                                 if (ClientSession* c = client(id)) onBadFrame(*c, kind, bytes);
                                },
                                [this, id] { onGone(id); }});
   jobs_.changed();
 }
 
-void ConnectionBook::onBadFrame(LanClient& c, PeerConnection::BadFrame kind, qint64 bytes) {
+void ConnectionBook::onBadFrame(ClientSession& c, PeerConnection::BadFrame kind, qint64 bytes) {
   if (kind == PeerConnection::BadFrame::Binary) {
     reject(c, QStringLiteral("bad-frame"), tr("двоичный кадр"), kCloseUnsupported);
     return;
@@ -110,7 +110,7 @@ void ConnectionBook::onBadFrame(LanClient& c, PeerConnection::BadFrame kind, qin
   reject(c, m.error, m.text, m.closeCode);
 }
 
-void ConnectionBook::onText(LanClient& c, const QString& text) {
+void ConnectionBook::onText(ClientSession& c, const QString& text) {
   if (!c.frames.allow(clock_())) {
     reject(c, QStringLiteral("flood"), tr("слишком много кадров"), kClosePolicy);
     return;
@@ -129,7 +129,8 @@ void ConnectionBook::onText(LanClient& c, const QString& text) {
   }
 }
 
-void ConnectionBook::reject(LanClient& c, const QString& code, const QString& text, int closeCode) {
+void ConnectionBook::reject(ClientSession& c, const QString& code, const QString& text,
+                            int closeCode) {
   status(QStringLiteral("%1: %2%3")
              .arg(c.describe(), text, closeCode != 0 ? tr(", соединение закрыто") : QString()));
   c.fail(code, text, closeCode, clock_());
@@ -152,9 +153,9 @@ void ConnectionBook::onGone(PhoneId id) {
 }
 
 void ConnectionBook::reap() {
-  std::vector<std::unique_ptr<LanClient>> gone;
+  std::vector<std::unique_ptr<ClientSession>> gone;
   for (auto it = clients_.begin(); it != clients_.end();) {
-    if (it->second->state() == LanClient::State::Gone) {
+    if (it->second->state() == ClientSession::State::Gone) {
       gone.push_back(std::move(it->second));
       it = clients_.erase(it);
     } else {
@@ -174,7 +175,7 @@ void ConnectionBook::expire(std::int64_t t) {
     if (c->open() && ((c->role == ClientRole::New && t - c->connectedUs > kUnboundTimeoutUs) ||
                       (c->role == ClientRole::Phone && t - c->lastPongUs > kSilentPhoneUs)))
       reject(*c, QStringLiteral("timeout"), tr("нет ответа"), kCloseGoingAway);
-    else if (c->state() == LanClient::State::Closing && t - c->closingSinceUs() > kCloseGraceUs)
+    else if (c->state() == ClientSession::State::Closing && t - c->closingSinceUs() > kCloseGraceUs)
       c->markGone();
   }
   reap();

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "ClientSession.h"
 #include "FrameReader.h"
-#include "LanClient.h"
 #include "PeerConnection.h"
 #include "RateLimiter.h"
 
@@ -21,7 +21,7 @@ namespace buzznet {
 // job they belong to, the deadlines, and the quiz master's status lines.
 //
 // - A new connection past maxConnections is told "full" and closed; any
-//   other is greeted and kept (LanClient), numbered from 1, never reused.
+//   other is greeted and kept (ClientSession), numbered from 1, never reused.
 // - Each text frame passes the flood limit (40 a second), FrameReader and the
 //   connection's purpose (one opened for phones becomes no board) before
 //   `route` gets it; a frame that fails is refused with its error, and so is
@@ -40,11 +40,11 @@ class ConnectionBook {
   Q_DECLARE_TR_FUNCTIONS(buzznet::LanServer)
 
  public:
-  using Clients = std::map<PhoneId, std::unique_ptr<LanClient>>;
+  using Clients = std::map<PhoneId, std::unique_ptr<ClientSession>>;
   using Clock = std::function<std::int64_t()>;
-  using Greet = std::function<void(LanClient&)>;  // the first frames of a new connection
-  using Route = std::function<void(LanClient&, const ClientMessage&)>;
-  using Left = std::function<void(LanClient&)>;  // before a gone connection is erased
+  using Greet = std::function<void(ClientSession&)>;  // the first frames of a new connection
+  using Route = std::function<void(ClientSession&, const ClientMessage&)>;
+  using Left = std::function<void(ClientSession&)>;  // before a gone connection is erased
   using Line = std::function<void(const QString&)>;
   using Changed = std::function<void()>;  // who is connected changed
 
@@ -64,7 +64,7 @@ class ConnectionBook {
   // A new connection from any listener.
   void accept(std::unique_ptr<PeerConnection> peer);
   // The open connection id; null when it is closing, gone or unknown.
-  LanClient* client(PhoneId id);
+  ClientSession* client(PhoneId id);
   const Clients& clients() const { return clients_; }
   // Open connections in role.
   int count(ClientRole role) const;
@@ -74,7 +74,7 @@ class ConnectionBook {
   void status(const QString& line);
   // Tells c why it is refused (a status line, the error) and, with a close
   // code, closes it.
-  void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
+  void reject(ClientSession& c, const QString& code, const QString& text, int closeCode);
   // The deadlines at nowUs; then erases what is gone.
   void expire(std::int64_t nowUs);
   void reap();
@@ -83,8 +83,8 @@ class ConnectionBook {
   void closeAll(const Left& before);
 
  private:
-  void onText(LanClient& c, const QString& text);
-  void onBadFrame(LanClient& c, PeerConnection::BadFrame kind, qint64 bytes);
+  void onText(ClientSession& c, const QString& text);
+  void onBadFrame(ClientSession& c, PeerConnection::BadFrame kind, qint64 bytes);
   void onGone(PhoneId id);
 
   std::ostream& out_;

@@ -28,9 +28,9 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
           facts, [this](const QString& line) { status(line); }, [this] { return now(); }),
       book_(
           out, [this] { return now(); },
-          ConnectionBook::Jobs{[this](LanClient& c) { sessions_.greet(c, settings_.language); },
-                               [this](LanClient& c, const ClientMessage& m) { route(c, m); },
-                               [this](LanClient& c) { sessions_.left(c); },
+          ConnectionBook::Jobs{[this](ClientSession& c) { sessions_.greet(c, settings_.language); },
+                               [this](ClientSession& c, const ClientMessage& m) { route(c, m); },
+                               [this](ClientSession& c) { sessions_.left(c); },
                                [this](const QString& line) { emit statusLine(line); },
                                [this] { emit connectionsChanged(); }},
           *this),
@@ -101,7 +101,7 @@ void LanServer::stop() {
   sessions_.unfollow(facts_);
   for (PeerListener* l : listeners_) l->setIncoming({});
   listeners_.clear();
-  book_.closeAll([this](const LanClient& c) {
+  book_.closeAll([this](const ClientSession& c) {
     if (c.role == ClientRole::Phone) sink_.phoneLeft(c.id());
   });
   lan_->close();
@@ -122,7 +122,7 @@ void LanServer::setDesk(HostDesk* desk) {
   desks_.setDesk(desk);
 }
 
-void LanServer::route(LanClient& c, const ClientMessage& m) {
+void LanServer::route(ClientSession& c, const ClientMessage& m) {
   using Kind = ClientMessage::Kind;
   switch (m.kind) {
     case Kind::Join:
@@ -157,7 +157,7 @@ void LanServer::route(LanClient& c, const ClientMessage& m) {
   }
 }
 
-void LanServer::admitHost(LanClient& c, const ClientMessage& m) {
+void LanServer::admitHost(ClientSession& c, const ClientMessage& m) {
   const PlayerRegistry::Refusal why = registry_.admitHost(c.address().toStdString(), m.code, now());
   if (why == PlayerRegistry::Refusal::BadCode || !desks_.open()) {
     book_.reject(c, QStringLiteral("bad-code"), tr("неверный код пульта ведущего"), 0);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "BoardFeed.h"
+#include "ClientSession.h"
 #include "ConnectionBook.h"
 #include "FrameReader.h"
-#include "LanClient.h"
 #include "LanSettings.h"
 #include "PeerListener.h"
 #include "PhoneSessions.h"
@@ -118,8 +118,8 @@ class LanServer : public QObject, private buzz::FactListener {
   // Begins following the game (facts, the tick) if it did not yet.
   void begin();
   // A message read from c, to the job it belongs to.
-  void route(LanClient& c, const ClientMessage& m);
-  void admitHost(LanClient& c, const ClientMessage& m);
+  void route(ClientSession& c, const ClientMessage& m);
+  void admitHost(ClientSession& c, const ClientMessage& m);
   void tick();
   void status(const QString& line) { book_.status(line); }
   std::int64_t now() const { return clock_(); }

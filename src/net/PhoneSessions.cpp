@@ -52,7 +52,7 @@ void PhoneSessions::unfollow(buzz::FactStream& facts) {
   facts.unsubscribe(results_);
 }
 
-void PhoneSessions::greet(LanClient& c, const QString& language) {
+void PhoneSessions::greet(ClientSession& c, const QString& language) {
   QJsonObject hello = teamsMessage("hello");
   hello.insert("v", 1);
   hello.insert("lang", language);
@@ -63,7 +63,7 @@ void PhoneSessions::greet(LanClient& c, const QString& language) {
   c.send(hello);
 }
 
-bool PhoneSessions::refused(LanClient& c, PlayerRegistry::Refusal why) {
+bool PhoneSessions::refused(ClientSession& c, PlayerRegistry::Refusal why) {
   using Refusal = PlayerRegistry::Refusal;
   switch (why) {
     case Refusal::None:
@@ -85,7 +85,7 @@ bool PhoneSessions::refused(LanClient& c, PlayerRegistry::Refusal why) {
   return true;
 }
 
-void PhoneSessions::join(LanClient& c, const ClientMessage& m) {
+void PhoneSessions::join(ClientSession& c, const ClientMessage& m) {
   QString token;
   if (refused(c, registry_.join(c.address().toStdString(), m.code, m.row, facts_.snapshot(),
                                 clock_(), token)))
@@ -93,11 +93,11 @@ void PhoneSessions::join(LanClient& c, const ClientMessage& m) {
   bind(c, token, *registry_.find(token));
 }
 
-void PhoneSessions::resume(LanClient& c, const ClientMessage& m) {
+void PhoneSessions::resume(ClientSession& c, const ClientMessage& m) {
   if (refused(c, registry_.resume(c.address().toStdString(), m.token, clock_()))) return;
   PlayerRegistry::Player& p = *registry_.find(m.token);
   // The player's older connection, if still open, gives way to this one.
-  if (LanClient* old = book_.client(p.current)) {
+  if (ClientSession* old = book_.client(p.current)) {
     if (old != &c)
       old->fail(QStringLiteral("replaced"), tr("Вход с другого соединения"), kCloseGoingAway,
                 clock_());
@@ -105,7 +105,7 @@ void PhoneSessions::resume(LanClient& c, const ClientMessage& m) {
   bind(c, m.token, p);
 }
 
-void PhoneSessions::bind(LanClient& c, const QString& token, PlayerRegistry::Player& p) {
+void PhoneSessions::bind(ClientSession& c, const QString& token, PlayerRegistry::Player& p) {
   const buzz::GameSnapshot& snap = facts_.snapshot();
   if (!PlayerRegistry::joinable(p.row, snap)) {
     // The team left the registration since: the player joins afresh.
@@ -114,7 +114,7 @@ void PhoneSessions::bind(LanClient& c, const QString& token, PlayerRegistry::Pla
     return;
   }
   const buzz::TeamLine& team = snap.teams[static_cast<std::size_t>(p.row)];
-  c.role = LanClient::Role::Phone;
+  c.role = ClientSession::Role::Phone;
   c.row = p.row;
   c.token = token;
   c.teamName = QString::fromStdString(team.name);
@@ -138,7 +138,7 @@ void PhoneSessions::bind(LanClient& c, const QString& token, PlayerRegistry::Pla
   changed_();
 }
 
-void PhoneSessions::press(LanClient& c, const ClientMessage& m) {
+void PhoneSessions::press(ClientSession& c, const ClientMessage& m) {
   const std::uint32_t s = m.number;
   PlayerRegistry::Player& p = *registry_.find(c.token);
   // A press sent again after a reconnect was taken already.
@@ -168,8 +168,8 @@ void PhoneSessions::press(LanClient& c, const ClientMessage& m) {
   deliverResults();
 }
 
-void PhoneSessions::left(const LanClient& c) {
-  if (c.role != LanClient::Role::Phone) return;
+void PhoneSessions::left(const ClientSession& c) {
+  if (c.role != ClientSession::Role::Phone) return;
   sink_.phoneLeft(c.id());
   registry_.left(c.token, c.id());
   book_.status(tr("%1 отключился").arg(c.describe()));
@@ -203,7 +203,7 @@ void PhoneSessions::deliverResults() {
     PlayerRegistry::Player* p = registry_.find(tag->second.token);
     tags_.erase(tag);
     if (p == nullptr) continue;
-    if (LanClient* c = book_.client(p->current)) {
+    if (ClientSession* c = book_.client(p->current)) {
       c->send(msg);
       ++resultsSent_;
     } else {
@@ -225,7 +225,7 @@ QJsonObject PhoneSessions::phaseFor(int row) const {
 void PhoneSessions::sendPhases() {
   phasesDirty_ = false;
   for (auto& [id, c] : book_.clients()) {
-    if (!c->open() || c->role != LanClient::Role::Phone) continue;
+    if (!c->open() || c->role != ClientSession::Role::Phone) continue;
     QJsonObject m = phaseFor(c->row);
     if (m == c->lastPhase) continue;
     c->lastPhase = m;
@@ -242,8 +242,8 @@ void PhoneSessions::sendTeams() {
   teamsDirty_ = false;
   const QJsonObject m = teamsMessage("teams");
   for (auto& [id, c] : book_.clients()) {
-    if (!c->open() || c->role == LanClient::Role::Board || c->role == LanClient::Role::Host ||
-        m == c->lastTeams)
+    if (!c->open() || c->role == ClientSession::Role::Board ||
+        c->role == ClientSession::Role::Host || m == c->lastTeams)
       continue;
     c->lastTeams = m;
     c->send(m);

@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "ClientSession.h"
 #include "FrameReader.h"
-#include "LanClient.h"
 #include "PlayerRegistry.h"
 #include "PressResults.h"
 #include "engine/GameFact.h"
@@ -49,14 +49,14 @@ class PhoneSessions {
 
   // The greeting of a new connection (any role so far): "hello" with the
   // console's language, the game and the teams a phone may join.
-  void greet(LanClient& c, const QString& language);
-  void join(LanClient& c, const ClientMessage& m);
-  void resume(LanClient& c, const ClientMessage& m);
-  void press(LanClient& c, const ClientMessage& m);
+  void greet(ClientSession& c, const QString& language);
+  void join(ClientSession& c, const ClientMessage& m);
+  void resume(ClientSession& c, const ClientMessage& m);
+  void press(ClientSession& c, const ClientMessage& m);
   // A phone's connection is gone: the sink and the registry let go of it.
-  void left(const LanClient& c);
+  void left(const ClientSession& c);
   // Tells c why the registry refused it; false for None.
-  bool refused(LanClient& c, PlayerRegistry::Refusal why);
+  bool refused(ClientSession& c, PlayerRegistry::Refusal why);
 
   // Every game fact: what phones are shown may have changed.
   void onFact(const buzz::GameFact& fact);
@@ -75,7 +75,7 @@ class PhoneSessions {
     std::uint32_t seq = 0;
   };
 
-  void bind(LanClient& c, const QString& token, PlayerRegistry::Player& player);
+  void bind(ClientSession& c, const QString& token, PlayerRegistry::Player& player);
   void deliverResults();
   void sendPhases();
   void sendTeams();

@@ -1,38 +1,30 @@
 #pragma once
 
-#include <QHostAddress>
-#include <QJsonArray>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
-#include <map>
-#include <memory>
 #include <vector>
 
 #include "BoardFeed.h"
+#include "ClientSession.h"
+#include "ConnectionBook.h"
 #include "FrameReader.h"
-#include "LanClient.h"
+#include "LanSettings.h"
+#include "PeerListener.h"
+#include "PhoneSessions.h"
 #include "PingScheduler.h"
 #include "PlayerRegistry.h"
-#include "PressResults.h"
 #include "PressSink.h"
-#include "RateLimiter.h"
 #include "RemoteDesk.h"
 #include "ResultsRoute.h"
 #include "engine/FactListener.h"
 
-class QTcpSocket;
 class QTimer;
-class QWebSocketServer;
 
 namespace buzznet {
-class HttpGate;
+class LanListener;
 }
 
 namespace buzz {
@@ -41,25 +33,16 @@ class FactStream;
 
 namespace buzznet {
 
-struct LanSettings {
-  quint16 port = 8080;  // 0: any free port (tests)
-  // Where to listen: QHostAddress::Any (every interface) unless the quiz
-  // master named one address.
-  QHostAddress address = QHostAddress::Any;
-  int maxConnections = 128;  // WebSockets at once; one more is told "full"
-  int maxPendingHttp = 32;   // connections still sending their request head; more wait
-  // A request head must be whole within this many milliseconds.
-  int headTimeoutMs = 5000;
-  // Unsent bytes past which a WebSocket whose peer does not read is cut off.
-  qint64 maxUnsentBytes = qint64{1} << 20;
-  // The pages' language, told to each page in "hello": "ru" or "en" (the
-  // console's); the server's own words follow the translators installed.
-  QString language = QStringLiteral("ru");
-};
-
 // The console's LAN server: the embedded player, board and remote pages over
-// HTTP (HttpGate), and one WebSocket per phone, board or quiz master's remote
-// on the same port (doc/lan-protocol.md); who may play is PlayerRegistry's.
+// HTTP, and one connection per phone, board or quiz master's remote
+// (doc/lan-protocol.md): on the LAN a WebSocket on the same port
+// (LanListener), from any other listener a PeerConnection of its own. Who
+// may play is PlayerRegistry's.
+//
+// It puts the jobs together and hands each message to its own: the
+// connections (ConnectionBook), the phones (PhoneSessions), their clocks'
+// pings (PingScheduler), the hall's boards (BoardFeed) and the remotes
+// (RemoteDesk); the remote's code is checked here. One 10 ms tick drives them.
 //
 // It reads the game only through its facts and hands presses only to the
 // sink: nothing a phone sends can change a score, a name or the log. Only a
@@ -87,10 +70,17 @@ class LanServer : public QObject, private buzz::FactListener {
             QObject* parent = nullptr);
   ~LanServer() override;
 
-  // Listens; false with a reason in error when the port cannot be had.
+  // Listens on the LAN; false with a reason in error when the port cannot be had.
   bool start(const LanSettings& settings, QString* error = nullptr);
-  // Tells every connection it stopped, closes them and the port.
+  // Also serves the connections listener hands out, on start's settings (or
+  // the defaults), whether the LAN's port is open or not. Not owned: it must
+  // outlive the server, or be let go of with unserve() or stop() first.
+  void serve(PeerListener& listener);
+  void unserve(PeerListener& listener);
+  // Tells every connection it stopped, closes them and the port, and lets go
+  // of every listener.
   void stop();
+  // The LAN's port is open.
   bool running() const;
   quint16 port() const;
   const LanSettings& settings() const { return settings_; }
@@ -103,17 +93,18 @@ class LanServer : public QObject, private buzz::FactListener {
   // What a remote may do to the game; null (the default): no remote gets in.
   // Not owned; must outlive the server or be reset to null first.
   void setDesk(HostDesk* desk);
-  int phoneCount() const;
-  int boardCount() const;
-  int remoteCount() const;
-  int connectionCount() const { return static_cast<int>(clients_.size()); }
+  int phoneCount() const { return book_.count(ClientRole::Phone); }
+  int boardCount() const { return book_.count(ClientRole::Board); }
+  int remoteCount() const { return book_.count(ClientRole::Host); }
+  // Every connection held, closing ones too.
+  int connectionCount() const { return book_.size(); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
   double lastBoardLagMs() const { return boards_.lastLagMs(); }
   double maxBoardLagMs() const { return boards_.maxLagMs(); }
   // Presses taken from phones, and how many of them got their result.
-  std::uint64_t pressesTaken() const { return pressesTaken_; }
-  std::uint64_t resultsSent() const { return resultsSent_; }
-  std::uint64_t resultsQueued() const { return resultsQueued_; }
+  std::uint64_t pressesTaken() const { return sessions_.pressesTaken(); }
+  std::uint64_t resultsSent() const { return sessions_.resultsSent(); }
+  std::uint64_t resultsQueued() const { return sessions_.resultsQueued(); }
   // Serves "/results.json" from route (not owned, outlives the server); null: 404.
   void setResultsRoute(const ResultsRoute* route);
 
@@ -122,65 +113,31 @@ class LanServer : public QObject, private buzz::FactListener {
   void connectionsChanged();
 
  private:
-  struct PressTag {
-    QString token;
-    std::uint32_t seq = 0;
-  };
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
-  void upgrade(QTcpSocket* socket);
-  void onNewWebSocket();
-  void onText(LanClient& c, const QString& text);
-  void onGone(PhoneId id);
-  void reap();
-
-  void handleJoin(LanClient& c, const ClientMessage& m);
-  void handleResume(LanClient& c, const ClientMessage& m);
-  void handlePress(LanClient& c, const ClientMessage& m);
-  void handleHost(LanClient& c, const ClientMessage& m);
-  void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
-  // Closes c with bad-frame if its socket refused a frame over the limit.
-  void refuseLargeFrame(LanClient& c);
-  // Tells c why it is refused; false for None.
-  bool refused(LanClient& c, PlayerRegistry::Refusal why);
-  void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
-
+  // Begins following the game (facts, the tick) if it did not yet.
+  void begin();
+  // A message read from c, to the job it belongs to.
+  void route(ClientSession& c, const ClientMessage& m);
+  void admitHost(ClientSession& c, const ClientMessage& m);
   void tick();
-  void deliverResults();
-  void sendPhases();
-  void sendTeams();
-  QJsonObject phaseFor(int row) const;
-  QJsonObject teamsMessage(const char* type) const;
-  void status(const QString& line);
-  LanClient* client(PhoneId id);
+  void status(const QString& line) { book_.status(line); }
   std::int64_t now() const { return clock_(); }
 
   buzz::FactStream& facts_;
   PressSink& sink_;
-  std::ostream& out_;
   Clock clock_;
-  PressResults results_;
   LanSettings settings_;
   PlayerRegistry registry_;
-  HttpGate* gate_ = nullptr;
-  QWebSocketServer* ws_ = nullptr;
+  LanListener* lan_ = nullptr;
+  std::vector<PeerListener*> listeners_;  // served besides the LAN's
+  bool active_ = false;                   // following the game
   QTimer* tick_ = nullptr;
-  std::vector<QPointer<QTcpSocket>> upgrading_;  // handed to ws_, handshake not done
-  std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
-  std::map<std::uint64_t, PressTag> tags_;
-  PhoneId nextId_ = 1;
-  std::uint64_t nextTag_ = 1;
-  bool phasesDirty_ = false;
-  bool teamsDirty_ = false;
   PingScheduler pings_;
   BoardFeed boards_;
   RemoteDesk desks_;
-  bool reapQueued_ = false;
-  std::uint64_t pressesTaken_ = 0;
-  std::uint64_t resultsSent_ = 0;
-  std::uint64_t resultsQueued_ = 0;
-  RateLimiter statusLines_{20, 5};
-  std::uint64_t statusSkipped_ = 0;
+  ConnectionBook book_;
+  PhoneSessions sessions_;
 };
 
 }  // namespace buzznet

@@ -1,29 +1,27 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QJsonObject>
-#include <QPointer>
 #include <QString>
-#include <QTcpSocket>
-#include <QWebSocket>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "FrameReader.h"
+#include "PeerConnection.h"
 #include "PressSink.h"
 #include "RateLimiter.h"
 
 namespace buzznet {
 
-// One WebSocket of the LAN server and what the server knows of it: a phone
-// bound to one row once it joined, or a board, or neither yet. Owns nothing
-// but its counters; the server owns the sockets.
+// One connection of the server and what the server knows of it: a phone
+// bound to one row once it joined, or a board, or a remote, or neither yet.
+// Owns its PeerConnection, whatever transport carries it.
 //
 // Nothing here ever ends the client's life: a send or a close only changes
 // its state, and the server erases a Gone client between events, never inside
-// a send or a loop over its clients (Qt reports a socket's end from inside the
-// call that ended it).
-class LanClient {
+// a send or a loop over its clients (a transport may report the end from
+// inside the call that ended it).
+class ClientSession {
  public:
   using Role = ClientRole;
   // Open: frames are read and sent. Closing: the server said why it closes and
@@ -32,16 +30,13 @@ class LanClient {
   // connection ended, or the peer stopped reading; the server erases it.
   enum class State { Open, Closing, Gone };
 
-  // socket is the WebSocket; tcp the connection under it, for the close.
-  // maxUnsentBytes: unsent bytes past which a peer that does not read is cut off.
-  LanClient(PhoneId id, QWebSocket* socket, QTcpSocket* tcp, std::int64_t nowUs,
-            qint64 maxUnsentBytes);
+  // peer is never null; nowUs on the server's clock.
+  ClientSession(PhoneId id, std::unique_ptr<PeerConnection> peer, std::int64_t nowUs);
 
   PhoneId id() const { return id_; }
-  QWebSocket* socket() const { return socket_; }
-  // The connection under the WebSocket; null when the server could not tell it.
-  QTcpSocket* tcp() const { return tcp_; }
-  QHostAddress peer() const { return peer_; }
+  PeerConnection& connection() const { return *peer_; }
+  // The key its failed joins are counted by (PeerOrigin::address).
+  const QString& address() const { return peer_->origin().address; }
   // "192.168.1.23:51022 (Совы)": for status lines; never holds a token.
   QString describe() const;
 
@@ -73,8 +68,8 @@ class LanClient {
   QJsonObject lastTeams;
   QJsonObject lastDesk;  // Host: the last desk message sent
 
-  // Sends one JSON object as a text frame while Open. A peer that left more
-  // than maxUnsentBytes unread is Gone instead: it gets nothing more.
+  // Sends one JSON object as a text frame while Open. A peer the transport
+  // gave up on (one that stopped reading) is Gone instead: it gets nothing more.
   void send(const QJsonObject& message);
   // Sends an error. With a close code, also the close frame with that code and
   // the error's code as its reason, and the client is Closing: the connection
@@ -86,11 +81,7 @@ class LanClient {
 
  private:
   PhoneId id_;
-  qint64 maxUnsent_;
-  QPointer<QWebSocket> socket_;
-  QPointer<QTcpSocket> tcp_;
-  QHostAddress peer_;
-  quint16 peerPort_ = 0;
+  std::unique_ptr<PeerConnection> peer_;
   State state_ = State::Open;
   std::int64_t closingSinceUs_ = 0;
 };

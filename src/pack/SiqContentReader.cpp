@@ -459,7 +459,8 @@ class Parser {
         while (xml_.nextChild()) {
           if (xml_.name() == u"numberSet" && !spec) {
             PriceRange r;
-            const auto lo = toInt(xml_.attribute(u"minimum"));
+            const QString loText = xml_.attribute(u"minimum");
+            const auto lo = toInt(loText);
             const auto hi = toInt(xml_.attribute(u"maximum"));
             const QString stepText = xml_.attribute(u"step");
             const auto step = stepText.isEmpty() ? std::optional<std::int32_t>(0) : toInt(stepText);
@@ -469,7 +470,7 @@ class Parser {
             r.maximum = *hi;
             r.step = *step;
             if (r.minimum > r.maximum || r.step < 0) {
-              xml_.fail(Code::BadValue, xml_.attribute(u"minimum"));
+              xml_.fail(Code::BadValue, loText);
               return;
             }
             spec = range(r);

@@ -23,7 +23,7 @@ void PackWriter::write(const QString& path) const {
   for (const Entry& e : entries_) {
     zip_source_t* src =
         zip_source_buffer(za, e.bytes.constData(), static_cast<zip_uint64_t>(e.bytes.size()), 0);
-    const zip_int64_t index = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_RAW);
     if (index < 0) {
       zip_source_free(src);
       throw std::runtime_error("zip_file_add failed: " + e.name);

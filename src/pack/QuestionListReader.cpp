@@ -135,7 +135,8 @@ class ListParser {
         }
         seen_.insert(*f);
         fieldLine_ = lineNo;
-        buffer_ = m.captured(2);
+        buffer_.clear();
+        if (!append(m.captured(2), lineNo)) return false;
         continue;
       }
       if (!field) {

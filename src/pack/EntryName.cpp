@@ -9,7 +9,11 @@ bool isSafeRelativePath(const QString& path, bool folderOk) {
   if (path.isEmpty() || path.startsWith(u'/')) return false;
   for (QChar c : path) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7f || u == u'\\' || u == u':') return false;
+    if (u == u'\\' || u == u':') return false;
+    // Control and invisible format marks (a byte-order mark, a right-to-left
+    // override) make a name that is not what it shows, or not the same name
+    // once converted.
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
   }
   QString body = path;
   if (body.endsWith(u'/')) {

@@ -5,8 +5,9 @@
 // the decoded UTF-8 name is the one the package refers to. A name that could
 // reach outside a folder it were extracted to, or that names a different file
 // on another system, is refused: an empty name, "..", "." or empty parts, a
-// leading "/", a drive ("C:") or any ":", a backslash, control characters,
-// or bytes that are not UTF-8 once decoded.
+// leading "/", a drive ("C:") or any ":", a backslash, control characters
+// and invisible format marks (U+FEFF, U+202E...), or bytes that are not
+// UTF-8 once decoded.
 
 #include <QByteArray>
 #include <QString>

@@ -106,6 +106,9 @@ const BadList kBadLists[] = {
      "«список.txt»: строка 3: недопустимое имя картинки «/etc/passwd»"},
     {"PictureOnADrive", "Вопрос: а\nОтвет: б\nPicture: C:\\pics\\a.png\n",
      "«список.txt»: строка 3: недопустимое имя картинки «C:\\pics\\a.png»"},
+    // Found by list_fuzz: a byte-order mark alone, which a UTF-8 round trip drops.
+    {"PictureAnInvisibleMark", "Вопрос\tОтвет\tКартинка\nа\tб\t\xEF\xBB\xBF\n",
+     "«список.txt»: строка 2: недопустимое имя картинки «\xEF\xBB\xBF»"},
     {"TableCellUnclosed", "Вопрос\tОтвет\n\"а\tб\n",
      "«список.txt»: строка 2: кавычка ячейки не закрыта"},
     {"TableRowTooWide", "Вопрос\tОтвет\nа\tб\tлишнее\n",

@@ -88,6 +88,8 @@ const HostileCase kCases[] = {
      "«hostile.siq»: недопустимое имя файла в архиве: «Images/%FF%FE.png»"},
     {"EncodedControlCharacter", [] { return withEntry("Images/a%01.png"); }, nullptr,
      "«hostile.siq»: недопустимое имя файла в архиве: «Images/a%01.png»"},
+    {"RightToLeftOverride", [] { return withEntry("Images/%E2%80%AEgnp.exe"); }, nullptr,
+     "«hostile.siq»: недопустимое имя файла в архиве: «Images/%E2%80%AEgnp.exe»"},
     {"EncodedBackslash", [] { return withEntry("Images/..%5C..%5Cevil.dll"); }, nullptr,
      "«hostile.siq»: недопустимое имя файла в архиве: «Images/..%5C..%5Cevil.dll»"},
     {"TwinsOnceDecoded",

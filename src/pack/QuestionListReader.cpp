@@ -20,7 +20,8 @@ using Code = PackError::Code;
 
 enum class Field { Title, Text, Answer, Comment, Source, Author, Picture };
 
-QString tr(const char* text) {
+// The texts are marked with QT_TRANSLATE_NOOP for lupdate and translated here.
+QString words(const char* text) {
   return QCoreApplication::translate("PackError", text);
 }
 
@@ -124,14 +125,19 @@ class ListParser {
           current_->line = static_cast<int>(lineNo);
         } else if (*f == Field::Title) {
           if (current_ || !list_.questions.empty() || seen_.contains(Field::Title)) {
-            return fail(Code::ListSyntax, lineNo, tr("название списка стоит только в начале"));
+            return fail(
+                Code::ListSyntax, lineNo,
+                words(QT_TRANSLATE_NOOP("PackError", "название списка стоит только в начале")));
           }
         } else if (!current_) {
           return fail(Code::ListSyntax, lineNo,
-                      tr("поле «%1» до первого вопроса").arg(fieldWord(*f)));
+                      words(QT_TRANSLATE_NOOP("PackError", "поле «%1» до первого вопроса"))
+                          .arg(fieldWord(*f)));
         }
         if (seen_.contains(*f)) {
-          return fail(Code::ListSyntax, lineNo, tr("поле «%1» повторяется").arg(fieldWord(*f)));
+          return fail(
+              Code::ListSyntax, lineNo,
+              words(QT_TRANSLATE_NOOP("PackError", "поле «%1» повторяется")).arg(fieldWord(*f)));
         }
         seen_.insert(*f);
         fieldLine_ = lineNo;
@@ -141,7 +147,8 @@ class ListParser {
       }
       if (!field) {
         if (line.trimmed().isEmpty()) continue;
-        return fail(Code::ListSyntax, lineNo, tr("текст до первого вопроса"));
+        return fail(Code::ListSyntax, lineNo,
+                    words(QT_TRANSLATE_NOOP("PackError", "текст до первого вопроса")));
       }
       if (!append(u'\n' + line, lineNo)) return false;
     }
@@ -151,7 +158,8 @@ class ListParser {
 
   bool append(const QString& text, qint64 line) {
     if (buffer_.size() + text.size() > limits_.maxTextBytes) {
-      return fail(Code::ListSyntax, line, tr("слишком длинный текст"));
+      return fail(Code::ListSyntax, line,
+                  words(QT_TRANSLATE_NOOP("PackError", "слишком длинный текст")));
     }
     buffer_ += text;
     return true;
@@ -166,7 +174,8 @@ class ListParser {
 
   bool setField(Field field, const QString& text, qint64 line) {
     if (text.size() > limits_.maxTextBytes) {
-      return fail(Code::ListSyntax, line, tr("слишком длинный текст"));
+      return fail(Code::ListSyntax, line,
+                  words(QT_TRANSLATE_NOOP("PackError", "слишком длинный текст")));
     }
     if (field == Field::Title) {
       list_.title = text.toStdString();
@@ -211,10 +220,16 @@ class ListParser {
     if (!current_) return true;
     ListQuestion q = std::move(*current_);
     current_.reset();
-    if (q.text.empty()) return fail(Code::ListSyntax, q.line, tr("вопрос без текста"));
-    if (q.answer.empty()) return fail(Code::ListSyntax, q.line, tr("у вопроса нет ответа"));
+    if (q.text.empty())
+      return fail(Code::ListSyntax, q.line,
+                  words(QT_TRANSLATE_NOOP("PackError", "вопрос без текста")));
+    if (q.answer.empty())
+      return fail(Code::ListSyntax, q.line,
+                  words(QT_TRANSLATE_NOOP("PackError", "у вопроса нет ответа")));
     if (static_cast<qint64>(list_.questions.size()) >= limits_.maxQuestions) {
-      return fail(Code::ListSyntax, q.line, tr("больше %1 вопросов").arg(limits_.maxQuestions));
+      return fail(
+          Code::ListSyntax, q.line,
+          words(QT_TRANSLATE_NOOP("PackError", "больше %1 вопросов")).arg(limits_.maxQuestions));
     }
     q.number = static_cast<int>(list_.questions.size()) + 1;
     list_.questions.push_back(std::move(q));
@@ -249,7 +264,8 @@ class ListParser {
     qint64 line = 1, rowLine = 1;
     auto endCell = [&]() -> bool {
       if (cell.size() > limits_.maxTextBytes) {
-        return fail(Code::ListSyntax, line, tr("слишком длинный текст"));
+        return fail(Code::ListSyntax, line,
+                    words(QT_TRANSLATE_NOOP("PackError", "слишком длинный текст")));
       }
       row.push_back(cell);
       cell.clear();
@@ -271,7 +287,9 @@ class ListParser {
         for (std::size_t i = 0; i < row.size(); ++i) {
           if (i >= columns.size()) {
             if (row[i].trimmed().isEmpty()) continue;
-            return fail(Code::ListSyntax, rowLine, tr("в строке больше ячеек, чем в заголовке"));
+            return fail(
+                Code::ListSyntax, rowLine,
+                words(QT_TRANSLATE_NOOP("PackError", "в строке больше ячеек, чем в заголовке")));
           }
           const auto f = columns[i];
           if (!f || *f == Field::Title) continue;
@@ -310,7 +328,9 @@ class ListParser {
         cellStarted = true;
       }
     }
-    if (quoted) return fail(Code::ListSyntax, rowLine, tr("кавычка ячейки не закрыта"));
+    if (quoted)
+      return fail(Code::ListSyntax, rowLine,
+                  words(QT_TRANSLATE_NOOP("PackError", "кавычка ячейки не закрыта")));
     return endRow();
   }
 

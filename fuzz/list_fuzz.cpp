@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PackLimits limits;
   limits.maxListBytes = 64 << 10;
   limits.maxQuestions = 64;
-  limits.maxTextBytes = 2048;
+  limits.maxTextChars = 2048;
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   auto list = QuestionListReader::parse(bytes, QStringLiteral("fuzz.txt"), limits);
   if (!list) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(q.number == static_cast<int>(i) + 1);
     check(!q.text.empty() && !q.answer.empty());
     check(q.line >= 1);
-    check(static_cast<qint64>(q.text.size()) <= 3 * limits.maxTextBytes);
+    check(static_cast<qint64>(q.text.size()) <= 3 * limits.maxTextChars);
     if (!q.picture.empty()) check(isSafeRelativePath(QString::fromStdString(q.picture), false));
   }
   return 0;

@@ -32,7 +32,7 @@ void checkItems(const std::vector<ContentItem>& items, const PackLimits& limits)
   for (const ContentItem& item : items) {
     if (item.kind == ContentItem::Kind::Text) {
       check(item.entry.empty() && item.url.empty());
-      check(static_cast<qint64>(item.text.size()) <= 3 * limits.maxTextBytes);
+      check(static_cast<qint64>(item.text.size()) <= 3 * limits.maxTextChars);
     } else {
       check(item.entry.empty() != item.url.empty() || (item.entry.empty() && item.url.empty()));
       if (!item.entry.empty()) check(inArchive(QString::fromStdString(item.entry)));
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PackLimits limits;
   limits.maxXmlDepth = 24;
   limits.maxXmlElements = 20000;
-  limits.maxTextBytes = 4096;
+  limits.maxTextChars = 4096;
   limits.maxRounds = 8;
   limits.maxThemesPerRound = 16;
   limits.maxQuestionsPerTheme = 16;

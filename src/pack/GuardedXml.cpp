@@ -92,8 +92,8 @@ QString GuardedXml::readText(bool spaced) {
   int level = 0;
   while (advance()) {
     if (reader_.isCharacters()) {
-      if (text.size() + reader_.text().size() > limits_.maxTextBytes) {
-        fail(PackError::Code::XmlTooLarge, {}, limits_.maxTextBytes);
+      if (text.size() + reader_.text().size() > limits_.maxTextChars) {
+        fail(PackError::Code::XmlTooLarge, {}, limits_.maxTextChars);
         return {};
       }
       text += reader_.text();

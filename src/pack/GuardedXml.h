@@ -3,7 +3,7 @@
 // QXmlStreamReader held to a package's limits: a DOCTYPE is refused (so no
 // DTD, no entity of its own and nothing from outside is ever read), as are
 // elements nested deeper than PackLimits::maxXmlDepth, more elements than
-// maxXmlElements and a text longer than maxTextBytes. Element names are
+// maxXmlElements and a text longer than maxTextChars. Element names are
 // compared without their namespace. The first problem met is kept
 // (`error()`); after it every step answers false, so a reader walks out of
 // its loops and reports that one.

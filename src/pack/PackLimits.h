@@ -3,7 +3,7 @@
 // What a package or a question list may hold before it is refused. A
 // package is hostile input: every count and size a reader meets is held to
 // one of these, so a crafted file costs at most these bytes and steps.
-// Sizes in bytes; the defaults fit the largest packages seen in play.
+// Sizes in bytes; the defaults leave room for a package of many videos.
 
 #include <QtGlobal>
 
@@ -15,11 +15,11 @@ struct PackLimits {
   qint64 maxEntryNameBytes = 1024;      // one entry's name, as stored
   qint64 maxContentBytes = 32LL << 20;  // content.xml, inflated
   qint64 maxEntryBytes = 512LL << 20;   // any one entry, inflated
-  qint64 maxTotalBytes = 4LL << 30;     // all entries, inflated
+  qint64 maxTotalBytes = 4LL << 30;     // all entries together, as declared
   // The XML.
   int maxXmlDepth = 32;               // elements within elements
   qint64 maxXmlElements = 2'000'000;  // elements in one file
-  qint64 maxTextBytes = 1LL << 20;    // one element's text, UTF-8
+  qint64 maxTextChars = 1LL << 20;    // one text, in UTF-16 units
   // The package.
   int maxRounds = 100;
   int maxThemesPerRound = 500;

@@ -157,7 +157,7 @@ class ListParser {
   }
 
   bool append(const QString& text, qint64 line) {
-    if (buffer_.size() + text.size() > limits_.maxTextBytes) {
+    if (buffer_.size() + text.size() > limits_.maxTextChars) {
       return fail(Code::ListSyntax, line,
                   words(QT_TRANSLATE_NOOP("PackError", "слишком длинный текст")));
     }
@@ -173,7 +173,7 @@ class ListParser {
   }
 
   bool setField(Field field, const QString& text, qint64 line) {
-    if (text.size() > limits_.maxTextBytes) {
+    if (text.size() > limits_.maxTextChars) {
       return fail(Code::ListSyntax, line,
                   words(QT_TRANSLATE_NOOP("PackError", "слишком длинный текст")));
     }
@@ -263,7 +263,7 @@ class ListParser {
     bool quoted = false, header = true, cellStarted = false;
     qint64 line = 1, rowLine = 1;
     auto endCell = [&]() -> bool {
-      if (cell.size() > limits_.maxTextBytes) {
+      if (cell.size() > limits_.maxTextChars) {
         return fail(Code::ListSyntax, line,
                     words(QT_TRANSLATE_NOOP("PackError", "слишком длинный текст")));
       }

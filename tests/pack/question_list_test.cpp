@@ -140,7 +140,7 @@ TEST(QuestionList, LimitsOfSizeCountAndLength) {
   EXPECT_EQ(many.error().message().toStdString(), "«список.txt»: строка 3: больше 1 вопросов");
 
   PackLimits shortText;
-  shortText.maxTextBytes = 10;
+  shortText.maxTextChars = 10;
   auto longText = parse("Вопрос: а\nОтвет: " + std::string(20, 'x') + "\n", shortText);
   ASSERT_FALSE(longText);
   EXPECT_EQ(longText.error().message().toStdString(),

@@ -179,7 +179,7 @@ const HostileCase kCases[] = {
      "«hostile.siq»: строка 1: слишком много элементов или слишком длинный текст"},
     {"TextTooLong",
      [] { return withContent(content(question("<item>" + std::string(300, 'a') + "</item>"))); },
-     [](PackLimits& l) { l.maxTextBytes = 100; },
+     [](PackLimits& l) { l.maxTextChars = 100; },
      "«hostile.siq»: строка 1: слишком много элементов или слишком длинный текст"},
     {"NotUtf8", [] { return withContent(content(question("<item>\xff\xfe\xfd</item>"))); }, nullptr,
      "«hostile.siq»: строка 1: ошибка XML (…"},

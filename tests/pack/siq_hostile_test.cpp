@@ -70,6 +70,15 @@ std::string nested(int depth) {
 const HostileCase kCases[] = {
     {"NotAZip", [] { return QByteArray("this is no archive at all"); }, nullptr,
      "«hostile.siq»: это не архив пакета или архив повреждён (…"},
+    {"DirectoryClaimsManyEntries",
+     // The end record says 65,535 entries in a directory that holds one.
+     [] {
+       QByteArray zip = withContent(kGood);
+       const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+       for (int at : {8, 9, 10, 11}) zip[end + at] = '\xff';
+       return zip;
+     },
+     nullptr, "«hostile.siq»: это не архив пакета или архив повреждён (…"},
     {"NoContent", [] { return PackWriter().add("Images/a.png", std::string("x")).bytes(); },
      nullptr, "«hostile.siq»: в архиве нет content.xml"},
     {"ParentFolder", [] { return withEntry("../evil.txt"); }, nullptr,

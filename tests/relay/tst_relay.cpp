@@ -8,6 +8,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -535,6 +536,29 @@ class TestRelay : public QObject {
     plain.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/console").arg(relay_->port())));
     QVERIFY(plain.waitClosed(7000));
     QVERIFY(plain.texts.isEmpty());
+  }
+
+  // The LAN's player page, served by the relay, opens its socket with the
+  // room its own address names (BUZZ_SHOT_DIR keeps the page's screenshot).
+  void playerPageReachesItsRoom() {
+    const QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty()) QSKIP("no chromium");
+    startRelay();
+    auto console = openRoom();
+    QVERIFY(console);
+    QTemporaryDir dir;
+    const QString shot = qEnvironmentVariable("BUZZ_SHOT_DIR", dir.path()) + "/relay-player.png";
+    QProcess browser;
+    browser.start(chromium,
+                  {"--headless", "--no-sandbox", "--disable-gpu",
+                   "--user-data-dir=" + dir.filePath("profile"), "--window-size=420,640",
+                   "--timeout=3000", "--screenshot=" + shot,
+                   url("/?room=" + console->room).toString().replace("ws://", "http://")});
+    QVERIFY(browser.waitForStarted());
+    const QJsonObject open = console->link->take("open", 30000);
+    QVERIFY2(!open.isEmpty(), "the page did not reach its room");
+    QVERIFY(browser.waitForFinished(60000));
+    QVERIFY(QFile::exists(shot));
   }
 
   void programRefusesPlainOffLoopback_data() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QString>
+#include <string>
 
 namespace buzzrelay {
 
@@ -14,8 +14,9 @@ namespace buzzrelay {
 class PeerLabels {
  public:
   PeerLabels();
-  // 16 lowercase hex digits.
-  QString label(const QHostAddress& address) const;
+  // address: how the relay names an address (its per-address key). 16
+  // lowercase hex digits.
+  QString label(const std::string& address) const;
 
  private:
   QByteArray key_;

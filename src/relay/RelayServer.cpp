@@ -38,6 +38,17 @@ std::int64_t steadyMicros() {
       .count();
 }
 
+// Whom the per-address bounds count: an IPv4 address, or an IPv6 address's
+// /64, which one subscriber usually holds whole.
+std::string addressKey(const QHostAddress& address) {
+  bool v4 = false;
+  const quint32 ip4 = address.toIPv4Address(&v4);
+  if (v4) return QHostAddress(ip4).toString().toStdString();
+  Q_IPV6ADDR ip6 = address.toIPv6Address();
+  for (int i = 8; i < 16; ++i) ip6[i] = 0;
+  return QHostAddress(ip6).toString().toStdString() + "/64";
+}
+
 using Refusal = RelayMetrics::Refusal;
 using Drop = RelayMetrics::Drop;
 
@@ -219,7 +230,12 @@ void RelayServer::onNewWebSocket() {
         id, kind, s, tcp, now(),
         console ? settings_.maxConsoleUnsentBytes : settings_.maxUnsentBytes);
     RelayPeer& p = *made;
-    const bool full = static_cast<int>(peers_.size()) >= settings_.maxConnections;
+    const std::string address = addressKey(s->peerAddress());
+    int fromAddress = 0;
+    for (const auto& [other, c] : peers_)
+      fromAddress += addressKey(c->address()) == address ? 1 : 0;
+    const bool full = static_cast<int>(peers_.size()) >= settings_.maxConnections ||
+                      fromAddress >= settings_.maxConnectionsPerAddress;
     peers_[id] = std::move(made);
     metrics_.connection();
     connect(s, &QWebSocket::textMessageReceived, this,
@@ -337,7 +353,7 @@ void RelayServer::onText(std::uint64_t id, const QString& text) {
 // Peers
 
 void RelayServer::joinRoom(RelayPeer& p, const QString& code) {
-  const std::string address = p.address().toString().toStdString();
+  const std::string address = addressKey(p.address());
   if (failures_.blocked(address, now())) {
     metrics_.refuse(Refusal::TooManyAttempts);
     failPeer(p, QStringLiteral("too-many-attempts"), kClosePolicy);
@@ -376,7 +392,7 @@ void RelayServer::announce(Room& r, RelayPeer& p) {
   if (p.announced || !p.open()) return;
   p.announced = true;
   sendToConsole(r, ConsoleEnvelope::opened(p.id(), QString::fromLatin1(RelayRoutes::kPeerPath),
-                                           labels_.label(p.address())));
+                                           labels_.label(addressKey(p.address()))));
 }
 
 void RelayServer::onPeerText(RelayPeer& p, const QString& text) {
@@ -435,7 +451,9 @@ void RelayServer::onConsoleText(RelayPeer& link, const QString& text) {
       Room* r = room(link.room);
       RelayPeer* target = peer(m.peer);
       // A peer of another room, or one that just left, gets nothing.
-      if (r == nullptr || target == nullptr || target->room != r->code()) return;
+      if (r == nullptr || target == nullptr || target->kind() != RelayPeer::Kind::Peer ||
+          target->room != r->code())
+        return;
       if (target->sendText(m.text)) {
         metrics_.toPeer();
       } else if (target->state() == RelayPeer::State::Gone) {
@@ -448,7 +466,9 @@ void RelayServer::onConsoleText(RelayPeer& link, const QString& text) {
     case Kind::Close: {
       Room* r = room(link.room);
       RelayPeer* target = peer(m.peer);
-      if (r == nullptr || target == nullptr || target->room != r->code()) return;
+      if (r == nullptr || target == nullptr || target->kind() != RelayPeer::Kind::Peer ||
+          target->room != r->code())
+        return;
       target->closeWith(m.closeCode, m.reason, now());
       // The console asked: it is not told the peer closed.
       target->announced = false;
@@ -466,7 +486,7 @@ void RelayServer::onConsoleText(RelayPeer& link, const QString& text) {
 }
 
 void RelayServer::createRoom(RelayPeer& link, const QString& lang) {
-  const std::string address = link.address().toString().toStdString();
+  const std::string address = addressKey(link.address());
   if (static_cast<int>(rooms_.size()) >= settings_.maxRooms) {
     metrics_.refuse(Refusal::Full);
     link.fail(QStringLiteral("busy"), RelayWords::text("busy", "en"), kClosePolicy, now());
@@ -550,7 +570,8 @@ void RelayServer::endRoom(Room& r, RelayPeer& link) {
   log("room " + std::to_string(r.serial()) + " ended by its console");
   link.room.clear();
   link.closeWith(kCloseNormal, QStringLiteral("end"), now());
-  rooms_.erase(r.code());
+  const QString code = r.code();  // r goes with the erase
+  rooms_.erase(code);
 }
 
 void RelayServer::consoleAway(Room& r) {

@@ -47,7 +47,8 @@ struct RelaySettings {
   int maxRooms = 1000;
   int roomsPerAddress = 4;  // live rooms opened from one address
   int maxPeersPerRoom = 128;
-  int maxConnections = 4096;  // WebSockets at once, consoles and peers
+  int maxConnections = 4096;           // WebSockets at once, consoles and peers
+  int maxConnectionsPerAddress = 512;  // of them from one address (IPv6: one /64)
   int maxPendingHttp = 64;
   int headTimeoutMs = 5000;
   std::int64_t consoleHelloMs = 10'000;  // for a console's first frame

@@ -468,6 +468,23 @@ class TestRelay : public QObject {
     QVERIFY(third.waitClosed());
   }
 
+  void connectionsPerAddressAreBounded() {
+    buzzrelay::RelaySettings s;
+    s.maxConnectionsPerAddress = 3;
+    startRelay(s);
+    auto console = openRoom();
+    QVERIFY(console);
+    auto a = phone(console->room);
+    auto b = phone(console->room);
+    auto c = phone(console->room);
+    QCOMPARE(c->take("error").value("code").toString(), QStringLiteral("busy"));
+    QVERIFY(c->waitClosed());
+    QCOMPARE(c->closeCode, 1008);
+    QVERIFY(!console->link->take("open").isEmpty());
+    QVERIFY(!console->link->take("open").isEmpty());
+    QVERIFY(console->link->take("open", 200).isEmpty());
+  }
+
   void consoleThatSaysNothingIsCut() {
     buzzrelay::RelaySettings s;
     s.consoleHelloMs = 300;
@@ -476,6 +493,21 @@ class TestRelay : public QObject {
     QVERIFY(silent.open(url("/console")));
     QCOMPARE(silent.take("error").value("code").toString(), QStringLiteral("timeout"));
     QVERIFY(silent.waitClosed());
+  }
+
+  void endClosesTheRoomAtOnce() {
+    startRelay();
+    auto console = openRoom();
+    QVERIFY(console);
+    auto p = phone(console->room);
+    QVERIFY(!console->link->take("open").isEmpty());
+    console->link->send({{"type", "end"}});
+    QVERIFY(p->waitClosed());
+    QCOMPARE(p->closeCode, 1001);
+    QVERIFY(console->link->waitClosed());
+    QCOMPARE(console->link->closeCode, 1000);
+    auto after = phone(console->room);
+    QCOMPARE(after->take("error").value("code").toString(), QStringLiteral("bad-room"));
   }
 
   void badConsoleFrameLeavesTheRoomWaiting() {

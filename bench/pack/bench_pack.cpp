@@ -8,7 +8,9 @@
 //       libzip listing it and inflating content.xml;
 //   (b) resident memory of a child process after opening and after reading
 //       every media entry on demand, one at a time, against an empty child of
-//       the same program, for a small and a large package of one structure.
+//       the same program, for a small and a large package of one structure;
+//   (c) the time to read every media entry so, against libzip alone reading
+//       each by its stored name.
 // Prints the figures and their ratios.
 //   bench-pack [FOLDER] [--runs N] [--small MB] [--large MB]
 // FOLDER (default: the system temp folder) gets the packages; they are
@@ -278,6 +280,58 @@ int64_t libzipList(const fs::path& path, bool inflateContent) {
   return sum > 0 ? count : -1;
 }
 
+// Every media entry the questions name read whole, one at a time: through
+// SiqFile::readEntry, or (`bare`) libzip alone opening each entry by its
+// stored name and reading it into a buffer of its size. The bytes, -1 on an
+// error.
+int64_t readAllMedia(const fs::path& path, bool bare) {
+  auto opened = buzz::pack::SiqFile::open(QString::fromStdString(path.string()));
+  if (!opened) return -1;
+  auto& siq = *opened.value();
+  std::vector<std::string> entries;
+  for (const auto& round : siq.pack().rounds) {
+    for (const auto& theme : round.themes) {
+      for (const auto& question : theme.questions) {
+        for (const auto& item : question.content) {
+          if (!item.entry.empty()) entries.push_back(item.entry);
+        }
+      }
+    }
+  }
+  int64_t bytes = 0;
+  if (!bare) {
+    for (const auto& entry : entries) {
+      auto read = siq.readEntry(entry, siq.limits().maxEntryBytes);
+      if (!read) return -1;
+      bytes += read.value().size();
+    }
+    return bytes;
+  }
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return -1;
+  for (const auto& entry : entries) {
+    const auto slash = entry.find('/');
+    const std::string stored = entry.substr(0, slash + 1) + uriEncoded(entry.substr(slash + 1));
+    zip_stat_t st;
+    zip_file_t* file = zip_fopen(archive, stored.c_str(), 0);
+    if (file == nullptr || zip_stat(archive, stored.c_str(), 0, &st) != 0) {
+      zip_discard(archive);
+      return -1;
+    }
+    QByteArray buffer(static_cast<qsizetype>(st.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, buffer.data(), st.size);
+    zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(st.size)) {
+      zip_discard(archive);
+      return -1;
+    }
+    bytes += got;
+  }
+  zip_discard(archive);
+  return bytes;
+}
+
 // This process's resident and peak resident memory, KiB.
 std::pair<long, long> memoryKib() {
   std::ifstream status("/proc/self/status");
@@ -472,6 +526,27 @@ int main(int argc, char** argv) {
       static_cast<double>(large.openedRss - emptyRss) / std::max(1L, small.openedRss - emptyRss),
       static_cast<double>(large.readRss - emptyRss) / std::max(1L, small.readRss - emptyRss),
       static_cast<double>(large.readRss) / std::max(1L, emptyRss));
+  std::printf(
+      "\n(c) every media entry read on demand, one at a time, each run with its open, "
+      "median of 3 runs\n");
+  std::printf("%-10s %14s %14s %10s\n", "package", "readEntry", "libzip alone", "ratio");
+  for (int s = 0; s < 2; ++s) {
+    std::vector<double> siq, bare;
+    int64_t bytes = 0;
+    for (int r = 0; r < 3; ++r) {
+      auto start = Clock::now();
+      bytes = readAllMedia(paths[s], false);
+      siq.push_back(seconds(Clock::now() - start));
+      start = Clock::now();
+      if (readAllMedia(paths[s], true) != bytes || bytes < 0) ++failures;
+      bare.push_back(seconds(Clock::now() - start));
+    }
+    const double a = median(siq), b = median(bare);
+    std::printf("%-7lld MB %11.1f ms %11.1f ms %9.2fx   (%.0f MiB/s; %.2f ms an entry)\n",
+                static_cast<long long>(sizes[s]), a * 1e3, b * 1e3, a / b, bytes / 1048576.0 / a,
+                a * 1e3 / kMedia);
+  }
+
   fs::remove_all(work);
   if (failures > 0) std::fprintf(stderr, "bench-pack: %d runs failed\n", failures);
   return failures == 0 ? 0 : 1;

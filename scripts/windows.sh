@@ -50,27 +50,10 @@ if [[ ! -f "$qr/lib/libqrencode.a" ]]; then
   rm -rf "$work"
 fi
 
-# --- libzip for the question packages, static, from Debian's source package,
-# on Debian's zlib for mingw (libz-mingw-w64-dev), linked statically too
-zlib_a=/usr/x86_64-w64-mingw32/lib/libz.a
-[[ -f "$zlib_a" ]] || { echo "windows.sh: no $zlib_a (libz-mingw-w64-dev)" >&2; exit 1; }
+# --- libzip for the question packages (windows-common.sh)
 lz="$cache/libzip-1.7.3-mingw"
-if [[ ! -f "$lz/lib/libzip.a" ]]; then
-  work="$(mktemp -d)"
-  debian_source "$work/src" --download-only libzip=1.7.3-1 || true
-  [[ -f "$work/src/libzip_1.7.3.orig.tar.xz" ]] || { echo "windows.sh: no libzip source" >&2; exit 1; }
-  tar xJf "$work/src/libzip_1.7.3.orig.tar.xz" -C "$work"
-  # Packages are only read: no encryption back end, no bzip2 or xz, no tools.
-  cmake -S "$work/libzip-1.7.3" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$lz" \
-    -DBUILD_SHARED_LIBS=OFF -DZLIB_LIBRARY="$zlib_a" \
-    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
-    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
-    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
-  cmake --build "$work/build" -j2 >/dev/null
-  cmake --install "$work/build" >/dev/null
-  rm -rf "$work"
-fi
+win_libzip "$lz" "$toolchain" || { echo "windows.sh: libzip not built" >&2; exit 1; }
+zlib_a="$win_zlib"
 
 # --- the cue synthesiser, for this machine: the build runs it
 mkdir -p "$build/host"

@@ -16,9 +16,13 @@ PackWriter& PackWriter::add(const std::string& name, const QByteArray& bytes, bo
   return *this;
 }
 
-void PackWriter::write(const QString& path) const {
+QByteArray PackWriter::bytes() const {
+  // libzip takes a path in the local 8-bit encoding, which on Windows cannot
+  // spell a Cyrillic name: it writes to a plain name, Qt does the rest.
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pack.zip")));
   int err = 0;
-  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  zip_t* za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (za == nullptr) throw std::runtime_error("zip_open failed");
   for (const Entry& e : entries_) {
     zip_source_t* src =
@@ -32,15 +36,17 @@ void PackWriter::write(const QString& path) const {
                              e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
   }
   if (zip_close(za) != 0) throw std::runtime_error("zip_close failed");
+  QFile f(QFile::decodeName(path));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the zip cannot be read back");
+  return f.readAll();
 }
 
-QByteArray PackWriter::bytes() const {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("pack.zip"));
-  write(path);
+void PackWriter::write(const QString& path) const {
+  const QByteArray zip = bytes();
   QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
+  if (!f.open(QIODevice::WriteOnly) || f.write(zip) != zip.size() || !f.flush()) {
+    throw std::runtime_error("the package cannot be written: " + path.toStdString());
+  }
 }
 
 namespace {

@@ -9,7 +9,7 @@ namespace buzzrelay {
 
 namespace {
 
-enum class Kind { Listen, File, Host, Positive };
+enum class Kind { Listen, Text, Host, Positive };
 
 struct Key {
   const char* name;
@@ -20,12 +20,14 @@ struct Key {
 // The command line's options (main.cpp), but --config itself.
 constexpr Key kKeys[] = {
     {"listen", Kind::Listen, false},
-    {"tls-cert", Kind::File, false},
-    {"tls-key", Kind::File, false},
+    {"tls-cert", Kind::Text, false},
+    {"tls-key", Kind::Text, false},
     {"host", Kind::Host, true},
     {"grace", Kind::Positive, false},
     {"max-rooms", Kind::Positive, false},
     {"rooms-per-address", Kind::Positive, false},
+    {"nats", Kind::Text, false},
+    {"lease", Kind::Positive, false},
 };
 
 const Key* findKey(const QString& name) {
@@ -57,7 +59,7 @@ QString valueProblem(const Key& key, const QString& value) {
       if (value.toInt(&ok) <= 0 || !ok) return QStringLiteral("wants a whole number above 0");
       return {};
     }
-    case Kind::File:
+    case Kind::Text:
       return {};
   }
   return {};

@@ -11,7 +11,7 @@ namespace buzzrelay {
 // The relay's configuration file (/etc/buzzpanel-relay/relay.conf under
 // systemd): one `key = value` a line, each key a command-line option without
 // its "--" (listen, tls-cert, tls-key, host, grace, max-rooms,
-// rooms-per-address). Blank lines and lines whose first character that is
+// rooms-per-address, nats, lease). Blank lines and lines whose first character that is
 // not a space is '#' are skipped; a value is the rest of the line after the
 // '=', without the spaces around it, never quoted. Only host may be given
 // more than once. The file must be UTF-8.

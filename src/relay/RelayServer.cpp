@@ -1,5 +1,8 @@
 #include "RelayServer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -88,6 +91,16 @@ bool RelayServer::start(const RelaySettings& settings, QString* error) {
     gate_->setServerFactory({});
   }
   QString why;
+  if (!settings.natsUrl.isEmpty()) {
+    const QByteArray replica = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    nats_ = std::make_unique<NatsBridge>(QString::fromLatin1(replica), settings.leaseMs);
+    if (!nats_->open(settings.natsUrl, &why)) {
+      nats_.reset();
+      if (error != nullptr) *error = why;
+      return false;
+    }
+    connect(nats_.get(), &NatsBridge::message, this, &RelayServer::onReplicaMessage);
+  }
   if (!gate_->listen(settings.address, settings.port, settings.maxPendingHttp,
                      settings.headTimeoutMs, &why)) {
     if (error != nullptr) *error = why;
@@ -114,7 +127,13 @@ void RelayServer::stop() {
       s->deleteLater();
     }
   }
+  if (nats_ != nullptr) {
+    for (const auto& [code, r] : rooms_) nats_->release(code);
+  }
   rooms_.clear();
+  remotes_.clear();
+  remoteIds_.clear();
+  nats_.reset();
   upgrading_.clear();
   gate_->close();
   ws_->close();
@@ -360,6 +379,19 @@ void RelayServer::joinRoom(RelayPeer& p, const QString& code) {
     return;
   }
   Room* r = RoomKeys::wellFormedCode(code) ? room(code) : nullptr;
+  if (r == nullptr && nats_ != nullptr && RoomKeys::wellFormedCode(code)) {
+    // Another replica's room: its owner judges the limits and tells the console.
+    const QString owner = nats_->owner(code);
+    if (!owner.isEmpty() && owner != nats_->replica()) {
+      p.room = code;
+      p.owner = owner;
+      toReplica(owner, QJsonObject{{"t", "open"},
+                                   {"room", code},
+                                   {"peer", static_cast<qint64>(p.id())},
+                                   {"label", labels_.label(address)}});
+      return;
+    }
+  }
   if (r == nullptr) {
     failures_.failed(address, now());
     metrics_.refuse(Refusal::BadRoom);
@@ -396,6 +428,13 @@ void RelayServer::announce(Room& r, RelayPeer& p) {
 }
 
 void RelayServer::onPeerText(RelayPeer& p, const QString& text) {
+  if (!p.owner.isEmpty()) {
+    toReplica(p.owner, QJsonObject{{"t", "text"},
+                                   {"room", p.room},
+                                   {"peer", static_cast<qint64>(p.id())},
+                                   {"text", text}});
+    return;
+  }
   Room* r = room(p.room);
   if (r == nullptr) return;
   if (r->console == 0 || !p.announced) {
@@ -426,6 +465,15 @@ void RelayServer::failPeer(RelayPeer& p, const QString& code, int closeCode, con
 }
 
 void RelayServer::leaveRoom(RelayPeer& p, const QString& why) {
+  if (!p.owner.isEmpty()) {
+    toReplica(p.owner, QJsonObject{{"t", "closed"},
+                                   {"room", p.room},
+                                   {"peer", static_cast<qint64>(p.id())},
+                                   {"why", why}});
+    p.owner.clear();
+    p.room.clear();
+    return;
+  }
   Room* r = room(p.room);
   p.room.clear();
   if (r == nullptr) return;
@@ -449,6 +497,11 @@ void RelayServer::onConsoleText(RelayPeer& link, const QString& text) {
       return reclaimRoom(link, m.room, m.secret);
     case Kind::Send: {
       Room* r = room(link.room);
+      if (Remote* far = remote(m.peer); far != nullptr && r != nullptr && far->room == r->code()) {
+        toRemote(*far, QJsonObject{{"t", "send"}, {"text", m.text}});
+        metrics_.toPeer();
+        return;
+      }
       RelayPeer* target = peer(m.peer);
       // A peer of another room, or one that just left, gets nothing.
       if (r == nullptr || target == nullptr || target->kind() != RelayPeer::Kind::Peer ||
@@ -465,6 +518,11 @@ void RelayServer::onConsoleText(RelayPeer& link, const QString& text) {
     }
     case Kind::Close: {
       Room* r = room(link.room);
+      if (Remote* far = remote(m.peer); far != nullptr && r != nullptr && far->room == r->code()) {
+        toRemote(*far, QJsonObject{{"t", "close"}, {"code", m.closeCode}, {"reason", m.reason}});
+        dropRemote(m.peer);
+        return;
+      }
       RelayPeer* target = peer(m.peer);
       if (r == nullptr || target == nullptr || target->kind() != RelayPeer::Kind::Peer ||
           target->room != r->code())
@@ -501,9 +559,23 @@ void RelayServer::createRoom(RelayPeer& link, const QString& lang) {
     return;
   }
   QString code = RoomKeys::newCode();
-  while (rooms_.count(code) != 0) code = RoomKeys::newCode();
+  std::uint64_t lease = 0;
+  for (int tries = 0; tries < 8; ++tries) {
+    if (rooms_.count(code) == 0) {
+      // With replicas, the code is this replica's once its lease is had.
+      if (nats_ == nullptr || (lease = nats_->claim(code)) != 0) break;
+    }
+    code = RoomKeys::newCode();
+  }
+  if (rooms_.count(code) != 0 || (nats_ != nullptr && lease == 0)) {
+    metrics_.refuse(Refusal::Full);
+    link.fail(QStringLiteral("busy"), RelayWords::text("busy", "en"), kClosePolicy, now());
+    return;
+  }
   auto made = std::make_unique<Room>(code, RoomKeys::newSecret(), lang, address, nextRoom_++);
   Room& r = *made;
+  r.lease = lease;
+  r.renewedUs = now();
   rooms_[code] = std::move(made);
   r.console = link.id();
   link.room = code;
@@ -553,6 +625,9 @@ void RelayServer::reclaimRoom(RelayPeer& link, const QString& code, const QByteA
     if (RelayPeer* p = peer(id)) {
       p->announced = false;
       announce(*r, *p);
+    } else if (Remote* far = remote(id)) {
+      far->announced = false;
+      announceRemote(*r, id);
     }
     if (r->console == 0) return;
   }
@@ -565,13 +640,15 @@ void RelayServer::endRoom(Room& r, RelayPeer& link) {
       p->room.clear();
       p->announced = false;
       p->closeWith(kCloseGoingAway, QStringLiteral("stopped"), now());
+    } else if (Remote* far = remote(id)) {
+      toRemote(*far, QJsonObject{{"t", "close"}, {"code", kCloseGoingAway}, {"reason", "stopped"}});
+      dropRemote(id);
     }
   }
   log("room " + std::to_string(r.serial()) + " ended by its console");
   link.room.clear();
   link.closeWith(kCloseNormal, QStringLiteral("end"), now());
-  const QString code = r.code();  // r goes with the erase
-  rooms_.erase(code);
+  forgetRoom(r.code());
 }
 
 void RelayServer::consoleAway(Room& r) {
@@ -585,6 +662,9 @@ void RelayServer::consoleAway(Room& r) {
     if (RelayPeer* p = peer(id)) {
       p->announced = false;
       p->sendText(away);
+    } else if (Remote* far = remote(id)) {
+      far->announced = false;
+      toRemote(*far, QJsonObject{{"t", "away"}});
     }
   }
 }
@@ -653,10 +733,180 @@ void RelayServer::tick() {
         p->room.clear();
         p->fail(QStringLiteral("room-gone"), RelayWords::text("room-gone", r->lang()),
                 kCloseGoingAway, t);
+      } else if (Remote* far = remote(id)) {
+        toRemote(*far,
+                 QJsonObject{{"t", "fail"}, {"code", "room-gone"}, {"close", kCloseGoingAway}});
+        dropRemote(id);
       }
     }
     log("room " + std::to_string(r->serial()) + " gone: its console did not return");
-    rooms_.erase(code);
+    forgetRoom(code);
+  }
+  // Leases: renewed at a third of their life; one lost is taken again if it can be.
+  if (nats_ != nullptr) {
+    const std::int64_t every = nats_->leaseMs() * 1000 / 3;
+    for (auto& [code, r] : rooms_) {
+      if (t - r->renewedUs < every) continue;
+      r->renewedUs = t;
+      r->lease = nats_->renew(code, r->lease);
+      if (r->lease == 0) r->lease = nats_->claim(code);
+      if (r->lease == 0) log("room " + std::to_string(r->serial()) + ": its lease is another's");
+    }
+    // Phones here of rooms whose owner is gone (its lease expired with it).
+    if (t - ownersCheckedUs_ >= every) {
+      ownersCheckedUs_ = t;
+      std::map<QString, QString> owners;  // room -> the owner its peers here believe in
+      for (const auto& [id, p] : peers_) {
+        if (p->open() && !p->owner.isEmpty()) owners[p->room] = p->owner;
+      }
+      for (auto& [code, owner] : owners) {
+        if (nats_->owner(code) == owner) continue;
+        log("a room of another replica is gone with its owner");
+        std::vector<std::uint64_t> ids;
+        for (const auto& [id, p] : peers_) {
+          if (p->open() && p->room == code && p->owner == owner) ids.push_back(id);
+        }
+        for (const std::uint64_t id : ids) {
+          RelayPeer* p = peer(id);
+          if (p == nullptr) continue;
+          p->owner.clear();
+          p->room.clear();
+          p->fail(QStringLiteral("room-gone"), RelayWords::text("room-gone", p->lang),
+                  kCloseGoingAway, t);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace buzzrelay
+
+namespace buzzrelay {
+
+// ---------------------------------------------------------------------------
+// Replicas
+
+void RelayServer::forgetRoom(const QString& code) {
+  if (nats_ != nullptr) nats_->release(code);
+  const QString key = code;  // code may be the room's own, erased here
+  rooms_.erase(key);
+}
+
+RelayServer::Remote* RelayServer::remote(std::uint64_t id) {
+  const auto it = remotes_.find(id);
+  return it == remotes_.end() ? nullptr : &it->second;
+}
+
+void RelayServer::toReplica(const QString& replica, QJsonObject message) {
+  if (nats_ == nullptr) return;
+  message.insert("from", nats_->replica());
+  nats_->publish(replica, QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void RelayServer::toRemote(const Remote& r, QJsonObject message) {
+  message.insert("peer", static_cast<qint64>(r.theirs));
+  toReplica(r.replica, std::move(message));
+}
+
+void RelayServer::announceRemote(Room& r, std::uint64_t id) {
+  Remote* far = remote(id);
+  if (far == nullptr || far->announced) return;
+  far->announced = true;
+  sendToConsole(
+      r, ConsoleEnvelope::opened(id, QString::fromLatin1(RelayRoutes::kPeerPath), far->label));
+}
+
+void RelayServer::dropRemote(std::uint64_t id) {
+  const auto it = remotes_.find(id);
+  if (it == remotes_.end()) return;
+  if (Room* r = room(it->second.room)) r->peers.erase(id);
+  remoteIds_.erase({it->second.replica, it->second.theirs});
+  remotes_.erase(it);
+}
+
+void RelayServer::remoteOpened(const QJsonObject& m) {
+  const QString from = m.value("from").toString();
+  const auto theirs = static_cast<std::uint64_t>(m.value("peer").toInteger());
+  const auto refuse = [&](const char* code, int closeCode) {
+    toReplica(from, QJsonObject{{"t", "fail"},
+                                {"peer", static_cast<qint64>(theirs)},
+                                {"code", code},
+                                {"close", closeCode}});
+  };
+  Room* r = room(m.value("room").toString());
+  if (r == nullptr) return refuse("bad-room", kClosePolicy);
+  if (!r->joins.allow(now())) {
+    metrics_.refuse(Refusal::TooManyAttempts);
+    return refuse("too-many-attempts", kClosePolicy);
+  }
+  if (static_cast<int>(r->peers.size()) >= settings_.maxPeersPerRoom) {
+    metrics_.refuse(Refusal::Full);
+    return refuse("full", kClosePolicy);
+  }
+  if (remoteIds_.count({from, theirs}) != 0) return;
+  const std::uint64_t id = nextId_++;
+  remotes_[id] = Remote{from, theirs, r->code(), m.value("label").toString().left(16), false};
+  remoteIds_[{from, theirs}] = id;
+  r->peers.insert(id);
+  if (r->console != 0) {
+    announceRemote(*r, id);
+  } else {
+    toRemote(remotes_[id], QJsonObject{{"t", "away"}});
+  }
+}
+
+void RelayServer::onReplicaMessage(const QByteArray& data) {
+  const QJsonObject m = QJsonDocument::fromJson(data).object();
+  const QString t = m.value("t").toString();
+  const QString from = m.value("from").toString();
+  const auto id = static_cast<std::uint64_t>(m.value("peer").toInteger());
+  // To the owner: a peer on another replica opened, spoke, or left.
+  if (t == "open") return remoteOpened(m);
+  if (t == "text" || t == "closed") {
+    const auto it = remoteIds_.find({from, id});
+    if (it == remoteIds_.end()) return;
+    const std::uint64_t mine = it->second;
+    Remote& far = remotes_[mine];
+    Room* r = room(far.room);
+    if (t == "closed") {
+      const bool tell = far.announced;
+      dropRemote(mine);
+      if (r != nullptr && tell)
+        sendToConsole(*r, ConsoleEnvelope::closed(mine, m.value("why").toString()));
+      return;
+    }
+    if (r == nullptr || r->console == 0 || !far.announced) {
+      metrics_.drop(Drop::ConsoleAway);
+      return;
+    }
+    sendToConsole(*r, ConsoleEnvelope::text(mine, m.value("text").toString()));
+    return;
+  }
+  // To a peer's replica: what its room's owner says to it.
+  RelayPeer* p = peer(id);
+  if (p == nullptr || p->owner != from) return;
+  if (t == "send") {
+    if (p->sendText(m.value("text").toString())) {
+      metrics_.toPeer();
+    } else if (p->state() == RelayPeer::State::Gone) {
+      metrics_.drop(Drop::Unread);
+      leaveRoom(*p, QStringLiteral("unread"));
+      onGone(p->id());
+    }
+  } else if (t == "away") {
+    p->sendText(ConsoleEnvelope::error(QStringLiteral("console-away"),
+                                       RelayWords::text("console-away", p->lang)));
+  } else if (t == "close" || t == "fail") {
+    const int code = m.value(t == "close" ? "code" : "close").toInt();
+    p->owner.clear();
+    p->room.clear();
+    if (!ConsoleEnvelope::sendableCloseCode(code)) return p->abort();
+    if (t == "close") {
+      p->closeWith(code, m.value("reason").toString().left(123), now());
+    } else {
+      const QString error = m.value("code").toString();
+      p->fail(error, RelayWords::text(error, p->lang), code, now());
+    }
   }
 }
 

@@ -18,12 +18,14 @@
 #include "HttpRequest.h"
 #include "HttpRoute.h"
 #include "JoinFailures.h"
+#include "NatsBridge.h"
 #include "PeerLabels.h"
 #include "RelayMetrics.h"
 #include "RelayPeer.h"
 #include "RelayRoutes.h"
 #include "Room.h"
 
+class QJsonObject;
 class QTcpSocket;
 class QTimer;
 class QWebSocketServer;
@@ -54,6 +56,12 @@ struct RelaySettings {
   std::int64_t consoleHelloMs = 10'000;  // for a console's first frame
   qint64 maxUnsentBytes = qint64{1} << 20;
   qint64 maxConsoleUnsentBytes = qint64{16} << 20;
+  // Replicas: a NATS server's URL (nats://host:4222), empty for one relay
+  // alone; the lease a room's owner renews, in milliseconds: how long a room
+  // outlives a replica that died. Every replica must give the same (the
+  // first to make the bucket sets it).
+  QString natsUrl;
+  std::int64_t leaseMs = 15'000;
 };
 
 // The relay that carries online play (doc/relay-protocol.md): consoles dial
@@ -116,6 +124,25 @@ class RelayServer : public QObject {
   // Takes peer out of its room, telling the console why if it knew the peer.
   void leaveRoom(RelayPeer& peer, const QString& why);
   bool sendToConsole(Room& room, const QString& text);
+  // Erases room, giving its lease up.
+  void forgetRoom(const QString& code);
+
+  // Replicas (--nats): a peer here whose room another replica owns, and the
+  // owner's side of a peer on another replica.
+  struct Remote {
+    QString replica;           // where the peer's connection is
+    std::uint64_t theirs = 0;  // its id there
+    QString room;
+    QString label;
+    bool announced = false;
+  };
+  void onReplicaMessage(const QByteArray& data);
+  void remoteOpened(const QJsonObject& m);
+  void toReplica(const QString& replica, QJsonObject message);
+  void toRemote(const Remote& r, QJsonObject message);
+  void announceRemote(Room& room, std::uint64_t id);
+  void dropRemote(std::uint64_t id);
+  Remote* remote(std::uint64_t id);
 
   RelayPeer* peer(std::uint64_t id);
   Room* room(const QString& code);
@@ -135,9 +162,13 @@ class RelayServer : public QObject {
   buzznet::JoinFailures failures_;
   PeerLabels labels_;
   RelayMetrics metrics_;
+  std::unique_ptr<NatsBridge> nats_;
+  std::map<std::uint64_t, Remote> remotes_;                               // owner: by its own id
+  std::map<std::pair<QString, std::uint64_t>, std::uint64_t> remoteIds_;  // (replica, theirs)
   std::uint64_t nextId_ = 1;
   std::uint64_t nextRoom_ = 1;
   bool reapQueued_ = false;
+  std::int64_t ownersCheckedUs_ = 0;
 };
 
 }  // namespace buzzrelay

@@ -30,9 +30,11 @@ class Room {
   // A number for the relay's log, which never holds the code.
   std::uint64_t serial() const { return serial_; }
 
-  std::uint64_t console = 0;     // its link's id; 0 while away
-  std::int64_t awaySinceUs = 0;  // when the console went away
-  std::set<std::uint64_t> peers;
+  std::uint64_t console = 0;      // its link's id; 0 while away
+  std::int64_t awaySinceUs = 0;   // when the console went away
+  std::set<std::uint64_t> peers;  // local connections and other replicas' (--nats)
+  std::uint64_t lease = 0;        // --nats: the lease's revision this replica holds
+  std::int64_t renewedUs = 0;
   // New peers of this room, whoever they are: a burst of 64, then 8 a second.
   buzznet::RateLimiter joins{64, 8};
 

@@ -27,7 +27,7 @@ const char kUsage[] =
     "usage: buzzpanel-relay [--config FILE] --listen ADDR:PORT\n"
     "                       [--tls-cert FILE --tls-key FILE]\n"
     "                       [--host NAME]... [--grace SECONDS] [--max-rooms N]\n"
-    "                       [--rooms-per-address N]\n"
+    "                       [--rooms-per-address N] [--nats URL [--lease SECONDS]]\n"
     "       buzzpanel-relay --help | --version\n"
     "\n"
     "Carries online play: a console dials out to this relay over one WebSocket\n"
@@ -48,6 +48,11 @@ const char kUsage[] =
     "  --grace SECONDS        how long a room waits for its console (default 120)\n"
     "  --max-rooms N          rooms at once (default 1000)\n"
     "  --rooms-per-address N  rooms opened from one address at once (default 4)\n"
+    "  --nats URL             run as one of several replicas that meet through this\n"
+    "                         NATS server (nats://127.0.0.1:4222, with JetStream):\n"
+    "                         a phone on any replica reaches its console on another\n"
+    "  --lease SECONDS        with --nats: how long a room outlives a replica that\n"
+    "                         died (default 15; the same on every replica)\n"
     "\n"
     "GET /healthz answers \"ok\"; GET /metrics the counters in Prometheus' format.\n"
     "Exit status: 0 after a stop by SIGINT or SIGTERM, 2 on a usage error, 1 when the\n"
@@ -174,6 +179,11 @@ int main(int argc, char** argv) {
     } else if (a == QLatin1String("--rooms-per-address")) {
       if (!positive(v, n)) return usage("--rooms-per-address wants a number above 0");
       settings.roomsPerAddress = n;
+    } else if (a == QLatin1String("--nats")) {
+      settings.natsUrl = v;
+    } else if (a == QLatin1String("--lease")) {
+      if (!positive(v, n)) return usage("--lease wants a number of seconds above 0");
+      settings.leaseMs = std::int64_t{n} * 1000;
     } else {
       return usage("unknown option " + a.toStdString());
     }

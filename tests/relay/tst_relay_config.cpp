@@ -132,17 +132,18 @@ void TestRelayConfig::errorsNameFileAndLine_data() {
   const QByteArray head("# relay\nlisten = 127.0.0.1:8090\n");
   QTest::newRow("no '='") << head + "grace 300\n"
                           << "/etc/r.conf:3: not key = value: grace 300";
-  QTest::newRow("unknown key") << head + "port = 443\n"
-                               << "/etc/r.conf:3: unknown key \"port\" (known: listen, tls-cert, "
-                                  "tls-key, host, grace, max-rooms, rooms-per-address)";
+  QTest::newRow("unknown key")
+      << head + "port = 443\n"
+      << "/etc/r.conf:3: unknown key \"port\" (known: listen, tls-cert, "
+         "tls-key, host, grace, max-rooms, rooms-per-address, nats, lease)";
   QTest::newRow("an option's dashes") << head + "--grace = 300\n"
                                       << "/etc/r.conf:3: unknown key \"--grace\" (known: listen, "
                                          "tls-cert, tls-key, host, grace, max-rooms, "
-                                         "rooms-per-address)";
+                                         "rooms-per-address, nats, lease)";
   QTest::newRow("no nested config")
       << head + "config = /etc/other.conf\n"
       << "/etc/r.conf:3: unknown key \"config\" (known: listen, tls-cert, tls-key, host, grace, "
-         "max-rooms, rooms-per-address)";
+         "max-rooms, rooms-per-address, nats, lease)";
   QTest::newRow("no value") << head + "tls-cert =   \n"
                             << "/etc/r.conf:3: tls-cert has no value";
   QTest::newRow("given twice") << head + "\nlisten = 0.0.0.0:443\n"

@@ -9,7 +9,7 @@
 //     every 5 s, each answered by its console.
 // Prints the figures and their ratios to the goals; not a test.
 //
-//   bench-relay [--rooms N] [--samples N] [--phones N] [--seconds S]
+//   bench-relay [--rooms N] [--samples N] [--phones N] [--seconds S] [--wrap "PROGRAM ARGS"]
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -41,21 +41,28 @@ namespace {
 struct Host {
   QProcess process;
   quint16 port = 0;
-  bool start(const QString& mode) {
+  // wrap: a program to run the host under (a profiler), or empty.
+  bool start(const QString& mode, const QStringList& wrap = {}) {
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench-relay-host"),
-                  {mode});
+    const QString host =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench-relay-host");
+    if (wrap.isEmpty())
+      process.start(host, {mode});
+    else
+      process.start(wrap.first(), wrap.mid(1) + QStringList{host, mode});
     if (!process.waitForStarted(5000)) return false;
     QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(5000)) out += process.readAll();
+    while (!out.contains('\n') && process.waitForReadyRead(60000)) out += process.readAll();
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("listening on (\\d+)")).match(QString::fromLatin1(out));
     if (!m.hasMatch()) return false;
     port = static_cast<quint16>(m.captured(1).toUInt());
     return true;
   }
+  // SIGTERM first: a profiler it runs under writes its figures then.
   ~Host() {
-    process.kill();
+    process.terminate();
+    if (!process.waitForFinished(60000)) process.kill();
     process.waitForFinished(5000);
   }
   qint64 pid() const { return process.processId(); }
@@ -147,6 +154,12 @@ int main(int argc, char** argv) {
   const int samples = value(QStringLiteral("--samples"), 20000);
   const int phones = value(QStringLiteral("--phones"), 8);
   const int seconds = value(QStringLiteral("--seconds"), 30);
+  // --wrap "valgrind --tool=massif": the relay of the memory and CPU runs
+  // under a profiler (its figures are then the profiler's, not the relay's).
+  const int w = static_cast<int>(args.indexOf(QStringLiteral("--wrap")));
+  const QStringList wrap = w >= 0 && w + 1 < args.size()
+                               ? args[w + 1].split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                               : QStringList{};
   const int concurrent = 32;  // rooms being set up at once, under the relay's 64 pending heads
 
   // --- 1. the hop -----------------------------------------------------------
@@ -208,7 +221,7 @@ int main(int argc, char** argv) {
 
   // --- 2. memory per room ----------------------------------------------------
   Host fresh;
-  if (!fresh.start(QStringLiteral("relay"))) return 1;
+  if (!fresh.start(QStringLiteral("relay"), wrap)) return 1;
   pump(500);
   const qint64 rss0 = residentKiB(fresh.pid());
   auto full = std::make_unique<RoomLoad>(fresh.port, phones);

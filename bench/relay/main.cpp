@@ -20,12 +20,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "RoomLoad.h"

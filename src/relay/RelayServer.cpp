@@ -805,6 +805,8 @@ void RelayServer::toReplica(const QString& replica, QJsonObject message) {
 
 void RelayServer::toRemote(const Remote& r, QJsonObject message) {
   message.insert("peer", static_cast<qint64>(r.theirs));
+  // The peer's replica says the relay's own words in the room's language.
+  if (const Room* room = this->room(r.room)) message.insert("lang", room->lang());
   toReplica(r.replica, std::move(message));
 }
 
@@ -885,6 +887,7 @@ void RelayServer::onReplicaMessage(const QByteArray& data) {
   // To a peer's replica: what its room's owner says to it.
   RelayPeer* p = peer(id);
   if (p == nullptr || p->owner != from) return;
+  if (m.value("lang").toString() == "en") p->lang = QStringLiteral("en");
   if (t == "send") {
     if (p->sendText(m.value("text").toString())) {
       metrics_.toPeer();

@@ -108,10 +108,10 @@ class TestRelayReplicas : public QObject {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(r.port()).arg(path));
   }
   // A console on a_, with its room's code and secret.
-  std::unique_ptr<Client> console(QString& room, QString& secret) {
+  std::unique_ptr<Client> console(QString& room, QString& secret, const QString& lang = "ru") {
     auto c = std::make_unique<Client>();
     if (!c->open(url(*a_, "/console"))) return nullptr;
-    c->send({{"type", "create"}});
+    c->send({{"type", "create"}, {"lang", lang}});
     const QJsonObject r = c->take("room");
     room = r.value("room").toString();
     secret = r.value("secret").toString();
@@ -196,13 +196,17 @@ class TestRelayReplicas : public QObject {
   void ownersWordReachesTheOtherReplica() {
     QString room;
     QString secret;
-    auto c = console(room, secret);
+    auto c = console(room, secret, "en");
     QVERIFY(c);
     Client phone;
     QVERIFY(phone.open(url(*b_, "/ws?room=" + room)));
     QVERIFY(!c->take("open").isEmpty());
     c->ws.abort();
-    QCOMPARE(phone.take("error").value("code").toString(), QStringLiteral("console-away"));
+    const QJsonObject away = phone.take("error");
+    QCOMPARE(away.value("code").toString(), QStringLiteral("console-away"));
+    // In the room's language, which only its owner knew.
+    QCOMPARE(away.value("text").toString(),
+             QStringLiteral("the quiz master's console is away, waiting for it"));
     Client back;
     QVERIFY(back.open(url(*a_, "/console")));
     back.send({{"type", "reclaim"}, {"room", room}, {"secret", secret}});

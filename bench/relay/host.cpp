@@ -12,9 +12,11 @@
 
 #include "EchoServer.h"
 #include "RelayServer.h"
+#include "support/OpenFileLimit.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  buzz::bench::raiseOpenFileLimit();
   const QStringList args = app.arguments();
   const QString mode = args.size() > 1 ? args[1] : QString();
   buzz::bench::EchoServer echo;

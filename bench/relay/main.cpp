@@ -28,6 +28,7 @@
 
 #include "RoomLoad.h"
 #include "support/LatencyStats.h"
+#include "support/OpenFileLimit.h"
 
 using buzz::bench::latencyStats;
 using buzz::bench::LatencyStats;
@@ -158,6 +159,16 @@ int main(int argc, char** argv) {
   const QStringList wrap = w >= 0 && w + 1 < args.size()
                                ? args[w + 1].split(QLatin1Char(' '), Qt::SkipEmptyParts)
                                : QStringList{};
+  // Each room's sockets are open here and in the relay at once.
+  const long files = buzz::bench::raiseOpenFileLimit();
+  const long needed = static_cast<long>(rooms) * (phones + 1) + 256;
+  if (files < needed) {
+    std::fprintf(stderr,
+                 "bench-relay: %d rooms of %d phones want %ld open files, the limit is %ld "
+                 "(ulimit -n)\n",
+                 rooms, phones, needed, files);
+    return 1;
+  }
   const int concurrent = 32;  // rooms being set up at once, under the relay's 64 pending heads
 
   // --- 1. the hop -----------------------------------------------------------
@@ -257,8 +268,8 @@ int main(int argc, char** argv) {
   std::printf("  idle, 10 s: %.2f%% of one core\n", idleShare * 100);
   std::printf(
       "  a press per phone every 5 s, %d s: %.0f presses a second, each answered: %.1f%% of one "
-      "core (per 1,000 rooms: %.1f%%)\n",
-      seconds, perSecond, busyShare * 100, busyShare * 100 * 1000 / rooms);
+      "core\n",
+      seconds, perSecond, busyShare * 100);
   std::printf(
       "  press round trips phone -> console -> phone: p50 %.0f us, p99 %.0f us, max %.0f us\n",
       ts.median, ts.p99, ts.max);

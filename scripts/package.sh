@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package buzzpanel_<version>_amd64.deb into OUT_DIR (default:
+# Builds the Debian packages buzzpanel_<version>_amd64.deb and
+# buzzpanel-relay_<version>_amd64.deb (the relay server's) into OUT_DIR (default:
 # the repository's root), installing what the build needs first.
-# Install it with: apt install ./buzzpanel_*.deb
+# Install one with: apt install ./buzzpanel_*.deb
 # Usage: scripts/package.sh [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +16,7 @@ cmake --build "$build" -j"$(nproc)"
 rm -rf "$build/cpack"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/cpack"
 mkdir -p "$out"
-for deb in "$build"/cpack/buzzpanel_*.deb; do
+for deb in "$build"/cpack/buzzpanel*_*.deb; do
   cp "$deb" "$out/"
   echo "wrote $out/$(basename "$deb")"
 done

@@ -18,12 +18,14 @@
 #include <string>
 
 #include "BuildInfo.h"
+#include "RelayConfig.h"
 #include "RelayServer.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: buzzpanel-relay --listen ADDR:PORT [--tls-cert FILE --tls-key FILE]\n"
+    "usage: buzzpanel-relay [--config FILE] --listen ADDR:PORT\n"
+    "                       [--tls-cert FILE --tls-key FILE]\n"
     "                       [--host NAME]... [--grace SECONDS] [--max-rooms N]\n"
     "                       [--rooms-per-address N] [--nats URL [--lease SECONDS]]\n"
     "       buzzpanel-relay --help | --version\n"
@@ -34,6 +36,8 @@ const char kUsage[] =
     "the console through it. Rooms are kept in memory only, while their console is\n"
     "connected and a grace period after.\n"
     "\n"
+    "  --config FILE          options as key = value lines (listen = 0.0.0.0:443);\n"
+    "                         the command line wins over the file\n"
     "  --listen ADDR:PORT     where to listen, e.g. 0.0.0.0:443 or [::1]:8090\n"
     "  --tls-cert FILE        the certificate chain (PEM) for TLS\n"
     "  --tls-key FILE         its private key (PEM, RSA or EC)\n"
@@ -139,6 +143,11 @@ int main(int argc, char** argv) {
   if (args.contains(QStringLiteral("--version"))) {
     std::printf("buzzpanel-relay %s\n", buzz::kVersion);
     return 0;
+  }
+  QString configError;
+  if (!buzzrelay::RelayConfig::expand(args, &configError)) {
+    std::fprintf(stderr, "buzzpanel-relay: %s\n", configError.toLocal8Bit().constData());
+    return 2;
   }
   buzzrelay::RelaySettings settings;
   bool listenGiven = false;

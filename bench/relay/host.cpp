@@ -1,0 +1,50 @@
+// bench-relay-host: a server for the relay bench, in a process of its own so
+// its memory and CPU are its own: the relay (RelayServer as buzzpanel-relay
+// runs it) or the bare WebSocket echo the relay's hop is compared with.
+//
+//   bench-relay-host relay|echo
+//
+// Prints "listening on PORT" once it listens; runs until killed.
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+
+#include "EchoServer.h"
+#include "RelayServer.h"
+#include "support/OpenFileLimit.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  buzz::bench::raiseOpenFileLimit();
+  const QStringList args = app.arguments();
+  const QString mode = args.size() > 1 ? args[1] : QString();
+  buzz::bench::EchoServer echo;
+  buzzrelay::RelayServer relay(std::cerr);
+  quint16 port = 0;
+  if (mode == QLatin1String("echo")) {
+    if (!echo.listen()) return 1;
+    port = echo.port();
+  } else if (mode == QLatin1String("relay")) {
+    buzzrelay::RelaySettings settings;
+    // Every client of the bench comes from 127.0.0.1: the bounds per address
+    // and in all are lifted above its thousands of connections; the rest
+    // (heads pending, frame rates, sizes) are the program's.
+    settings.maxRooms = 2000;
+    settings.roomsPerAddress = 2000;
+    settings.maxConnections = 20000;
+    settings.maxConnectionsPerAddress = 20000;
+    QString error;
+    if (!relay.start(settings, &error)) {
+      std::fprintf(stderr, "bench-relay-host: %s\n", error.toLocal8Bit().constData());
+      return 1;
+    }
+    port = relay.port();
+  } else {
+    std::fprintf(stderr, "usage: bench-relay-host relay|echo\n");
+    return 2;
+  }
+  std::printf("listening on %u\n", port);
+  std::fflush(stdout);
+  return app.exec();
+}

@@ -1,6 +1,7 @@
 #include "record/RecordReader.h"
 
 #include <memory>
+#include <variant>
 
 #include "log/ScoreLogError.h"
 #include "platform/FileSystem.h"
@@ -49,7 +50,12 @@ RecordContents readGameRecord(FileSystem& fs, const std::string& path) {
     std::string_view line(bytes.data() + begin, end - begin);
     begin = end + 1;
     if (isBlank(line)) continue;
-    if (const auto version = sessionVersionOf(line); version && *version > kRecordVersion) {
+    auto decoded = decodeRecordLine(line);
+    // Only a session line, or one that does not read (a newer one may not),
+    // can name a version: parsing every line twice would double the read.
+    const bool maySayVersion = !decoded || std::holds_alternative<rec::Session>(*decoded);
+    if (const auto version = maySayVersion ? sessionVersionOf(line) : std::nullopt;
+        version && *version > kRecordVersion) {
       // Not ours to read: what follows may mean what this build cannot know.
       out.newer = RecordFault{number, "record version " + std::to_string(*version) +
                                           " is newer than this buzzpanel reads (" +
@@ -57,7 +63,6 @@ RecordContents readGameRecord(FileSystem& fs, const std::string& path) {
       out.newerVersion = *version;
       break;
     }
-    auto decoded = decodeRecordLine(line);
     if (decoded) {
       out.lines.push_back(std::move(*decoded));
     } else if (!ended && looksTorn(line)) {

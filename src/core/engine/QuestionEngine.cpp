@@ -110,6 +110,11 @@ void QuestionEngine::OnRestart() {
   publishPhase();
 }
 
+bool QuestionEngine::takePackCost(const PackCost& cost) {
+  if (cost.position < 0 || cost.position >= static_cast<int>(cost.prices.size())) return false;
+  return packCostTaken(cost);
+}
+
 void QuestionEngine::OnReset() {
   if (boxWaits()) return;
   resetQuestion();

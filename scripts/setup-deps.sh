@@ -5,7 +5,9 @@
 set -euo pipefail
 
 # libevdev-dev: gamepads and Buzz! handsets on Linux (src/evdev).
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libevdev-dev)
+# libzip-dev, zlib1g-dev: question packages (src/pack), its tests and its fuzzers.
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libevdev-dev
+          libzip-dev zlib1g-dev)
 if [[ " $* " != *" --no-gui "* ]]; then
   packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
              qt6-websockets-dev libqrencode-dev

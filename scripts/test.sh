@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUZZPANEL_EXTRA_PACKAGES="${BUZZPANEL_EXTRA_PACKAGES:-} clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 nsis icoutils zip unzip lintian inotify-tools chromium chromium-driver python3-selenium poppler-utils" scripts/setup-deps.sh --package
+BUZZPANEL_EXTRA_PACKAGES="${BUZZPANEL_EXTRA_PACKAGES:-} clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 nsis icoutils zip unzip lintian inotify-tools chromium chromium-driver python3-selenium poppler-utils libz-mingw-w64-dev" scripts/setup-deps.sh --package
 # The Windows console's test needs Qt for mingw: BUZZPANEL_QT_MINGW, or the
 # one in the user's cache; BUZZPANEL_BUILD_WINDOWS_QT=1 builds that first
 # (30-45 minutes on 2 cores, once). Without either the test is skipped.

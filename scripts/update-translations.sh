@@ -17,5 +17,5 @@ for lang in ru en; do
   "$lupdate" -silent -no-obsolete -locations none -extensions cpp,h \
     -tr-function-alias QT_TRANSLATE_NOOP+=BUZZ_FORMAT_WORD \
     -source-language ru_RU -target-language "$lang" \
-    src/ui src/net src/core/engine/EngineFactory.cpp -ts "$ts_dir/buzzpanel_${lang}.ts"
+    src/ui src/net src/pack src/core/engine/EngineFactory.cpp -ts "$ts_dir/buzzpanel_${lang}.ts"
 done

@@ -7,7 +7,8 @@
 # from the cache folder (BUZZPANEL_WIN_CACHE, else ~/.cache/buzzpanel-windows),
 # where scripts/windows-qt.sh builds it the first time (30-45 minutes on 2
 # cores). libqrencode for the LAN panel's QR code is built from Debian's
-# source into the same cache. The build tree is build/windows (BUZZPANEL_WIN_BUILD).
+# source into the same cache, and libzip for the question packages (on Debian's
+# zlib for mingw). The build tree is build/windows (BUZZPANEL_WIN_BUILD).
 # Usage: scripts/windows.sh [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,7 +19,7 @@ cache="$win_cache"
 toolchain="$root/packaging/windows/mingw-w64-x86_64.cmake"
 
 BUZZPANEL_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools \
-qt6-translations-l10n librsvg2-bin icoutils nsis zip xz-utils dpkg-dev" \
+qt6-translations-l10n librsvg2-bin icoutils nsis zip xz-utils dpkg-dev libz-mingw-w64-dev" \
   "$root/scripts/setup-deps.sh" --no-gui
 
 # --- Qt for mingw-w64
@@ -49,6 +50,28 @@ if [[ ! -f "$qr/lib/libqrencode.a" ]]; then
   rm -rf "$work"
 fi
 
+# --- libzip for the question packages, static, from Debian's source package,
+# on Debian's zlib for mingw (libz-mingw-w64-dev), linked statically too
+zlib_a=/usr/x86_64-w64-mingw32/lib/libz.a
+[[ -f "$zlib_a" ]] || { echo "windows.sh: no $zlib_a (libz-mingw-w64-dev)" >&2; exit 1; }
+lz="$cache/libzip-1.7.3-mingw"
+if [[ ! -f "$lz/lib/libzip.a" ]]; then
+  work="$(mktemp -d)"
+  debian_source "$work/src" --download-only libzip=1.7.3-1 || true
+  [[ -f "$work/src/libzip_1.7.3.orig.tar.xz" ]] || { echo "windows.sh: no libzip source" >&2; exit 1; }
+  tar xJf "$work/src/libzip_1.7.3.orig.tar.xz" -C "$work"
+  # Packages are only read: no encryption back end, no bzip2 or xz, no tools.
+  cmake -S "$work/libzip-1.7.3" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$lz" \
+    -DBUILD_SHARED_LIBS=OFF -DZLIB_LIBRARY="$zlib_a" \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
+  cmake --build "$work/build" -j2 >/dev/null
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+fi
+
 # --- the cue synthesiser, for this machine: the build runs it
 mkdir -p "$build/host"
 soundgen="$build/host/buzzpanel-soundgen"
@@ -67,10 +90,11 @@ if [[ -f "$build/cross/CMakeCache.txt" ]] && ! grep -qxF \
   "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt/lib/cmake/Qt6/qt.toolchain.cmake" "$build/cross/CMakeCache.txt"; then
   rm -rf "$build/cross"
 fi
-PKG_CONFIG_LIBDIR="$qr/lib/pkgconfig" cmake -S "$root" -B "$build/cross" -G Ninja \
+PKG_CONFIG_LIBDIR="$qr/lib/pkgconfig:$lz/lib/pkgconfig" cmake -S "$root" -B "$build/cross" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF \
-  -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$qr" -DBUZZPANEL_HOST_SOUNDGEN="$soundgen" \
+  -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$qr;$lz" -DBUZZPANEL_HOST_SOUNDGEN="$soundgen" \
+  -DZLIB_LIBRARY="$zlib_a" \
   "${flags[@]}" >/dev/null
 # buzzpanel-scripted answers its own dialogs: the suite's runs under Wine need it.
 cmake --build "$build/cross" -j"${BUZZPANEL_JOBS:-2}" \

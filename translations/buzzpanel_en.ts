@@ -149,6 +149,173 @@
     </message>
 </context>
 <context>
+    <name>PackError</name>
+    <message>
+        <source>«%1»: %2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <source>больше %1 вопросов</source>
+        <translation>more than %1 questions</translation>
+    </message>
+    <message>
+        <source>в архиве больше %1 файлов</source>
+        <translation>the archive holds more than %1 files</translation>
+    </message>
+    <message>
+        <source>в архиве два файла с именем «%1»</source>
+        <translation>the archive holds two files named “%1”</translation>
+    </message>
+    <message>
+        <source>в архиве нет content.xml</source>
+        <translation>the archive has no content.xml</translation>
+    </message>
+    <message>
+        <source>в архиве нет файла «%1»</source>
+        <translation>the archive has no file “%1”</translation>
+    </message>
+    <message>
+        <source>в пакете нет ни одного раунда</source>
+        <translation>the package has no round</translation>
+    </message>
+    <message>
+        <source>в списке нет ни одного вопроса</source>
+        <translation>the list has no question</translation>
+    </message>
+    <message>
+        <source>в строке больше ячеек, чем в заголовке</source>
+        <translation>the row has more cells than the header</translation>
+    </message>
+    <message>
+        <source>версия пакета «%1» не поддерживается (читаются 4 и 5)</source>
+        <translation>package version “%1” is not supported (versions 4 and 5 are read)</translation>
+    </message>
+    <message>
+        <source>вопрос без текста</source>
+        <translation>a question without text</translation>
+    </message>
+    <message>
+        <source>кавычка ячейки не закрыта</source>
+        <translation>a cell’s quote is not closed</translation>
+    </message>
+    <message>
+        <source>картинка «%1» не читается</source>
+        <translation>the picture “%1” cannot be read</translation>
+    </message>
+    <message>
+        <source>картинка «%1» слишком велика: %2 точек</source>
+        <translation>the picture “%1” is too large: %2 pixels</translation>
+    </message>
+    <message>
+        <source>название списка стоит только в начале</source>
+        <translation>the list’s title belongs at its start only</translation>
+    </message>
+    <message>
+        <source>недопустимое имя файла в архиве: «%1»</source>
+        <translation>a file name not allowed in the archive: “%1”</translation>
+    </message>
+    <message>
+        <source>поле «%1» до первого вопроса</source>
+        <translation>the field “%1” comes before the first question</translation>
+    </message>
+    <message>
+        <source>поле «%1» повторяется</source>
+        <translation>the field “%1” is given twice</translation>
+    </message>
+    <message>
+        <source>слишком длинный текст</source>
+        <translation>too long a text</translation>
+    </message>
+    <message>
+        <source>список вопросов больше %1 байт</source>
+        <translation>the question list is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>строка %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>строка %1: недопустимое значение «%2»</source>
+        <translation>line %1: the value “%2” is not valid</translation>
+    </message>
+    <message>
+        <source>строка %1: недопустимое имя картинки «%2»</source>
+        <translation>line %1: the picture name “%2” is not allowed</translation>
+    </message>
+    <message>
+        <source>строка %1: неизвестный вид содержимого «%2»</source>
+        <translation>line %1: unknown kind of content “%2”</translation>
+    </message>
+    <message>
+        <source>строка %1: нет файла «%2», на который ссылается вопрос</source>
+        <translation>line %1: there is no file “%2”, which a question refers to</translation>
+    </message>
+    <message>
+        <source>строка %1: объявление DOCTYPE не допускается</source>
+        <translation>line %1: a DOCTYPE declaration is not allowed</translation>
+    </message>
+    <message>
+        <source>строка %1: ошибка XML (%2)</source>
+        <translation>line %1: XML error (%2)</translation>
+    </message>
+    <message>
+        <source>строка %1: слишком много элементов «%2» (больше %3)</source>
+        <translation>line %1: too many “%2” elements (more than %3)</translation>
+    </message>
+    <message>
+        <source>строка %1: слишком много элементов или слишком длинный текст</source>
+        <translation>line %1: too many elements or too long a text</translation>
+    </message>
+    <message>
+        <source>строка %1: текст не в кодировке UTF-8</source>
+        <translation>line %1: the text is not UTF-8</translation>
+    </message>
+    <message>
+        <source>строка %1: элементы вложены глубже %2 уровней</source>
+        <translation>line %1: elements are nested deeper than %2 levels</translation>
+    </message>
+    <message>
+        <source>текст до первого вопроса</source>
+        <translation>text before the first question</translation>
+    </message>
+    <message>
+        <source>у вопроса нет ответа</source>
+        <translation>the question has no answer</translation>
+    </message>
+    <message>
+        <source>файл «%1» больше %2 байт</source>
+        <translation>the file “%1” is larger than %2 bytes</translation>
+    </message>
+    <message>
+        <source>файл «%1» в архиве зашифрован</source>
+        <translation>the file “%1” in the archive is encrypted</translation>
+    </message>
+    <message>
+        <source>файл «%1» в архиве повреждён</source>
+        <translation>the file “%1” in the archive is damaged</translation>
+    </message>
+    <message>
+        <source>файл «%1» сжат неизвестным способом</source>
+        <translation>the file “%1” is compressed in an unknown way</translation>
+    </message>
+    <message>
+        <source>файл не открывается (%1)</source>
+        <translation>the file cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>файлы архива вместе больше %1 байт</source>
+        <translation>the archive’s files together are larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>это не архив пакета или архив повреждён (%1)</source>
+        <translation>this is not a package archive, or the archive is damaged (%1)</translation>
+    </message>
+    <message>
+        <source>это не пакет вопросов: корневой элемент «%1»</source>
+        <translation>this is not a question package: the root element is “%1”</translation>
+    </message>
+</context>
+<context>
     <name>RegistrationPage</name>
     <message>
         <source>Обнулить счет</source>

@@ -149,6 +149,173 @@
     </message>
 </context>
 <context>
+    <name>PackError</name>
+    <message>
+        <source>«%1»: %2</source>
+        <translation>«%1»: %2</translation>
+    </message>
+    <message>
+        <source>больше %1 вопросов</source>
+        <translation>больше %1 вопросов</translation>
+    </message>
+    <message>
+        <source>в архиве больше %1 файлов</source>
+        <translation>в архиве больше %1 файлов</translation>
+    </message>
+    <message>
+        <source>в архиве два файла с именем «%1»</source>
+        <translation>в архиве два файла с именем «%1»</translation>
+    </message>
+    <message>
+        <source>в архиве нет content.xml</source>
+        <translation>в архиве нет content.xml</translation>
+    </message>
+    <message>
+        <source>в архиве нет файла «%1»</source>
+        <translation>в архиве нет файла «%1»</translation>
+    </message>
+    <message>
+        <source>в пакете нет ни одного раунда</source>
+        <translation>в пакете нет ни одного раунда</translation>
+    </message>
+    <message>
+        <source>в списке нет ни одного вопроса</source>
+        <translation>в списке нет ни одного вопроса</translation>
+    </message>
+    <message>
+        <source>в строке больше ячеек, чем в заголовке</source>
+        <translation>в строке больше ячеек, чем в заголовке</translation>
+    </message>
+    <message>
+        <source>версия пакета «%1» не поддерживается (читаются 4 и 5)</source>
+        <translation>версия пакета «%1» не поддерживается (читаются 4 и 5)</translation>
+    </message>
+    <message>
+        <source>вопрос без текста</source>
+        <translation>вопрос без текста</translation>
+    </message>
+    <message>
+        <source>кавычка ячейки не закрыта</source>
+        <translation>кавычка ячейки не закрыта</translation>
+    </message>
+    <message>
+        <source>картинка «%1» не читается</source>
+        <translation>картинка «%1» не читается</translation>
+    </message>
+    <message>
+        <source>картинка «%1» слишком велика: %2 точек</source>
+        <translation>картинка «%1» слишком велика: %2 точек</translation>
+    </message>
+    <message>
+        <source>название списка стоит только в начале</source>
+        <translation>название списка стоит только в начале</translation>
+    </message>
+    <message>
+        <source>недопустимое имя файла в архиве: «%1»</source>
+        <translation>недопустимое имя файла в архиве: «%1»</translation>
+    </message>
+    <message>
+        <source>поле «%1» до первого вопроса</source>
+        <translation>поле «%1» до первого вопроса</translation>
+    </message>
+    <message>
+        <source>поле «%1» повторяется</source>
+        <translation>поле «%1» повторяется</translation>
+    </message>
+    <message>
+        <source>слишком длинный текст</source>
+        <translation>слишком длинный текст</translation>
+    </message>
+    <message>
+        <source>список вопросов больше %1 байт</source>
+        <translation>список вопросов больше %1 байт</translation>
+    </message>
+    <message>
+        <source>строка %1: %2</source>
+        <translation>строка %1: %2</translation>
+    </message>
+    <message>
+        <source>строка %1: недопустимое значение «%2»</source>
+        <translation>строка %1: недопустимое значение «%2»</translation>
+    </message>
+    <message>
+        <source>строка %1: недопустимое имя картинки «%2»</source>
+        <translation>строка %1: недопустимое имя картинки «%2»</translation>
+    </message>
+    <message>
+        <source>строка %1: неизвестный вид содержимого «%2»</source>
+        <translation>строка %1: неизвестный вид содержимого «%2»</translation>
+    </message>
+    <message>
+        <source>строка %1: нет файла «%2», на который ссылается вопрос</source>
+        <translation>строка %1: нет файла «%2», на который ссылается вопрос</translation>
+    </message>
+    <message>
+        <source>строка %1: объявление DOCTYPE не допускается</source>
+        <translation>строка %1: объявление DOCTYPE не допускается</translation>
+    </message>
+    <message>
+        <source>строка %1: ошибка XML (%2)</source>
+        <translation>строка %1: ошибка XML (%2)</translation>
+    </message>
+    <message>
+        <source>строка %1: слишком много элементов «%2» (больше %3)</source>
+        <translation>строка %1: слишком много элементов «%2» (больше %3)</translation>
+    </message>
+    <message>
+        <source>строка %1: слишком много элементов или слишком длинный текст</source>
+        <translation>строка %1: слишком много элементов или слишком длинный текст</translation>
+    </message>
+    <message>
+        <source>строка %1: текст не в кодировке UTF-8</source>
+        <translation>строка %1: текст не в кодировке UTF-8</translation>
+    </message>
+    <message>
+        <source>строка %1: элементы вложены глубже %2 уровней</source>
+        <translation>строка %1: элементы вложены глубже %2 уровней</translation>
+    </message>
+    <message>
+        <source>текст до первого вопроса</source>
+        <translation>текст до первого вопроса</translation>
+    </message>
+    <message>
+        <source>у вопроса нет ответа</source>
+        <translation>у вопроса нет ответа</translation>
+    </message>
+    <message>
+        <source>файл «%1» больше %2 байт</source>
+        <translation>файл «%1» больше %2 байт</translation>
+    </message>
+    <message>
+        <source>файл «%1» в архиве зашифрован</source>
+        <translation>файл «%1» в архиве зашифрован</translation>
+    </message>
+    <message>
+        <source>файл «%1» в архиве повреждён</source>
+        <translation>файл «%1» в архиве повреждён</translation>
+    </message>
+    <message>
+        <source>файл «%1» сжат неизвестным способом</source>
+        <translation>файл «%1» сжат неизвестным способом</translation>
+    </message>
+    <message>
+        <source>файл не открывается (%1)</source>
+        <translation>файл не открывается (%1)</translation>
+    </message>
+    <message>
+        <source>файлы архива вместе больше %1 байт</source>
+        <translation>файлы архива вместе больше %1 байт</translation>
+    </message>
+    <message>
+        <source>это не архив пакета или архив повреждён (%1)</source>
+        <translation>это не архив пакета или архив повреждён (%1)</translation>
+    </message>
+    <message>
+        <source>это не пакет вопросов: корневой элемент «%1»</source>
+        <translation>это не пакет вопросов: корневой элемент «%1»</translation>
+    </message>
+</context>
+<context>
     <name>RegistrationPage</name>
     <message>
         <source>Обнулить счет</source>

@@ -9,7 +9,8 @@
 // with '\n', trimmed; an absent field is empty. `picture` is a file name as
 // the list wrote it, relative to the list's own folder, with '/' between
 // folders and never climbing out of it (the reader refuses "..", absolute
-// paths and drive letters); the reader does not open it.
+// paths, drive letters and backslashes); reading the list from a file checks
+// that it is a file there, and nothing decodes it until it is shown.
 
 #include <string>
 #include <vector>

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -15,6 +17,8 @@
 #include "engine/QuestionEngine.h"
 #include "game/GameBoxes.h"
 #include "game/KeyboardEmulation.h"
+#include "game/PackOpener.h"
+#include "game/PackPanel.h"
 #include "game/PressOrderView.h"
 #include "game/QtGameTexts.h"
 #include "log/ScoreLogError.h"
@@ -22,6 +26,7 @@
 #include "widgets/DisplayLabel.h"
 #include "widgets/FitText.h"
 #include "widgets/FontUtil.h"
+#include "widgets/OpenModal.h"
 
 using buzzui::duRect;
 
@@ -118,6 +123,31 @@ void GamePage::buildUndoAndPressOrder() {
   }
 }
 
+void GamePage::choosePack() {
+  auto* dialog = new QFileDialog(this, tr("Пакет вопросов"));
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters({tr("Пакеты вопросов (*.siq *.txt)"), tr("Все файлы (*)")});
+  openModal(dialog, this, [this, dialog](int result) {
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+    openPackFile(dialog->selectedFiles().front());
+  });
+}
+
+void GamePage::openPackFile(const QString& path) {
+  std::shared_ptr<buzz::pack::SiqFile> file;
+  const QString error = PackOpener::open(console_, path, file);
+  if (!error.isEmpty()) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, tr("Пакет вопросов"), error, QMessageBox::Ok, this);
+    openBox(box, this);
+    return;
+  }
+  packFile_ = std::move(file);
+  if (packPanel_ == nullptr) packPanel_ = new PackPanel(console_, this);
+  packPanel_->show();
+  packPanel_->raise();
+}
+
 void GamePage::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
   if (std::holds_alternative<buzz::fact::History>(fact)) {
     undo_->setEnabled(now.canUndo);
@@ -182,6 +212,8 @@ void GamePage::buildTemplate107() {
   x2_ = makeCheck(this, "x2", "x 2", duRect(81, 181, 31, 10));
   x2_->hide();
   picture_ = makeCheck(this, "picture", tr("картинка"), duRect(64, 199, 48, 10));
+  openPack_ = makeButton(this, "openPack", tr("Пакет вопросов…"), duRect(63, 212, 96, 14));
+  connect(openPack_, &QPushButton::clicked, this, &GamePage::choosePack);
   order << nameHeader_ << moneyHeader_ << scoreHeader_ << reset_ << valueBox_ << valueCaption_
         << buttonHeader_ << clockOnes_ << clockSingle_ << x2_ << picture_;
   stackInTemplateOrder(order);
@@ -293,6 +325,8 @@ bool GamePage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
 
   // Box, timers, displays, the teams and the first reset.
   runGuarded([this, &timers, &boxes] { console_.start(timers, boxes); });
+  // The pack the game had open goes on where it stood.
+  if (const auto path = console_.packToResume()) openPackFile(QString::fromStdString(*path));
   return true;
 }
 

@@ -16,8 +16,12 @@ class QLabel;
 class QPushButton;
 class DisplayLabel;
 class GameBoxes;
+class PackPanel;
 class PressOrderView;
 namespace buzz {
+namespace pack {
+class SiqFile;
+}
 struct AppContext;
 class Console;
 class PresentationHooks;
@@ -153,6 +157,14 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
   template <typename Command>
   void runGuarded(Command command);
 
+  // "Пакет вопросов…": a file chosen without a loop of its own, read and opened.
+  void choosePack();
+  // Reads path and gives it to the console; the pack's window shows it.
+  void openPackFile(const QString& path);
+
+  QPushButton* openPack_ = nullptr;
+  PackPanel* packPanel_ = nullptr;
+  std::shared_ptr<buzz::pack::SiqFile> packFile_;  // the open package's media
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   PressOrderView* pressOrder_ = nullptr;

@@ -14,7 +14,7 @@ class QWidget;
 namespace buzz {
 class Console;
 struct CommandResult;
-}
+}  // namespace buzz
 
 // The question pack on the quiz master's screen: the round's grid (theme
 // names whole, wrapped; a cell per price, played ones dark and not

@@ -18,6 +18,18 @@
         <source>Итоги</source>
         <translation>Results</translation>
     </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Question %1</translation>
+    </message>
+    <message>
+        <source>Ответ: %1</source>
+        <translation>Answer: %1</translation>
+    </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Round %1</translation>
+    </message>
 </context>
 <context>
     <name>BrainRingPage</name>

@@ -18,6 +18,18 @@
         <source>Итоги</source>
         <translation>Итоги</translation>
     </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
+    </message>
+    <message>
+        <source>Ответ: %1</source>
+        <translation>Ответ: %1</translation>
+    </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Раунд %1</translation>
+    </message>
 </context>
 <context>
     <name>BrainRingPage</name>

@@ -402,8 +402,13 @@ CommandResult Console::run(const cmd::GiveQuestion& c) {
   return {};
 }
 
-void Console::onFact(const GameFact& fact, const GameSnapshot& /*now*/) {
-  if (std::holds_alternative<fact::QuestionStarted>(fact) && pack_.questionBegan()) publishPack();
+void Console::onFact(const GameFact& fact, const GameSnapshot& now) {
+  if (std::holds_alternative<fact::QuestionStarted>(fact)) {
+    if (pack_.questionBegan()) publishPack();
+  } else if (std::holds_alternative<fact::PhaseChanged>(fact)) {
+    // Idle after a wrong answer that leaves others to answer is not the end.
+    if (now.phase == Phase::Idle && engine_->questionOver() && pack_.questionEnded()) publishPack();
+  }
 }
 
 bool Console::giveVerdict(Verdict verdict) {

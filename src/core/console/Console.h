@@ -306,7 +306,8 @@ class Console : private TeamViews, private GameView, private FactListener {
   // The chosen cell's price (or stake) to the engine, through the value box.
   void applyPackCost();
   void publishPack();
-  // FactListener: a question that starts spends its cell.
+  // FactListener: a question that starts spends its cell; its end puts the
+  // grid back on the hall's screens.
   void onFact(const GameFact& fact, const GameSnapshot& now) override;
   void applyValue(int position);
   void applyDouble(bool checked);

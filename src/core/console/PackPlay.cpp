@@ -108,6 +108,8 @@ Refusal PackPlay::openPack(const cmd::OpenPack& c, bool gridFormat) {
   remembered_.reset();
   fitState();
   clearQuestionExtras();
+  // No question runs after a restart: a cell that had begun is over.
+  over_ = state_.chosen && played(*state_.chosen);
   save();
   return Refusal::None;
 }
@@ -143,6 +145,7 @@ const pack::Round* PackPlay::round() const {
 }
 
 void PackPlay::clearQuestionExtras() {
+  over_ = false;
   stake_.reset();
   receiver_ = -1;
   answerToHall_ = false;
@@ -230,6 +233,12 @@ bool PackPlay::questionBegan() {
     return true;
   }
   return false;
+}
+
+bool PackPlay::questionEnded() {
+  if (!pack_ || !state_.chosen || !played(*state_.chosen) || over_) return false;
+  over_ = true;
+  return true;
 }
 
 const pack::Question* PackPlay::chosenQuestion() const {
@@ -324,6 +333,7 @@ PackQuestion PackPlay::gridQuestion(const CellRef& c) const {
   v.answerToHall = answerToHall_;
   v.receiver = receiver_;
   v.stake = stake_;
+  v.over = over_;
   return v;
 }
 

@@ -63,6 +63,9 @@ class PackPlay {
   // A question started: the chosen cell goes dark (and is written). True
   // when that changed anything.
   bool questionBegan();
+  // The engine's question ended: a played chosen cell is over. True when
+  // that changed anything.
+  bool questionEnded();
 
   // The chosen question of the grid, or null.
   const pack::Question* chosenQuestion() const;
@@ -99,6 +102,7 @@ class PackPlay {
   std::optional<std::int32_t> stake_;
   int receiver_ = -1;
   bool answerToHall_ = false;
+  bool over_ = false;
   bool saveFailing_ = false;
 };
 

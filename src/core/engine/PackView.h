@@ -68,6 +68,9 @@ struct PackQuestion {
   int receiver = -1;
   // The stake the quiz master entered for it, if any.
   std::optional<std::int32_t> stake;
+  // The question was played to its end (a grid's): the hall's screen shows
+  // the grid again, until the next cell is picked.
+  bool over = false;
 };
 
 struct PackView {

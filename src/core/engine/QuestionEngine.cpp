@@ -117,6 +117,9 @@ bool QuestionEngine::takePackCost(const PackCost& cost) {
 
 void QuestionEngine::OnReset() {
   if (boxWaits()) return;
+  // Over before the format's reset tells anyone so (the hall's phase).
+  // The press order stays for the hall to read until the next question.
+  pressesClosed_ = true;
   resetQuestion();
 
   barredRows_ = 0;
@@ -127,8 +130,6 @@ void QuestionEngine::OnReset() {
   // A stamp alone cannot say "never pressed" on a wrapping clock; the flags do.
   st_.lockoutStamps.fill(0u - kLockoutTicks);
   st_.lockoutFree.fill(true);
-  // The press order stays for the hall to read until the next question.
-  pressesClosed_ = true;
   publishPhase();
 
   // Presses made before the reset belong to the old question.

@@ -150,6 +150,9 @@ class QuestionEngine {
   };
   bool takePackCost(const PackCost& cost);
 
+  // The question has ended (a reset, a correct answer, a time-out): the next
+  // press or start begins another one.
+  bool questionOver() const { return pressesClosed_; }
   // A verdict or false-start box waits for its answer.
   bool boxWaits() const { return pending_.has_value(); }
   // The question ends without a correct answer (never in "Брейнцион").

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +13,8 @@
 #include <ostream>
 #include <utility>
 
+#include "PackImage.h"
+#include "SiqFile.h"
 #include "app/FormatNames.h"
 #include "console/Console.h"
 #include "engine/PressOrderText.h"
@@ -146,6 +150,19 @@ void GamePage::openPackFile(const QString& path) {
   if (packPanel_ == nullptr) packPanel_ = new PackPanel(console_, this);
   packPanel_->show();
   packPanel_->raise();
+}
+
+QImage GamePage::packPicture(const std::string& name) const {
+  if (packFile_ != nullptr) {
+    auto image = buzz::pack::loadPackImage(*packFile_, name);
+    return image ? image.value() : QImage();
+  }
+  const buzz::PackView& pack = console_.facts().snapshot().pack;
+  if (pack.kind != buzz::PackView::Kind::List) return {};
+  const QFileInfo list(QString::fromStdString(pack.path));
+  auto image =
+      buzz::pack::loadImageFile(list.dir().filePath(QString::fromStdString(name)), list.fileName());
+  return image ? image.value() : QImage();
 }
 
 void GamePage::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {

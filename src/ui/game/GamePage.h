@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -98,6 +99,14 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
   void focusRestartButton() override;
   void setRowEnabled(int row, bool enabled) override;
 
+  // Reads the question pack at path and gives it to the console; the pack's
+  // window shows it, a file that cannot be opened is told in a box.
+  void openPackFile(const QString& path);
+  // The open pack's picture `name` (a package's entry, or a file beside the
+  // list), for the hall's board; a null image when there is none or it
+  // cannot be read.
+  QImage packPicture(const std::string& name) const;
+
   // A score-log error a command let out, in the boxes' error box.
   void showLogError(const buzz::ScoreLogError& e);
 
@@ -159,8 +168,6 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
 
   // "Пакет вопросов…": a file chosen without a loop of its own, read and opened.
   void choosePack();
-  // Reads path and gives it to the console; the pack's window shows it.
-  void openPackFile(const QString& path);
 
   QPushButton* openPack_ = nullptr;
   PackPanel* packPanel_ = nullptr;

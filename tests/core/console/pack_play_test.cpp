@@ -158,6 +158,25 @@ TEST_F(OwnGamePack, ACellPricesTheQuestionAndGoesDarkOnceItStarts) {
   EXPECT_EQ(grid(hall)[0], "Реки: [100] 200 [300]");
 }
 
+TEST_F(OwnGamePack, TheHallSeesTheGridAgainOnceTheQuestionIsOver) {
+  ASSERT_TRUE(rig->console.command(openPack()).accepted());
+  ASSERT_TRUE(pick(0, 0).accepted());
+  const GameSnapshot& hall = rig->hall();
+  EXPECT_FALSE(hall.pack.question->over);
+  // A wrong answer while it is read leaves it to the others: not over.
+  answer(V::No);
+  EXPECT_EQ(rig->phase(), Phase::Idle);
+  EXPECT_FALSE(hall.pack.question->over);
+  answer(V::Yes, 2);
+  EXPECT_TRUE(hall.pack.question->over);
+  ASSERT_TRUE(pick(0, 1).accepted());
+  EXPECT_FALSE(hall.pack.question->over);
+  // Five seconds without a press end it too.
+  rig->engine.OnStart();
+  rig->run(5000);
+  EXPECT_TRUE(hall.pack.question->over);
+}
+
 TEST_F(OwnGamePack, TheCheckboxDoublesThePacksPrices) {
   ASSERT_TRUE(rig->console.command(openPack()).accepted());
   ASSERT_TRUE(pick(0, 1).accepted());

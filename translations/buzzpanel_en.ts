@@ -290,6 +290,14 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <comment>unit of a gap, +37.2 ms</comment>
         <translation>ms</translation>
     </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Round %1</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Question %1</translation>
+    </message>
 </context>
 <context>
     <name>LanClient</name>

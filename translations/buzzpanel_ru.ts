@@ -290,6 +290,14 @@
         <comment>unit of a gap, +37.2 ms</comment>
         <translation>мс</translation>
     </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Раунд %1</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
+    </message>
 </context>
 <context>
     <name>LanClient</name>

@@ -715,6 +715,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <source>Выберите вопрос в таблице.</source>
         <translation>Pick a question in the grid.</translation>
     </message>
+    <message>
+        <source>вопросов в списке: %1</source>
+        <translation>questions in the list: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolPage</name>

@@ -715,6 +715,10 @@
         <source>Выберите вопрос в таблице.</source>
         <translation>Выберите вопрос в таблице.</translation>
     </message>
+    <message>
+        <source>вопросов в списке: %1</source>
+        <translation>вопросов в списке: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolPage</name>

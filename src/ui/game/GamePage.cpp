@@ -229,8 +229,7 @@ void GamePage::buildTemplate107() {
   x2_ = makeCheck(this, "x2", "x 2", duRect(81, 181, 31, 10));
   x2_->hide();
   picture_ = makeCheck(this, "picture", tr("картинка"), duRect(64, 199, 48, 10));
-  openPack_ = makeButton(this, "openPack", tr("Пакет вопросов…"), duRect(63, 212, 96, 14));
-  connect(openPack_, &QPushButton::clicked, this, &GamePage::choosePack);
+
   order << nameHeader_ << moneyHeader_ << scoreHeader_ << reset_ << valueBox_ << valueCaption_
         << buttonHeader_ << clockOnes_ << clockSingle_ << x2_ << picture_;
   stackInTemplateOrder(order);
@@ -244,6 +243,9 @@ void GamePage::stackInTemplateOrder(const QList<QWidget*>& controls) {
 
 void GamePage::finishConstruction() {
   buildUndoAndPressOrder();
+  // Both templates leave the space right of "Сбросить" free.
+  openPack_ = makeButton(this, "openPack", tr("Пакет вопросов…"), duRect(63, 212, 96, 14));
+  connect(openPack_, &QPushButton::clicked, this, &GamePage::choosePack);
   // The page shows what the engine's display holds, from the start.
   console_.display().subscribe(*this);
   console_.display().syncTo(*this);

@@ -197,7 +197,9 @@ void PackPanel::redraw(const buzz::GameSnapshot& now) {
                                           : QString::fromStdString(p.roundName));
     if (p.finalRound) title += " " + tr("(финал)");
   } else if (list) {
-    title += " — " + tr("вопрос %1 из %2").arg(p.listPosition + 1).arg(p.listCount);
+    title += " — " + (p.listPosition < 0
+                          ? tr("вопросов в списке: %1").arg(p.listCount)
+                          : tr("вопрос %1 из %2").arg(p.listPosition + 1).arg(p.listCount));
   } else {
     title = tr("Пакет вопросов не открыт");
   }

@@ -13,6 +13,8 @@
 
 #include "pack/PackState.h"
 #include "record/RecordCodec.h"
+#include "record/Reports.h"
+#include "record/Results.h"
 #include "support/EngineRig.h"
 
 namespace buzz::testing {
@@ -388,6 +390,53 @@ TEST_F(OwnGamePack, TheRecordNamesEachQuestionOfThePack) {
   EXPECT_EQ(lines[1].theme, "Последняя тема");
   // The stake entered is what the question was played for.
   EXPECT_EQ(lines[1].price, std::optional<std::int32_t>(70));
+}
+
+TEST_F(OwnGamePack, ResultsAddUpPointsByThemeAndRound) {
+  ASSERT_TRUE(rig->console.command(openPack()).accepted());
+  ASSERT_TRUE(pick(0, 2).accepted());
+  answer(V::Yes);  // Ivan +300 in "Реки"
+  ASSERT_TRUE(pick(1, 0).accepted());
+  answer(V::No);      // Ivan -250 in "Горы" (the secret's own price)
+  answer(V::Yes, 2);  // Petr +250 there
+  // An undone verdict takes its points off its theme again.
+  ASSERT_TRUE(pick(0, 0).accepted());
+  answer(V::Yes, 2);
+  rig->console.undo();
+  ASSERT_TRUE(rig->console.command(cmd::ChangeRound{0, 1}).accepted());
+  ASSERT_TRUE(pick(0, 0).accepted());
+  ASSERT_TRUE(rig->console.command(cmd::EnterStake{40}).accepted());
+  answer(V::Yes, 2);  // Petr +40 in the final
+  std::vector<RecordLine> lines;
+  const std::string& text = rig->files.files.at("game-record.jsonl");
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (auto l = decodeRecordLine(std::string_view(text).substr(at, end - at))) lines.push_back(*l);
+    at = end + 1;
+  }
+  const Results r = computeResults(lines, "game-record.jsonl");
+  EXPECT_EQ(r.themes, (std::vector<std::string>{"Первый раунд: Реки", "Первый раунд: Горы",
+                                                "Финал: Последняя тема"}));
+  EXPECT_EQ(r.rounds, (std::vector<std::string>{"Первый раунд", "Финал"}));
+  const auto team = [&r](const std::string& name) {
+    for (const TeamResult& t : r.standings)
+      if (t.name == name) return t;
+    return TeamResult{};
+  };
+  EXPECT_EQ(team("Ivan").pointsByTheme, (std::vector<std::int32_t>{300, -250, 0}));
+  EXPECT_EQ(team("Petr").pointsByTheme, (std::vector<std::int32_t>{0, 250, 40}));
+  EXPECT_EQ(team("Petr").pointsByRound, (std::vector<std::int32_t>{250, 40}));
+  // The reports name them.
+  const std::string json = jsonReport(r);
+  EXPECT_NE(json.find("\"themes\":[\"Первый раунд: Реки\",\"Первый раунд: Горы\","),
+            std::string::npos);
+  EXPECT_NE(json.find("\"points_by_theme\":[0,250,40]"), std::string::npos);
+  EXPECT_NE(htmlReport(r, ReportLanguage::Russian).find("<h2>Очки по темам</h2>"),
+            std::string::npos);
+  // Two games summed add up by name.
+  const Results both = sumResults({r, r});
+  EXPECT_EQ(both.themes, r.themes);
+  EXPECT_EQ(both.standings.front().pointsByRound, (std::vector<std::int32_t>{500, 80}));
 }
 
 TEST(ListPackRecord, NamesTheListsQuestionByItsNumber) {

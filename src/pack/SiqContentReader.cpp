@@ -387,6 +387,7 @@ class Parser {
     q.typeName = utf8(type);
     if (type.isEmpty() || type == u"simple") {
       q.kind = Question::Kind::Simple;
+      q.typeName.clear();
     } else if (type == u"stake") {
       q.kind = Question::Kind::Stake;
     } else if (type == u"noRisk") {
@@ -407,6 +408,7 @@ class Parser {
     q.typeName = utf8(type);
     if (type.isEmpty() || type == u"simple") {
       q.kind = Question::Kind::Simple;
+      q.typeName.clear();
     } else if (type == u"auction") {
       q.kind = Question::Kind::Stake;
     } else if (type == u"sponsored") {

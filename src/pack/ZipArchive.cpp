@@ -170,8 +170,10 @@ qint64 ZipArchive::declaredSize(const QString& name) const {
 
 PackResult<QByteArray> ZipArchive::read(const QString& name, qint64 maxBytes) {
   QByteArray bytes;
-  const qint64 declared = declaredSize(name);
-  if (declared >= 0 && declared <= maxBytes) bytes.reserve(declared);
+  // The declared size may lie: room for it is made as the bytes come, past
+  // the first few megabytes.
+  const qint64 declared = std::min(declaredSize(name), maxBytes);
+  if (declared > 0) bytes.reserve(std::min<qint64>(declared, 8 << 20));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   auto copied = copy(name, buffer, maxBytes);

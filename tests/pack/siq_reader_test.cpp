@@ -97,6 +97,11 @@ const char* kContentV4 = R"(<?xml version="1.0" encoding="utf-8"?>
               <scenario><atom>Выбор цены</atom><atom type="image">http://example.org/a.png</atom></scenario>
               <right><answer>Ответ</answer></right>
             </question>
+            <question price="650">
+              <type name="simple" />
+              <scenario><atom>Простой по имени</atom></scenario>
+              <right><answer>Да</answer></right>
+            </question>
             <question price="700">
               <type name="mystery" />
               <scenario><atom>Свой тип</atom></scenario>
@@ -169,7 +174,7 @@ TEST(SiqReader, Version4PackageReadsEveryLevel) {
   EXPECT_EQ(r1.themes[0].name, "Поэты");
   EXPECT_EQ(r1.themes[0].comment, "О поэтах");
   ASSERT_EQ(r1.themes[0].questions.size(), 4u);
-  ASSERT_EQ(r1.themes[1].questions.size(), 3u);
+  ASSERT_EQ(r1.themes[1].questions.size(), 4u);
 
   const Question& simple = r1.themes[0].questions[0];
   EXPECT_EQ(simple.price, 100);
@@ -237,7 +242,12 @@ TEST(SiqReader, Version4PackageReadsEveryLevel) {
   EXPECT_EQ(range.content[1].url, "http://example.org/a.png");
   EXPECT_EQ(range.content[1].entry, "");
 
-  const Question& other = r1.themes[1].questions[2];
+  const Question& named = r1.themes[1].questions[2];
+  EXPECT_EQ(named.kind, Question::Kind::Simple);
+  EXPECT_EQ(named.typeName, "");
+  EXPECT_EQ(simple.typeName, "");
+
+  const Question& other = r1.themes[1].questions[3];
   EXPECT_EQ(other.kind, Question::Kind::Other);
   EXPECT_EQ(other.typeName, "mystery");
 

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru_RU">
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>Пульт ведущего командных игр</source>
+        <translation>The quiz master&apos;s console for team games</translation>
+    </message>
+</context>
+<context>
     <name>AudienceBoard</name>
     <message>
         <source>Экран для зала</source>
@@ -11,12 +18,115 @@
         <source>Итоги</source>
         <translation>Results</translation>
     </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Question %1</translation>
+    </message>
+    <message>
+        <source>Ответ: %1</source>
+        <translation>Answer: %1</translation>
+    </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Round %1</translation>
+    </message>
 </context>
 <context>
-    <name>AboutBox</name>
+    <name>BrainRingPage</name>
     <message>
-        <source>Пульт ведущего командных игр</source>
-        <translation>The quiz master&apos;s console for team games</translation>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Question value</translation>
+    </message>
+</context>
+<context>
+    <name>ClientSession</name>
+    <message>
+        <source> (табло)</source>
+        <translation> (board)</translation>
+    </message>
+    <message>
+        <source> (пульт ведущего)</source>
+        <translation> (quiz master&apos;s remote)</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleApp</name>
+    <message>
+        <source>Телефоны и табло по сети...</source>
+        <translation>Phones and boards on the network...</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAccessNotice</name>
+    <message>
+        <source>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
+
+Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</source>
+        <translation>A gamepad is plugged in, but its buttons cannot be read: the user may not read the device.
+
+What to do: install the buzzpanel package (its udev rule opens gamepads to whoever sits at the computer) and plug the gamepad in again. Or add the user to the group named in the details (usually input) with the command sudo usermod -aG input $USER and log in again.</translation>
+    </message>
+    <message>
+        <source>Геймпады</source>
+        <translation>Gamepads</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAssignColumn</name>
+    <message>
+        <source>Нажмите кнопку…</source>
+        <translation>Press a button…</translation>
+    </message>
+    <message>
+        <source>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</source>
+        <translation>Press this team&apos;s gamepad button; a click here cancels</translation>
+    </message>
+    <message>
+        <source>Геймпад…</source>
+        <translation>Gamepad…</translation>
+    </message>
+    <message>
+        <source>Назначить команде кнопку геймпада</source>
+        <translation>Give the team a gamepad button</translation>
+    </message>
+    <message>
+        <source>Сменить геймпад</source>
+        <translation>Change gamepad</translation>
+    </message>
+    <message>
+        <source>Кнопка %1: %2</source>
+        <translation>Button %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Ошибка файла протокола &quot;%1&quot;.
+</source>
+        <translation>Error in the score log file &quot;%1&quot;.
+</translation>
+    </message>
+    <message>
+        <source>Путь: %1
+</source>
+        <translation>Path: %1
+</translation>
+    </message>
+    <message>
+        <source>Причина: %1</source>
+        <translation>Reason: %1</translation>
     </message>
 </context>
 <context>
@@ -40,6 +150,164 @@
     <message>
         <source>Порт</source>
         <translation>Port</translation>
+    </message>
+</context>
+<context>
+    <name>GameFormat</name>
+    <message>
+        <source>Брейнцион</source>
+        <translation>Brainzion</translation>
+    </message>
+    <message>
+        <source>Брейн-Ринг</source>
+        <translation>Brain Ring</translation>
+    </message>
+    <message>
+        <source>Своя Игра</source>
+        <translation>Own Game</translation>
+    </message>
+    <message>
+        <source>Мультибрейн</source>
+        <translation>Multibrain</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>блиц</source>
+        <translation>Blitz</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>стоимость вопроса</source>
+        <translation>Question value</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>на кону</source>
+        <translation>At stake</translation>
+    </message>
+</context>
+<context>
+    <name>GamePage</name>
+    <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Вернуть</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Отменить последнее изменение счета (Ctrl+Z)</source>
+        <translation>Undo the last change of the scores (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>Вернуть отмененное изменение (Ctrl+Y)</source>
+        <translation>Redo the change undone (Ctrl+Y)</translation>
+    </message>
+    <message>
+        <source>Нажатия:</source>
+        <translation>Presses:</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Team name</translation>
+    </message>
+    <message>
+        <source>Тугрики</source>
+        <translation>Money</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Question value</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>картинка</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>Пакет вопросов</source>
+        <translation>Question pack</translation>
+    </message>
+    <message>
+        <source>Пакеты вопросов (*.siq *.txt)</source>
+        <translation>Question packs (*.siq *.txt)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Пакет вопросов…</source>
+        <translation>Question pack…</translation>
+    </message>
+</context>
+<context>
+    <name>HallFrame</name>
+    <message>
+        <source>одновременно — жребий</source>
+        <translation>simultaneous — drawn by lot</translation>
+    </message>
+    <message>
+        <source>Фальстарт: </source>
+        <translation>False start: </translation>
+    </message>
+    <message>
+        <source>Отвечает: </source>
+        <translation>Answering: </translation>
+    </message>
+    <message>
+        <source>Блиц: вопрос %1</source>
+        <translation>Blitz: question %1</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Time!</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <comment>unit of a gap, +37.2 ms</comment>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Round %1</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Question %1</translation>
     </message>
 </context>
 <context>
@@ -146,6 +414,25 @@
     <message>
         <source>Итоги на экране для зала</source>
         <translation>Results on the audience screen</translation>
+    </message>
+</context>
+<context>
+    <name>NameValidator</name>
+    <message>
+        <source>Перевод строки нельзя использовать в названии</source>
+        <translation>A line break cannot be used in a name</translation>
+    </message>
+    <message>
+        <source>Управляющий символ %1 нельзя использовать в названии</source>
+        <translation>The control character %1 cannot be used in a name</translation>
+    </message>
+    <message>
+        <source>Символ «%1» нельзя использовать в названии</source>
+        <translation>The character “%1” cannot be used in a name</translation>
+    </message>
+    <message>
+        <source>Символа «%1» (%2) нет в кодировке Windows-1251</source>
+        <translation>The character “%1” (%2) is not in the Windows-1251 code page</translation>
     </message>
 </context>
 <context>
@@ -316,139 +603,121 @@
     </message>
 </context>
 <context>
-    <name>RegistrationPage</name>
+    <name>PackOpener</name>
     <message>
-        <source>Обнулить счет</source>
-        <translation>Reset scores</translation>
+        <source>Пакет не открыт: %1</source>
+        <translation>The pack was not opened: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PackPanel</name>
+    <message>
+        <source>[картинка: %1]</source>
+        <translation>[picture: %1]</translation>
     </message>
     <message>
-        <source>Начальный капитал</source>
-        <translation>Starting capital</translation>
+        <source>Пакет вопросов</source>
+        <translation>Question pack</translation>
     </message>
     <message>
-        <source>Кнопка</source>
-        <translation>Button</translation>
+        <source>Предыдущий раунд</source>
+        <translation>Previous round</translation>
     </message>
     <message>
-        <source>Название команды</source>
-        <translation>Team name</translation>
-    </message>
-    <message>
-        <source>представление команд</source>
-        <translation>Introducing the teams</translation>
-    </message>
-    <message>
-        <source>Начать</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>Имя участника</source>
-        <translation>Player name</translation>
-    </message>
-    <message>
-        <source>представление участников</source>
-        <translation>Introducing the players</translation>
+        <source>Следующий раунд</source>
+        <translation>Next round</translation>
     </message>
     <message>
         <source>Вопрос</source>
         <translation>Question</translation>
     </message>
     <message>
-        <source>Вы уверены, что хотите сбросить текущий счет?</source>
-        <translation>Are you sure you want to reset the current scores?</translation>
+        <source>Следующий вопрос списка</source>
+        <translation>The list’s next question</translation>
     </message>
     <message>
-        <source>Да</source>
-        <translation>Yes</translation>
+        <source>Показать вопрос</source>
+        <translation>Show question</translation>
     </message>
     <message>
-        <source>Нет</source>
-        <translation>No</translation>
+        <source>Показать текст вопроса в зале</source>
+        <translation>Show the question’s text in the hall</translation>
     </message>
     <message>
-        <source>Закончить</source>
-        <translation>Finish</translation>
-    </message>
-</context>
-<context>
-    <name>ConsoleApp</name>
-    <message>
-        <source>Телефоны и табло по сети...</source>
-        <translation>Phones and boards on the network...</translation>
-    </message>
-</context>
-<context>
-    <name>GamePage</name>
-    <message>
-        <source>Отменить</source>
-        <translation>Undo</translation>
+        <source>Ответ на экран</source>
+        <translation>Answer on screen</translation>
     </message>
     <message>
-        <source>Вернуть</source>
-        <translation>Redo</translation>
+        <source>Ставка</source>
+        <translation>Stake</translation>
     </message>
     <message>
-        <source>Отменить последнее изменение счета (Ctrl+Z)</source>
-        <translation>Undo the last change of the scores (Ctrl+Z)</translation>
+        <source>Отдать вопрос</source>
+        <translation>Give the question</translation>
     </message>
     <message>
-        <source>Вернуть отмененное изменение (Ctrl+Y)</source>
-        <translation>Redo the change undone (Ctrl+Y)</translation>
+        <source>Не выполнено: %1</source>
+        <translation>Not done: %1</translation>
     </message>
     <message>
-        <source>Нажатия:</source>
-        <translation>Presses:</translation>
+        <source>Раунд %1</source>
+        <translation>Round %1</translation>
     </message>
     <message>
-        <source>Название команды</source>
-        <translation>Team name</translation>
+        <source>(финал)</source>
+        <translation>(final)</translation>
     </message>
     <message>
-        <source>Тугрики</source>
-        <translation>Money</translation>
+        <source>вопросов в списке: %1</source>
+        <translation>questions in the list: %1</translation>
     </message>
     <message>
-        <source>Очки</source>
-        <translation>Score</translation>
+        <source>вопрос %1 из %2</source>
+        <translation>question %1 of %2</translation>
     </message>
     <message>
-        <source>Стоимость вопроса</source>
-        <translation>Question value</translation>
+        <source>Пакет вопросов не открыт</source>
+        <translation>No question pack is open</translation>
     </message>
     <message>
-        <source>Кнопка</source>
-        <translation>Button</translation>
+        <source>Вопрос %1</source>
+        <translation>Question %1</translation>
     </message>
     <message>
-        <source>картинка</source>
-        <translation>Picture</translation>
+        <source>(зал ещё не видит вопрос)</source>
+        <translation>(the hall does not see the question yet)</translation>
     </message>
     <message>
-        <source>Сбросить</source>
-        <translation>Reset</translation>
+        <source>Прочесть: %1</source>
+        <translation>Read out: %1</translation>
     </message>
     <message>
-        <source>Имя участника</source>
-        <translation>Player name</translation>
-    </message>
-</context>
-<context>
-    <name>BrainRingPage</name>
-    <message>
-        <source>Вопрос</source>
-        <translation>Question</translation>
+        <source>Ответ:</source>
+        <translation>Answer:</translation>
     </message>
     <message>
-        <source>Время!</source>
-        <translation>Time!</translation>
+        <source>Не принимается:</source>
+        <translation>Not accepted:</translation>
     </message>
     <message>
-        <source>Сбросить</source>
-        <translation>Reset</translation>
+        <source>Комментарий:</source>
+        <translation>Comment:</translation>
     </message>
     <message>
-        <source>Стоимость вопроса</source>
-        <translation>Question value</translation>
+        <source>Ведущему:</source>
+        <translation>For the quiz master:</translation>
+    </message>
+    <message>
+        <source>Источники:</source>
+        <translation>Sources:</translation>
+    </message>
+    <message>
+        <source>Авторы:</source>
+        <translation>Authors:</translation>
+    </message>
+    <message>
+        <source>Выберите вопрос в таблице.</source>
+        <translation>Pick a question in the grid.</translation>
     </message>
 </context>
 <context>
@@ -482,176 +751,6 @@
 Исправьте текст и сохраните снова.</source>
         <translation>The score log was not saved: line %1 has the character &quot;%2&quot; (U+%3), which the Windows-1251 code page does not have.
 Correct the text and save again.</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceAccessNotice</name>
-    <message>
-        <source>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
-
-Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</source>
-        <translation>A gamepad is plugged in, but its buttons cannot be read: the user may not read the device.
-
-What to do: install the buzzpanel package (its udev rule opens gamepads to whoever sits at the computer) and plug the gamepad in again. Or add the user to the group named in the details (usually input) with the command sudo usermod -aG input $USER and log in again.</translation>
-    </message>
-    <message>
-        <source>Геймпады</source>
-        <translation>Gamepads</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceAssignColumn</name>
-    <message>
-        <source>Нажмите кнопку…</source>
-        <translation>Press a button…</translation>
-    </message>
-    <message>
-        <source>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</source>
-        <translation>Press this team&apos;s gamepad button; a click here cancels</translation>
-    </message>
-    <message>
-        <source>Геймпад…</source>
-        <translation>Gamepad…</translation>
-    </message>
-    <message>
-        <source>Назначить команде кнопку геймпада</source>
-        <translation>Give the team a gamepad button</translation>
-    </message>
-    <message>
-        <source>Сменить геймпад</source>
-        <translation>Change gamepad</translation>
-    </message>
-    <message>
-        <source>Кнопка %1: %2</source>
-        <translation>Button %1: %2</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorBox</name>
-    <message>
-        <source>Ошибка файла протокола &quot;%1&quot;.
-</source>
-        <translation>Error in the score log file &quot;%1&quot;.
-</translation>
-    </message>
-    <message>
-        <source>Путь: %1
-</source>
-        <translation>Path: %1
-</translation>
-    </message>
-    <message>
-        <source>Причина: %1</source>
-        <translation>Reason: %1</translation>
-    </message>
-</context>
-<context>
-    <name>GameFormat</name>
-    <message>
-        <source>Брейнцион</source>
-        <translation>Brainzion</translation>
-    </message>
-    <message>
-        <source>Брейн-Ринг</source>
-        <translation>Brain Ring</translation>
-    </message>
-    <message>
-        <source>Своя Игра</source>
-        <translation>Own Game</translation>
-    </message>
-    <message>
-        <source>Мультибрейн</source>
-        <translation>Multibrain</translation>
-    </message>
-    <message>
-        <source>Старт</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>скорость</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>блиц</source>
-        <translation>Blitz</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Time!</translation>
-    </message>
-    <message>
-        <source>стоимость вопроса</source>
-        <translation>Question value</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Question</translation>
-    </message>
-    <message>
-        <source>на кону</source>
-        <translation>At stake</translation>
-    </message>
-</context>
-<context>
-    <name>HallFrame</name>
-    <message>
-        <source>одновременно — жребий</source>
-        <translation>simultaneous — drawn by lot</translation>
-    </message>
-    <message>
-        <source>Фальстарт: </source>
-        <translation>False start: </translation>
-    </message>
-    <message>
-        <source>Отвечает: </source>
-        <translation>Answering: </translation>
-    </message>
-    <message>
-        <source>Блиц: вопрос %1</source>
-        <translation>Blitz: question %1</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Question</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Time!</translation>
-    </message>
-    <message>
-        <source>мс</source>
-        <comment>unit of a gap, +37.2 ms</comment>
-        <translation>ms</translation>
-    </message>
-</context>
-<context>
-    <name>ClientSession</name>
-    <message>
-        <source> (табло)</source>
-        <translation> (board)</translation>
-    </message>
-    <message>
-        <source> (пульт ведущего)</source>
-        <translation> (quiz master&apos;s remote)</translation>
-    </message>
-</context>
-<context>
-    <name>NameValidator</name>
-    <message>
-        <source>Перевод строки нельзя использовать в названии</source>
-        <translation>A line break cannot be used in a name</translation>
-    </message>
-    <message>
-        <source>Управляющий символ %1 нельзя использовать в названии</source>
-        <translation>The control character %1 cannot be used in a name</translation>
-    </message>
-    <message>
-        <source>Символ «%1» нельзя использовать в названии</source>
-        <translation>The character “%1” cannot be used in a name</translation>
-    </message>
-    <message>
-        <source>Символа «%1» (%2) нет в кодировке Windows-1251</source>
-        <translation>The character “%1” (%2) is not in the Windows-1251 code page</translation>
     </message>
 </context>
 <context>
@@ -737,6 +836,120 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RegistrationPage</name>
+    <message>
+        <source>Обнулить счет</source>
+        <translation>Reset scores</translation>
+    </message>
+    <message>
+        <source>Начальный капитал</source>
+        <translation>Starting capital</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Team name</translation>
+    </message>
+    <message>
+        <source>представление команд</source>
+        <translation>Introducing the teams</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>представление участников</source>
+        <translation>Introducing the players</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите сбросить текущий счет?</source>
+        <translation>Are you sure you want to reset the current scores?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Закончить</source>
+        <translation>Finish</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteDesk</name>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Too late: the answer was already given</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>this game has no &quot;Time!&quot; button</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: the quiz master&apos;s answer taken</translation>
+    </message>
+    <message>
+        <source>%1: фальстарт закрыт</source>
+        <translation>%1: false start closed</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт</source>
+        <translation>Too late: the false start was already closed</translation>
+    </message>
+    <message>
+        <source>с консоли</source>
+        <translation>at the console</translation>
+    </message>
+    <message>
+        <source>с этого пульта</source>
+        <translation>from this remote</translation>
+    </message>
+    <message>
+        <source>с другого пульта</source>
+        <translation>from another remote</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1)</source>
+        <translation>Too late: the answer was already given (%1)</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1, %2)</source>
+        <translation>Too late: the answer was already given (%1, %2)</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт (%1)</source>
+        <translation>Too late: the false start was already closed (%1)</translation>
+    </message>
+    <message>
+        <source>сначала дайте вердикт</source>
+        <translation>give the verdict first</translation>
+    </message>
+    <message>
+        <source>сначала закройте фальстарт</source>
+        <translation>close the false start first</translation>
+    </message>
+    <message>
+        <source>игра ещё не начата</source>
+        <translation>the game has not started yet</translation>
     </message>
 </context>
 <context>
@@ -1030,65 +1243,6 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
             <numerusform>(%n more message skipped) </numerusform>
             <numerusform>(%n more messages skipped) </numerusform>
         </translation>
-    </message>
-</context>
-<context>
-    <name>RemoteDesk</name>
-    <message>
-        <source>Поздно: ответ уже принят</source>
-        <translation>Too late: the answer was already given</translation>
-    </message>
-    <message>
-        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
-        <translation>this game has no &quot;Time!&quot; button</translation>
-    </message>
-    <message>
-        <source>%1: ответ ведущего принят</source>
-        <translation>%1: the quiz master&apos;s answer taken</translation>
-    </message>
-    <message>
-        <source>%1: фальстарт закрыт</source>
-        <translation>%1: false start closed</translation>
-    </message>
-    <message>
-        <source>Поздно: фальстарт уже закрыт</source>
-        <translation>Too late: the false start was already closed</translation>
-    </message>
-    <message>
-        <source>с консоли</source>
-        <translation>at the console</translation>
-    </message>
-    <message>
-        <source>с этого пульта</source>
-        <translation>from this remote</translation>
-    </message>
-    <message>
-        <source>с другого пульта</source>
-        <translation>from another remote</translation>
-    </message>
-    <message>
-        <source>Поздно: ответ уже принят (%1)</source>
-        <translation>Too late: the answer was already given (%1)</translation>
-    </message>
-    <message>
-        <source>Поздно: ответ уже принят (%1, %2)</source>
-        <translation>Too late: the answer was already given (%1, %2)</translation>
-    </message>
-    <message>
-        <source>Поздно: фальстарт уже закрыт (%1)</source>
-        <translation>Too late: the false start was already closed (%1)</translation>
-    </message>
-    <message>
-        <source>сначала дайте вердикт</source>
-        <translation>give the verdict first</translation>
-    </message>
-    <message>
-        <source>сначала закройте фальстарт</source>
-        <translation>close the false start first</translation>
-    </message>
-    <message>
-        <source>игра ещё не начата</source>
-        <translation>the game has not started yet</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru" sourcelanguage="ru_RU">
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>Пульт ведущего командных игр</source>
+        <translation>Пульт ведущего командных игр</translation>
+    </message>
+</context>
+<context>
     <name>AudienceBoard</name>
     <message>
         <source>Экран для зала</source>
@@ -11,12 +18,115 @@
         <source>Итоги</source>
         <translation>Итоги</translation>
     </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
+    </message>
+    <message>
+        <source>Ответ: %1</source>
+        <translation>Ответ: %1</translation>
+    </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Раунд %1</translation>
+    </message>
 </context>
 <context>
-    <name>AboutBox</name>
+    <name>BrainRingPage</name>
     <message>
-        <source>Пульт ведущего командных игр</source>
-        <translation>Пульт ведущего командных игр</translation>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Стоимость вопроса</translation>
+    </message>
+</context>
+<context>
+    <name>ClientSession</name>
+    <message>
+        <source> (табло)</source>
+        <translation> (табло)</translation>
+    </message>
+    <message>
+        <source> (пульт ведущего)</source>
+        <translation> (пульт ведущего)</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleApp</name>
+    <message>
+        <source>Телефоны и табло по сети...</source>
+        <translation>Телефоны и табло по сети...</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAccessNotice</name>
+    <message>
+        <source>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
+
+Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</source>
+        <translation>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
+
+Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</translation>
+    </message>
+    <message>
+        <source>Геймпады</source>
+        <translation>Геймпады</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAssignColumn</name>
+    <message>
+        <source>Нажмите кнопку…</source>
+        <translation>Нажмите кнопку…</translation>
+    </message>
+    <message>
+        <source>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</source>
+        <translation>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</translation>
+    </message>
+    <message>
+        <source>Геймпад…</source>
+        <translation>Геймпад…</translation>
+    </message>
+    <message>
+        <source>Назначить команде кнопку геймпада</source>
+        <translation>Назначить команде кнопку геймпада</translation>
+    </message>
+    <message>
+        <source>Сменить геймпад</source>
+        <translation>Сменить геймпад</translation>
+    </message>
+    <message>
+        <source>Кнопка %1: %2</source>
+        <translation>Кнопка %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Ошибка файла протокола &quot;%1&quot;.
+</source>
+        <translation>Ошибка файла протокола &quot;%1&quot;.
+</translation>
+    </message>
+    <message>
+        <source>Путь: %1
+</source>
+        <translation>Путь: %1
+</translation>
+    </message>
+    <message>
+        <source>Причина: %1</source>
+        <translation>Причина: %1</translation>
     </message>
 </context>
 <context>
@@ -40,6 +150,164 @@
     <message>
         <source>Порт</source>
         <translation>Порт</translation>
+    </message>
+</context>
+<context>
+    <name>GameFormat</name>
+    <message>
+        <source>Брейнцион</source>
+        <translation>Брейнцион</translation>
+    </message>
+    <message>
+        <source>Брейн-Ринг</source>
+        <translation>Брейн-Ринг</translation>
+    </message>
+    <message>
+        <source>Своя Игра</source>
+        <translation>Своя Игра</translation>
+    </message>
+    <message>
+        <source>Мультибрейн</source>
+        <translation>Мультибрейн</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>скорость</translation>
+    </message>
+    <message>
+        <source>блиц</source>
+        <translation>блиц</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>стоимость вопроса</source>
+        <translation>стоимость вопроса</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>на кону</source>
+        <translation>на кону</translation>
+    </message>
+</context>
+<context>
+    <name>GamePage</name>
+    <message>
+        <source>Отменить</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Вернуть</source>
+        <translation>Вернуть</translation>
+    </message>
+    <message>
+        <source>Отменить последнее изменение счета (Ctrl+Z)</source>
+        <translation>Отменить последнее изменение счета (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>Вернуть отмененное изменение (Ctrl+Y)</source>
+        <translation>Вернуть отмененное изменение (Ctrl+Y)</translation>
+    </message>
+    <message>
+        <source>Нажатия:</source>
+        <translation>Нажатия:</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Название команды</translation>
+    </message>
+    <message>
+        <source>Тугрики</source>
+        <translation>Тугрики</translation>
+    </message>
+    <message>
+        <source>Очки</source>
+        <translation>Очки</translation>
+    </message>
+    <message>
+        <source>Стоимость вопроса</source>
+        <translation>Стоимость вопроса</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Кнопка</translation>
+    </message>
+    <message>
+        <source>картинка</source>
+        <translation>картинка</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Имя участника</translation>
+    </message>
+    <message>
+        <source>Пакет вопросов</source>
+        <translation>Пакет вопросов</translation>
+    </message>
+    <message>
+        <source>Пакеты вопросов (*.siq *.txt)</source>
+        <translation>Пакеты вопросов (*.siq *.txt)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Пакет вопросов…</source>
+        <translation>Пакет вопросов…</translation>
+    </message>
+</context>
+<context>
+    <name>HallFrame</name>
+    <message>
+        <source>одновременно — жребий</source>
+        <translation>одновременно — жребий</translation>
+    </message>
+    <message>
+        <source>Фальстарт: </source>
+        <translation>Фальстарт: </translation>
+    </message>
+    <message>
+        <source>Отвечает: </source>
+        <translation>Отвечает: </translation>
+    </message>
+    <message>
+        <source>Блиц: вопрос %1</source>
+        <translation>Блиц: вопрос %1</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Время!</source>
+        <translation>Время!</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <comment>unit of a gap, +37.2 ms</comment>
+        <translation>мс</translation>
+    </message>
+    <message>
+        <source>Раунд %1</source>
+        <translation>Раунд %1</translation>
+    </message>
+    <message>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
     </message>
 </context>
 <context>
@@ -146,6 +414,25 @@
     <message>
         <source>Итоги на экране для зала</source>
         <translation>Итоги на экране для зала</translation>
+    </message>
+</context>
+<context>
+    <name>NameValidator</name>
+    <message>
+        <source>Перевод строки нельзя использовать в названии</source>
+        <translation>Перевод строки нельзя использовать в названии</translation>
+    </message>
+    <message>
+        <source>Управляющий символ %1 нельзя использовать в названии</source>
+        <translation>Управляющий символ %1 нельзя использовать в названии</translation>
+    </message>
+    <message>
+        <source>Символ «%1» нельзя использовать в названии</source>
+        <translation>Символ «%1» нельзя использовать в названии</translation>
+    </message>
+    <message>
+        <source>Символа «%1» (%2) нет в кодировке Windows-1251</source>
+        <translation>Символа «%1» (%2) нет в кодировке Windows-1251</translation>
     </message>
 </context>
 <context>
@@ -316,139 +603,121 @@
     </message>
 </context>
 <context>
-    <name>RegistrationPage</name>
+    <name>PackOpener</name>
     <message>
-        <source>Обнулить счет</source>
-        <translation>Обнулить счет</translation>
+        <source>Пакет не открыт: %1</source>
+        <translation>Пакет не открыт: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PackPanel</name>
+    <message>
+        <source>[картинка: %1]</source>
+        <translation>[картинка: %1]</translation>
     </message>
     <message>
-        <source>Начальный капитал</source>
-        <translation>Начальный капитал</translation>
+        <source>Пакет вопросов</source>
+        <translation>Пакет вопросов</translation>
     </message>
     <message>
-        <source>Кнопка</source>
-        <translation>Кнопка</translation>
+        <source>Предыдущий раунд</source>
+        <translation>Предыдущий раунд</translation>
     </message>
     <message>
-        <source>Название команды</source>
-        <translation>Название команды</translation>
-    </message>
-    <message>
-        <source>представление команд</source>
-        <translation>представление команд</translation>
-    </message>
-    <message>
-        <source>Начать</source>
-        <translation>Начать</translation>
-    </message>
-    <message>
-        <source>Имя участника</source>
-        <translation>Имя участника</translation>
-    </message>
-    <message>
-        <source>представление участников</source>
-        <translation>представление участников</translation>
+        <source>Следующий раунд</source>
+        <translation>Следующий раунд</translation>
     </message>
     <message>
         <source>Вопрос</source>
         <translation>Вопрос</translation>
     </message>
     <message>
-        <source>Вы уверены, что хотите сбросить текущий счет?</source>
-        <translation>Вы уверены, что хотите сбросить текущий счет?</translation>
+        <source>Следующий вопрос списка</source>
+        <translation>Следующий вопрос списка</translation>
     </message>
     <message>
-        <source>Да</source>
-        <translation>Да</translation>
+        <source>Показать вопрос</source>
+        <translation>Показать вопрос</translation>
     </message>
     <message>
-        <source>Нет</source>
-        <translation>Нет</translation>
+        <source>Показать текст вопроса в зале</source>
+        <translation>Показать текст вопроса в зале</translation>
     </message>
     <message>
-        <source>Закончить</source>
-        <translation>Закончить</translation>
-    </message>
-</context>
-<context>
-    <name>ConsoleApp</name>
-    <message>
-        <source>Телефоны и табло по сети...</source>
-        <translation>Телефоны и табло по сети...</translation>
-    </message>
-</context>
-<context>
-    <name>GamePage</name>
-    <message>
-        <source>Отменить</source>
-        <translation>Отменить</translation>
+        <source>Ответ на экран</source>
+        <translation>Ответ на экран</translation>
     </message>
     <message>
-        <source>Вернуть</source>
-        <translation>Вернуть</translation>
+        <source>Ставка</source>
+        <translation>Ставка</translation>
     </message>
     <message>
-        <source>Отменить последнее изменение счета (Ctrl+Z)</source>
-        <translation>Отменить последнее изменение счета (Ctrl+Z)</translation>
+        <source>Отдать вопрос</source>
+        <translation>Отдать вопрос</translation>
     </message>
     <message>
-        <source>Вернуть отмененное изменение (Ctrl+Y)</source>
-        <translation>Вернуть отмененное изменение (Ctrl+Y)</translation>
+        <source>Не выполнено: %1</source>
+        <translation>Не выполнено: %1</translation>
     </message>
     <message>
-        <source>Нажатия:</source>
-        <translation>Нажатия:</translation>
+        <source>Раунд %1</source>
+        <translation>Раунд %1</translation>
     </message>
     <message>
-        <source>Название команды</source>
-        <translation>Название команды</translation>
+        <source>(финал)</source>
+        <translation>(финал)</translation>
     </message>
     <message>
-        <source>Тугрики</source>
-        <translation>Тугрики</translation>
+        <source>вопросов в списке: %1</source>
+        <translation>вопросов в списке: %1</translation>
     </message>
     <message>
-        <source>Очки</source>
-        <translation>Очки</translation>
+        <source>вопрос %1 из %2</source>
+        <translation>вопрос %1 из %2</translation>
     </message>
     <message>
-        <source>Стоимость вопроса</source>
-        <translation>Стоимость вопроса</translation>
+        <source>Пакет вопросов не открыт</source>
+        <translation>Пакет вопросов не открыт</translation>
     </message>
     <message>
-        <source>Кнопка</source>
-        <translation>Кнопка</translation>
+        <source>Вопрос %1</source>
+        <translation>Вопрос %1</translation>
     </message>
     <message>
-        <source>картинка</source>
-        <translation>картинка</translation>
+        <source>(зал ещё не видит вопрос)</source>
+        <translation>(зал ещё не видит вопрос)</translation>
     </message>
     <message>
-        <source>Сбросить</source>
-        <translation>Сбросить</translation>
+        <source>Прочесть: %1</source>
+        <translation>Прочесть: %1</translation>
     </message>
     <message>
-        <source>Имя участника</source>
-        <translation>Имя участника</translation>
-    </message>
-</context>
-<context>
-    <name>BrainRingPage</name>
-    <message>
-        <source>Вопрос</source>
-        <translation>Вопрос</translation>
+        <source>Ответ:</source>
+        <translation>Ответ:</translation>
     </message>
     <message>
-        <source>Время!</source>
-        <translation>Время!</translation>
+        <source>Не принимается:</source>
+        <translation>Не принимается:</translation>
     </message>
     <message>
-        <source>Сбросить</source>
-        <translation>Сбросить</translation>
+        <source>Комментарий:</source>
+        <translation>Комментарий:</translation>
     </message>
     <message>
-        <source>Стоимость вопроса</source>
-        <translation>Стоимость вопроса</translation>
+        <source>Ведущему:</source>
+        <translation>Ведущему:</translation>
+    </message>
+    <message>
+        <source>Источники:</source>
+        <translation>Источники:</translation>
+    </message>
+    <message>
+        <source>Авторы:</source>
+        <translation>Авторы:</translation>
+    </message>
+    <message>
+        <source>Выберите вопрос в таблице.</source>
+        <translation>Выберите вопрос в таблице.</translation>
     </message>
 </context>
 <context>
@@ -482,176 +751,6 @@
 Исправьте текст и сохраните снова.</source>
         <translation>Протокол не сохранен: в строке %1 есть символ &quot;%2&quot; (U+%3), которого нет в кодировке Windows-1251.
 Исправьте текст и сохраните снова.</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceAccessNotice</name>
-    <message>
-        <source>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
-
-Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</source>
-        <translation>Геймпад подключён, но его кнопки недоступны: у пользователя нет прав на чтение устройства.
-
-Что сделать: установите пакет buzzpanel (его правило udev открывает геймпады тому, кто сидит за компьютером) и подключите геймпад заново. Или добавьте пользователя в группу, названную в подробностях (обычно input), командой sudo usermod -aG input $USER и войдите в систему снова.</translation>
-    </message>
-    <message>
-        <source>Геймпады</source>
-        <translation>Геймпады</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceAssignColumn</name>
-    <message>
-        <source>Нажмите кнопку…</source>
-        <translation>Нажмите кнопку…</translation>
-    </message>
-    <message>
-        <source>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</source>
-        <translation>Нажмите кнопку геймпада этой команды; щелчок здесь отменяет</translation>
-    </message>
-    <message>
-        <source>Геймпад…</source>
-        <translation>Геймпад…</translation>
-    </message>
-    <message>
-        <source>Назначить команде кнопку геймпада</source>
-        <translation>Назначить команде кнопку геймпада</translation>
-    </message>
-    <message>
-        <source>Сменить геймпад</source>
-        <translation>Сменить геймпад</translation>
-    </message>
-    <message>
-        <source>Кнопка %1: %2</source>
-        <translation>Кнопка %1: %2</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorBox</name>
-    <message>
-        <source>Ошибка файла протокола &quot;%1&quot;.
-</source>
-        <translation>Ошибка файла протокола &quot;%1&quot;.
-</translation>
-    </message>
-    <message>
-        <source>Путь: %1
-</source>
-        <translation>Путь: %1
-</translation>
-    </message>
-    <message>
-        <source>Причина: %1</source>
-        <translation>Причина: %1</translation>
-    </message>
-</context>
-<context>
-    <name>GameFormat</name>
-    <message>
-        <source>Брейнцион</source>
-        <translation>Брейнцион</translation>
-    </message>
-    <message>
-        <source>Брейн-Ринг</source>
-        <translation>Брейн-Ринг</translation>
-    </message>
-    <message>
-        <source>Своя Игра</source>
-        <translation>Своя Игра</translation>
-    </message>
-    <message>
-        <source>Мультибрейн</source>
-        <translation>Мультибрейн</translation>
-    </message>
-    <message>
-        <source>Старт</source>
-        <translation>Старт</translation>
-    </message>
-    <message>
-        <source>скорость</source>
-        <translation>скорость</translation>
-    </message>
-    <message>
-        <source>блиц</source>
-        <translation>блиц</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Время!</translation>
-    </message>
-    <message>
-        <source>стоимость вопроса</source>
-        <translation>стоимость вопроса</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Вопрос</translation>
-    </message>
-    <message>
-        <source>на кону</source>
-        <translation>на кону</translation>
-    </message>
-</context>
-<context>
-    <name>HallFrame</name>
-    <message>
-        <source>одновременно — жребий</source>
-        <translation>одновременно — жребий</translation>
-    </message>
-    <message>
-        <source>Фальстарт: </source>
-        <translation>Фальстарт: </translation>
-    </message>
-    <message>
-        <source>Отвечает: </source>
-        <translation>Отвечает: </translation>
-    </message>
-    <message>
-        <source>Блиц: вопрос %1</source>
-        <translation>Блиц: вопрос %1</translation>
-    </message>
-    <message>
-        <source>Вопрос</source>
-        <translation>Вопрос</translation>
-    </message>
-    <message>
-        <source>Время!</source>
-        <translation>Время!</translation>
-    </message>
-    <message>
-        <source>мс</source>
-        <comment>unit of a gap, +37.2 ms</comment>
-        <translation>мс</translation>
-    </message>
-</context>
-<context>
-    <name>ClientSession</name>
-    <message>
-        <source> (табло)</source>
-        <translation> (табло)</translation>
-    </message>
-    <message>
-        <source> (пульт ведущего)</source>
-        <translation> (пульт ведущего)</translation>
-    </message>
-</context>
-<context>
-    <name>NameValidator</name>
-    <message>
-        <source>Перевод строки нельзя использовать в названии</source>
-        <translation>Перевод строки нельзя использовать в названии</translation>
-    </message>
-    <message>
-        <source>Управляющий символ %1 нельзя использовать в названии</source>
-        <translation>Управляющий символ %1 нельзя использовать в названии</translation>
-    </message>
-    <message>
-        <source>Символ «%1» нельзя использовать в названии</source>
-        <translation>Символ «%1» нельзя использовать в названии</translation>
-    </message>
-    <message>
-        <source>Символа «%1» (%2) нет в кодировке Windows-1251</source>
-        <translation>Символа «%1» (%2) нет в кодировке Windows-1251</translation>
     </message>
 </context>
 <context>
@@ -737,6 +836,120 @@
     <message>
         <source>Отмена</source>
         <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>RegistrationPage</name>
+    <message>
+        <source>Обнулить счет</source>
+        <translation>Обнулить счет</translation>
+    </message>
+    <message>
+        <source>Начальный капитал</source>
+        <translation>Начальный капитал</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Кнопка</translation>
+    </message>
+    <message>
+        <source>Название команды</source>
+        <translation>Название команды</translation>
+    </message>
+    <message>
+        <source>представление команд</source>
+        <translation>представление команд</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Начать</translation>
+    </message>
+    <message>
+        <source>Имя участника</source>
+        <translation>Имя участника</translation>
+    </message>
+    <message>
+        <source>представление участников</source>
+        <translation>представление участников</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Вопрос</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите сбросить текущий счет?</source>
+        <translation>Вы уверены, что хотите сбросить текущий счет?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Закончить</source>
+        <translation>Закончить</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteDesk</name>
+    <message>
+        <source>Поздно: ответ уже принят</source>
+        <translation>Поздно: ответ уже принят</translation>
+    </message>
+    <message>
+        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
+        <translation>в этой игре нет кнопки &quot;Время!&quot;</translation>
+    </message>
+    <message>
+        <source>%1: ответ ведущего принят</source>
+        <translation>%1: ответ ведущего принят</translation>
+    </message>
+    <message>
+        <source>%1: фальстарт закрыт</source>
+        <translation>%1: фальстарт закрыт</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт</source>
+        <translation>Поздно: фальстарт уже закрыт</translation>
+    </message>
+    <message>
+        <source>с консоли</source>
+        <translation>с консоли</translation>
+    </message>
+    <message>
+        <source>с этого пульта</source>
+        <translation>с этого пульта</translation>
+    </message>
+    <message>
+        <source>с другого пульта</source>
+        <translation>с другого пульта</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1)</source>
+        <translation>Поздно: ответ уже принят (%1)</translation>
+    </message>
+    <message>
+        <source>Поздно: ответ уже принят (%1, %2)</source>
+        <translation>Поздно: ответ уже принят (%1, %2)</translation>
+    </message>
+    <message>
+        <source>Поздно: фальстарт уже закрыт (%1)</source>
+        <translation>Поздно: фальстарт уже закрыт (%1)</translation>
+    </message>
+    <message>
+        <source>сначала дайте вердикт</source>
+        <translation>сначала дайте вердикт</translation>
+    </message>
+    <message>
+        <source>сначала закройте фальстарт</source>
+        <translation>сначала закройте фальстарт</translation>
+    </message>
+    <message>
+        <source>игра ещё не начата</source>
+        <translation>игра ещё не начата</translation>
     </message>
 </context>
 <context>
@@ -1031,65 +1244,6 @@
             <numerusform>(ещё %n сообщения пропущены) </numerusform>
             <numerusform>(ещё %n сообщений пропущено) </numerusform>
         </translation>
-    </message>
-</context>
-<context>
-    <name>RemoteDesk</name>
-    <message>
-        <source>Поздно: ответ уже принят</source>
-        <translation>Поздно: ответ уже принят</translation>
-    </message>
-    <message>
-        <source>в этой игре нет кнопки &quot;Время!&quot;</source>
-        <translation>в этой игре нет кнопки &quot;Время!&quot;</translation>
-    </message>
-    <message>
-        <source>%1: ответ ведущего принят</source>
-        <translation>%1: ответ ведущего принят</translation>
-    </message>
-    <message>
-        <source>%1: фальстарт закрыт</source>
-        <translation>%1: фальстарт закрыт</translation>
-    </message>
-    <message>
-        <source>Поздно: фальстарт уже закрыт</source>
-        <translation>Поздно: фальстарт уже закрыт</translation>
-    </message>
-    <message>
-        <source>с консоли</source>
-        <translation>с консоли</translation>
-    </message>
-    <message>
-        <source>с этого пульта</source>
-        <translation>с этого пульта</translation>
-    </message>
-    <message>
-        <source>с другого пульта</source>
-        <translation>с другого пульта</translation>
-    </message>
-    <message>
-        <source>Поздно: ответ уже принят (%1)</source>
-        <translation>Поздно: ответ уже принят (%1)</translation>
-    </message>
-    <message>
-        <source>Поздно: ответ уже принят (%1, %2)</source>
-        <translation>Поздно: ответ уже принят (%1, %2)</translation>
-    </message>
-    <message>
-        <source>Поздно: фальстарт уже закрыт (%1)</source>
-        <translation>Поздно: фальстарт уже закрыт (%1)</translation>
-    </message>
-    <message>
-        <source>сначала дайте вердикт</source>
-        <translation>сначала дайте вердикт</translation>
-    </message>
-    <message>
-        <source>сначала закройте фальстарт</source>
-        <translation>сначала закройте фальстарт</translation>
-    </message>
-    <message>
-        <source>игра ещё не начата</source>
-        <translation>игра ещё не начата</translation>
     </message>
 </context>
 </TS>

@@ -79,6 +79,75 @@ QJsonArray HallFrame::joinableTeams(const buzz::GameSnapshot& now, int maxNameCh
   return teams;
 }
 
+namespace {
+
+QJsonArray strings(const std::vector<std::string>& texts) {
+  QJsonArray out;
+  for (const std::string& t : texts) out.append(QString::fromStdString(t));
+  return out;
+}
+
+}  // namespace
+
+QJsonObject HallFrame::pack(const buzz::PackView& p, bool quizMaster) {
+  using Kind = buzz::PackView::Kind;
+  if (p.kind == Kind::None) return QJsonObject{{"kind", "none"}};
+  QJsonObject out{{"kind", p.kind == Kind::Grid ? "grid" : "list"},
+                  {"title", QString::fromStdString(p.title)}};
+  if (p.kind == Kind::Grid) {
+    out.insert("round", p.roundName.empty() ? tr("Раунд %1").arg(p.round + 1)
+                                            : QString::fromStdString(p.roundName));
+    out.insert("final", p.finalRound);
+    QJsonArray themes;
+    for (const buzz::PackTheme& t : p.themes) {
+      QJsonArray cells;
+      for (const buzz::PackCell& c : t.cells)
+        cells.append(QJsonObject{{"price", c.price}, {"played", c.played}});
+      themes.append(QJsonObject{{"name", QString::fromStdString(t.name)}, {"cells", cells}});
+    }
+    out.insert("themes", themes);
+    out.insert("showGrid", !p.question || p.question->over);
+  } else {
+    out.insert("position", p.listPosition);
+    out.insert("count", p.listCount);
+  }
+  if (!p.question) return out;
+  const buzz::PackQuestion& q = *p.question;
+  QJsonObject question{{"shown", q.shown}, {"mark", QString::fromStdString(q.mark)}};
+  question.insert("head", p.kind == Kind::Grid
+                              ? QString::fromStdString(q.themeName) + QStringLiteral(" — ") +
+                                    QString::number(q.stake ? *q.stake : q.price)
+                              : tr("Вопрос %1").arg(q.number));
+  if (q.shown || quizMaster) {
+    QStringList texts;
+    QJsonArray pictures;
+    for (const buzz::pack::ContentItem& item : q.content) {
+      if (item.kind == buzz::pack::ContentItem::Kind::Text && !item.text.empty())
+        texts << QString::fromStdString(item.text);
+      if (item.kind == buzz::pack::ContentItem::Kind::Image)
+        pictures.append(QString::fromStdString(item.entry.empty() ? item.url : item.entry));
+    }
+    if (!q.picture.empty()) pictures.append(QString::fromStdString(q.picture));
+    question.insert("text", texts.join('\n'));
+    question.insert("pictures", pictures);
+  }
+  if (q.answerToHall || quizMaster) {
+    question.insert("answers", strings(q.rightAnswers));
+    question.insert("comment", QString::fromStdString(q.comment));
+  }
+  question.insert("answerShown", q.answerToHall);
+  if (quizMaster) {
+    question.insert("wrong", strings(q.wrongAnswers));
+    question.insert("hostComment", QString::fromStdString(q.hostComment));
+    question.insert("sources", strings(q.sources));
+    question.insert("authors", strings(q.authors));
+    question.insert("spoken", strings(q.spoken));
+    question.insert("notes", strings(q.notes));
+  }
+  out.insert("question", question);
+  return out;
+}
+
 QJsonObject HallFrame::board(const buzz::GameSnapshot& now, qint64 n) {
   QJsonArray teams;
   for (int row = 0; row < now.teamCount && row < static_cast<int>(now.teams.size()); ++row) {
@@ -121,7 +190,8 @@ QJsonObject HallFrame::board(const buzz::GameSnapshot& now, qint64 n) {
                      {"doubled", now.doubled},
                      {"money", now.game().money},
                      {"teams", teams},
-                     {"presses", order}};
+                     {"presses", order},
+                     {"pack", pack(now.pack, false)}};
 }
 
 }  // namespace buzznet

@@ -30,6 +30,15 @@ class HallFrame {
   static QJsonArray joinableTeams(const buzz::GameSnapshot& now, int maxNameChars);
   // The board frame ("type":"hall") numbered n.
   static QJsonObject board(const buzz::GameSnapshot& now, qint64 n);
+  // The question pack ("pack" in the board frame and the remote's desk):
+  // the kind ("grid", "list", "none"), the round's grid and whether the grid
+  // is what the hall sees now ("showGrid": no question on play, or it is
+  // over), the question's head and mark, its text once the hall is shown it.
+  // The answer and the comment go to the hall only once the quiz master
+  // shows them; quizMaster adds them always, with the quiz master's own
+  // comment, the sources, the texts to read out and the notes. Pictures are
+  // named ("pictures"), never sent.
+  static QJsonObject pack(const buzz::PackView& pack, bool quizMaster);
   // "одновременно — жребий": beside presses a draw decided.
   static QString tieText();
 };

@@ -170,6 +170,8 @@ QJsonObject RemoteDesk::message() const {
            named && (snap.phase == buzz::Phase::Answering || snap.phase == buzz::Phase::FalseStart)
                ? QString::fromStdString(snap.teams[static_cast<std::size_t>(snap.phaseRow)].name)
                : QString());
+  // The question on play with its answer: the remote is the quiz master's.
+  m.insert("pack", HallFrame::pack(snap.pack, true));
   if (desk_ == nullptr) return m;
   // The descriptor's word in the console's language, as the game page shows
   // it: the formats' one table of words (engine/FormatWords.h).

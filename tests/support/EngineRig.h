@@ -75,7 +75,13 @@ struct Rig {
   Rig(GameType type, const std::string& port) : Rig(settingsFor(type, port)) {}
   // texts: the engine's words; null, the Russian defaults.
   explicit Rig(const ConsoleSettings& settings, const GameTexts* texts = nullptr)
-      : console(settings,
+      : Rig(settings, MemoryFileSystem{}, texts) {}
+  // A console started on the files a console before it left (a restart, or
+  // a kill: a copy of its files taken at that moment).
+  Rig(const ConsoleSettings& settings, const MemoryFileSystem& left,
+      const GameTexts* texts = nullptr)
+      : files(left),
+        console(settings,
                 ConsolePorts{clock, random, snd, beeper, nullptr, disk, out, texts, &wall}),
         ctx(buzz::ConsoleInternals::context(console)),
         engine(buzz::ConsoleInternals::engine(console)),

@@ -30,6 +30,26 @@ std::string_view refusalWords(Refusal refusal) {
       return "нечего отменять";
     case Refusal::NothingToRedo:
       return "нечего вернуть";
+    case Refusal::NoPack:
+      return "пакет вопросов не открыт";
+    case Refusal::WrongPack:
+      return "этот пакет не для этой игры";
+    case Refusal::QuestionRunning:
+      return "сначала закончите вопрос";
+    case Refusal::NoSuchRound:
+      return "нет такого раунда";
+    case Refusal::NoSuchCell:
+      return "нет такого вопроса";
+    case Refusal::CellPlayed:
+      return "этот вопрос уже сыгран";
+    case Refusal::EndOfList:
+      return "вопросы кончились";
+    case Refusal::NoQuestion:
+      return "вопрос не выбран";
+    case Refusal::NoStake:
+      return "такой ставки нет";
+    case Refusal::NoSuchTeam:
+      return "нет такой команды";
   }
   return "";
 }

@@ -20,6 +20,16 @@ enum class Refusal {
   Unchanged,       // the value box or its checkbox already stands so
   NothingToUndo,
   NothingToRedo,
+  NoPack,     // no question pack is open
+  WrongPack,  // a package where the format plays a list, or the other way round; or an empty one
+  QuestionRunning,  // a question is on play: the pack moves only between questions
+  NoSuchRound,
+  NoSuchCell,
+  CellPlayed,  // that question was played already
+  EndOfList,   // the list has no question after this one
+  NoQuestion,  // no question of the pack is on play
+  NoStake,     // a stake below zero, or a format without costs
+  NoSuchTeam,  // no named team with a button in that row
 };
 
 // What became of a command.

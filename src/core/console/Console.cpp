@@ -18,10 +18,10 @@ namespace buzz {
 
 namespace {
 
-std::string recordPathFor(const ConsoleSettings& settings) {
-  if (!settings.recordPath.empty()) return settings.recordPath;
+// The file called name in the score log's folder.
+std::string besideLog(const ConsoleSettings& settings, std::string_view name) {
   const PathParts log = PathParts::of(settings.logPath);
-  if (log.name == settings.logPath) return std::string(kGameRecordFileName);
+  if (log.name == settings.logPath) return std::string(name);
   // The root ("/", "C:\\") keeps its separator.
   const char last = log.folder.back();
 #ifdef _WIN32
@@ -29,7 +29,17 @@ std::string recordPathFor(const ConsoleSettings& settings) {
 #else
   const bool separated = last == '/';
 #endif
-  return log.folder + (separated ? "" : "/") + std::string(kGameRecordFileName);
+  return log.folder + (separated ? "" : "/") + std::string(name);
+}
+
+std::string recordPathFor(const ConsoleSettings& settings) {
+  if (!settings.recordPath.empty()) return settings.recordPath;
+  return besideLog(settings, kGameRecordFileName);
+}
+
+std::string packStatePathFor(const ConsoleSettings& settings) {
+  if (!settings.packStatePath.empty()) return settings.packStatePath;
+  return besideLog(settings, kPackStateFileName);
 }
 
 const GameFormat& formatOf(const ConsoleSettings& settings) {
@@ -51,6 +61,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
       facts_(formatOf(settings)),
       record_(recordPathFor(settings), ports.files, ports.clock, ports.out,
               std::string(facts_.snapshot().game().key), ports.wallClock),
+      pack_(ports.files, packStatePathFor(settings), ports.out),
       resume_(settings.valueBox) {
   ctx_.fixGame(facts_.snapshot().game(), settings.portName);
   if (ctx_.keyboardMode) {
@@ -75,6 +86,7 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
     // folder may be saving right now.
     removeStaleSaveFiles(files_, log_.path());
     removeStaleSaveFiles(files_, journal_.path());
+    removeStaleSaveFiles(files_, pack_.statePath());
   } catch (const ScoreLogError& e) {
     // Housekeeping only; the replay below reports a folder it cannot read.
     out_ << "Cannot clean up after interrupted saves: " << e.what() << "\n" << std::flush;
@@ -103,6 +115,8 @@ Console::Console(ConsoleSettings settings, const ConsolePorts& ports)
   });
   relay_.onScoresReset(
       [this] { record_.clear(facts_.snapshot().teams, facts_.snapshot().teamCount); });
+  pack_.load();
+  facts_.subscribe(*this);
 }
 
 std::optional<GameRecord::LogTail> Console::logTail() const {
@@ -133,6 +147,7 @@ std::optional<GameRecord::LogTail> Console::logTail() const {
 }
 
 Console::~Console() {
+  facts_.unsubscribe(*this);
   facts_.unsubscribe(record_);
   display_.unsubscribe(*this);
   ctx_.teams.setViews(nullptr);
@@ -169,6 +184,8 @@ void Console::start(TimerHost& timers, GameDialogs& dialogs) {
   engine_->OnReset();
   // After the reset, which selects the first item (and clears the "блиц" tick).
   if (resume_) resumeValueBox(*resume_);
+  // A pack opened before the start (--pack) prices its chosen cell now.
+  applyPackCost();
   reported_ = valueBox();
   reportMoves_ = true;
   display_.subscribe(*this);
@@ -278,6 +295,120 @@ CommandResult Console::run(const cmd::Redo&) {
   const GameRecord::HistoryScope scope(record_);
   storeFromHistory(rows);
   return {};
+}
+
+std::optional<std::string> Console::packToResume() const {
+  if (pack_.open() || !pack_.remembered()) return std::nullopt;
+  return pack_.remembered()->path;
+}
+
+Refusal Console::packRefusal() const {
+  if (!started_) return Refusal::None;
+  if (const auto& box = engine_->pendingBox())
+    return box->falseStart ? Refusal::FalseStartOpen : Refusal::VerdictPending;
+  if (facts_.snapshot().phase != Phase::Idle) return Refusal::QuestionRunning;
+  return Refusal::None;
+}
+
+void Console::publishPack() {
+  facts_.publishWhenDone(fact::Pack{pack_.view()});
+}
+
+void Console::applyPackCost() {
+  if (!started_ || pack_.chosenQuestion() == nullptr) return;
+  const PackPlay::Cost cost = pack_.chosenCost();
+  reportingOnce([&] {
+    (void)engine_->takePackCost(QuestionEngine::PackCost{cost.prices, cost.position, cost.noRisk});
+  });
+}
+
+CommandResult Console::run(const cmd::OpenPack& c) {
+  if (const Refusal why = packRefusal(); why != Refusal::None) return {why};
+  const Refusal why = pack_.openPack(c, format().pack == GameFormat::Pack::Grid);
+  if (why != Refusal::None) return {why};
+  applyPackCost();
+  publishPack();
+  return {};
+}
+
+CommandResult Console::run(const cmd::PickCell& c) {
+  if (const Refusal why = packRefusal(); why != Refusal::None) return {why};
+  const Refusal why = pack_.pick(c);
+  if (why != Refusal::None) return {why};
+  // A new cell is a new question: whoever was barred from the last may answer.
+  if (started_) engine_->OnReset();
+  applyPackCost();
+  publishPack();
+  return {};
+}
+
+CommandResult Console::run(const cmd::ChangeRound& c) {
+  if (const Refusal why = packRefusal(); why != Refusal::None) return {why};
+  const Refusal why = pack_.changeRound(c);
+  if (why == Refusal::None) publishPack();
+  return {why};
+}
+
+CommandResult Console::run(const cmd::NextQuestion& c) {
+  if (const Refusal why = packRefusal(); why != Refusal::None) return {why};
+  const Refusal why = pack_.next(c);
+  if (why == Refusal::None) publishPack();
+  return {why};
+}
+
+CommandResult Console::run(const cmd::RevealQuestion& c) {
+  // The text may go up while the question is read or its time runs.
+  const Refusal why = pack_.reveal(c);
+  if (why == Refusal::None) publishPack();
+  return {why};
+}
+
+CommandResult Console::run(const cmd::AnswerToHall& c) {
+  const Refusal why = pack_.answerToHall(c);
+  if (why == Refusal::None) publishPack();
+  return {why};
+}
+
+CommandResult Console::run(const cmd::EnterStake& c) {
+  if (!started_) return {Refusal::NotStarted};
+  if (const auto& box = engine_->pendingBox())
+    return {box->falseStart ? Refusal::FalseStartOpen : Refusal::VerdictPending};
+  if (const Refusal why = pack_.canStake(c.points); why != Refusal::None) return {why};
+  bool taken = false;
+  reportingOnce([&] {
+    taken = engine_->takePackCost(QuestionEngine::PackCost{
+        {c.points}, 0, pack_.chosenQuestion()->kind == pack::Question::Kind::NoRisk});
+  });
+  if (!taken) return {Refusal::NoStake};
+  pack_.setStake(c.points);
+  publishPack();
+  return {};
+}
+
+CommandResult Console::run(const cmd::GiveQuestion& c) {
+  if (!started_) return {Refusal::NotStarted};
+  if (const Refusal why = packRefusal(); why != Refusal::None) return {why};
+  if (const Refusal why = pack_.canGive(); why != Refusal::None) return {why};
+  const TeamTable& teams = ctx_.teams;
+  if (c.row < 0 || c.row >= teams.teamCount() || !teams.row(c.row).named() ||
+      teams.row(c.row).button == 0)
+    return {Refusal::NoSuchTeam};
+  // Only the receiver may answer until the question ends ("Сбросить" too).
+  for (int i = 0; i < TeamTable::kRows; ++i)
+    if (i != c.row) engine_->barFromQuestion(i);
+  engine_->enableTeamRows();
+  pack_.setReceiver(c.row);
+  publishPack();
+  return {};
+}
+
+void Console::onFact(const GameFact& fact, const GameSnapshot& now) {
+  if (std::holds_alternative<fact::QuestionStarted>(fact)) {
+    if (pack_.questionBegan()) publishPack();
+  } else if (std::holds_alternative<fact::PhaseChanged>(fact)) {
+    // Idle after a wrong answer that leaves others to answer is not the end.
+    if (now.phase == Phase::Idle && engine_->questionOver() && pack_.questionEnded()) publishPack();
+  }
 }
 
 bool Console::giveVerdict(Verdict verdict) {

@@ -12,6 +12,7 @@
 #include "console/CommandResult.h"
 #include "console/ConsoleCommand.h"
 #include "console/LogRelay.h"
+#include "console/PackPlay.h"
 #include "console/UndoHistory.h"
 #include "console/ValueBoxChoice.h"
 #include "engine/GameDisplay.h"
@@ -57,6 +58,9 @@ struct ConsoleSettings {
   // Where the question-value box stood when this format last ran; start()
   // puts it back. None: the first item, unticked.
   std::optional<ValueBoxChoice> valueBox;
+  // Where the game stands in its question pack; empty: kPackStateFileName in
+  // the log's folder.
+  std::string packStatePath;
 };
 
 // The platform services the console talks through. None is owned; all must
@@ -88,7 +92,7 @@ struct ConsolePorts {
 // read it for the front end to show; the console then starts with cleared rows.
 //
 // Everything runs on the UI thread.
-class Console : private TeamViews, private GameView {
+class Console : private TeamViews, private GameView, private FactListener {
  public:
   static constexpr std::uint32_t kBaudRate = 57600;
   struct TimerPlan {
@@ -161,6 +165,21 @@ class Console : private TeamViews, private GameView {
   // question and is shown in the error box. The game's commands only after
   // start(); undo and redo at any time.
   CommandResult command(const ConsoleCommand& command);
+
+  // The question pack. cmd::OpenPack gives the console a pack read from a
+  // file (the readers are the front end's); the pack's commands (a cell, a
+  // round, the list's next question, the text or the answer to the hall, a
+  // stake, the team a question is given to) move it between questions and
+  // are refused while one runs or a box waits; each is told as a fact::Pack
+  // and the snapshot's `pack`. "Своя Игра": a picked cell's price becomes
+  // the question's cost through the value box, and the cell goes dark once
+  // its question starts (a press or "Время!"). Where the game stands is
+  // written beside the log at once, so a restart that opens the same file
+  // (packToResume) goes on at the same grid with the same cells played.
+  //
+  // The file the game had open when it last ran, for the front end to read
+  // and open again; none when no state was remembered or a pack is open.
+  std::optional<std::string> packToResume() const;
 
   // Thin wrappers of command() for the game page's buttons: the start button
   // ("Старт", "Вопрос", and "Время!" in "Своя Игра"), the restart button
@@ -274,6 +293,22 @@ class Console : private TeamViews, private GameView {
   CommandResult run(const cmd::ToggleDouble& c);
   CommandResult run(const cmd::Undo& c);
   CommandResult run(const cmd::Redo& c);
+  CommandResult run(const cmd::OpenPack& c);
+  CommandResult run(const cmd::PickCell& c);
+  CommandResult run(const cmd::ChangeRound& c);
+  CommandResult run(const cmd::NextQuestion& c);
+  CommandResult run(const cmd::RevealQuestion& c);
+  CommandResult run(const cmd::AnswerToHall& c);
+  CommandResult run(const cmd::EnterStake& c);
+  CommandResult run(const cmd::GiveQuestion& c);
+  // Why the pack cannot move now: a box waits or a question runs.
+  Refusal packRefusal() const;
+  // The chosen cell's price (or stake) to the engine, through the value box.
+  void applyPackCost();
+  void publishPack();
+  // FactListener: a question that starts spends its cell; its end puts the
+  // grid back on the hall's screens.
+  void onFact(const GameFact& fact, const GameSnapshot& now) override;
   void applyValue(int position);
   void applyDouble(bool checked);
   void reportValueBox();
@@ -293,6 +328,7 @@ class Console : private TeamViews, private GameView {
   GameDisplay display_;
   GameFacts facts_;
   GameRecord record_;  // follows facts_ and the relay
+  PackPlay pack_;
   ButtonSources sources_;
   KeyboardSource* keyboard_ = nullptr;
   Link* box_ = nullptr;

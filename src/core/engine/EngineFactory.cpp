@@ -54,6 +54,7 @@ const GameFormat kOwnGame{
     .valueItems = {"10", "20", "30", "40", "50"},
     .checkbox = true,
     .participants = true,
+    .pack = GameFormat::Pack::Grid,
     .words = {.start = BUZZ_FORMAT_WORD("GameFormat", "Время!"),
               .valueCaption = BUZZ_FORMAT_WORD("GameFormat", "стоимость вопроса")},
     .makeEngine = make<OwnGameEngine>,

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/PackView.h"
 #include "engine/PressOrder.h"
 #include "engine/Verdict.h"
 #include "platform/Rgb.h"
@@ -127,12 +128,18 @@ struct History {
   bool canUndo = false;
   bool canRedo = false;
 };
+// The question pack opened, moved (a round, a cell, the list's next
+// question, the hall shown the text or the answer) or a cell went dark: the
+// whole view as it stands now.
+struct Pack {
+  PackView view;
+};
 
 }  // namespace fact
 
 using GameFact = std::variant<fact::QuestionStarted, fact::PhaseChanged, fact::Signal, fact::Clock,
                               fact::PressJudged, fact::PressesChanged, fact::VerdictRequested,
                               fact::VerdictGiven, fact::FalseStartOpened, fact::FalseStartDismissed,
-                              fact::Teams, fact::MayAnswer, fact::Stake, fact::History>;
+                              fact::Teams, fact::MayAnswer, fact::Stake, fact::History, fact::Pack>;
 
 }  // namespace buzz

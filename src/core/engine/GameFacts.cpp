@@ -48,6 +48,19 @@ void GameFacts::publish(const GameFact& fact) {
     sweep_ = false;
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
   }
+  if (publishing_ == 0 && !later_.empty()) {
+    std::vector<GameFact> next;
+    next.swap(later_);
+    for (const GameFact& f : next) publish(f);
+  }
+}
+
+void GameFacts::publishWhenDone(const GameFact& fact) {
+  if (publishing_ == 0) {
+    publish(fact);
+  } else {
+    later_.push_back(fact);
+  }
 }
 
 void GameFacts::apply(const GameFact& fact) {
@@ -89,6 +102,7 @@ void GameFacts::apply(const GameFact& fact) {
                    snap_.canUndo = f.canUndo;
                    snap_.canRedo = f.canRedo;
                  },
+                 [this](const fact::Pack& f) { snap_.pack = f.view; },
              },
              fact);
 }

@@ -27,6 +27,9 @@ class GameFacts final : public FactStream, public GameView {
 
   // Numbers the fact, applies it to the snapshot, then tells every listener.
   void publish(const GameFact& fact);
+  // As publish, but from inside a listener's onFact: once the fact being told
+  // has reached every listener, so each sees the facts in their numbers' order.
+  void publishWhenDone(const GameFact& fact);
   // The number the next fact published will get: a request's id.
   std::uint64_t nextSequence() const { return snap_.sequence + 1; }
   const GameSnapshot& snapshot() const override { return snap_; }
@@ -45,6 +48,7 @@ class GameFacts final : public FactStream, public GameView {
   std::vector<FactListener*> listeners_;
   int publishing_ = 0;
   bool sweep_ = false;
+  std::vector<GameFact> later_;  // publishWhenDone's, in order
   std::vector<std::string> items_;
   int selection_ = -1;
   bool doubled_ = false;

@@ -40,6 +40,10 @@ struct GameFormat {
   Layout layout = Layout::Rows;
   bool callsTime = false;  // the quiz master has a restart button ("Время!") of its own
   std::string_view pressSound = "click";  // stem of the cue a judged press plays
+  // The question pack it plays: a "Своя Игра" package's grid of themes and
+  // prices, or a plain list stepped through question by question.
+  enum class Pack { List, Grid };
+  Pack pack = Pack::List;
 
   // The game page's words; empty: the control keeps its template text.
   struct Words {

@@ -7,6 +7,7 @@
 #include "engine/GameFact.h"
 #include "engine/GameFormat.h"
 #include "engine/GameType.h"
+#include "engine/PackView.h"
 #include "engine/PressOrder.h"
 #include "platform/Rgb.h"
 
@@ -38,6 +39,8 @@ struct GameSnapshot {
   bool doubled = false;
   bool canUndo = false;
   bool canRedo = false;
+  // The question pack on play; Kind::None when none is open.
+  PackView pack;
 
   const GameFormat& game() const { return *format; }
 };

@@ -10,7 +10,6 @@
 namespace buzz {
 namespace {
 
-constexpr int kCostCount = 5;  // five questions per topic
 constexpr std::uint32_t kPauseMs = 3000;
 
 }  // namespace
@@ -63,21 +62,23 @@ void OwnGameEngine::judge(int i, std::int32_t /*price*/, int d, std::uint32_t e,
   // The cost as the box stood when the press came.
   const int p = display_.valueSelection();
   const int f = display_.doubleChecked() ? 2 : 1;
-  const Cost cost{p, (p + 1) * f * 10};
-  judging_ = Judging{i, d, s, e, cost};
+  const bool known = p >= 0 && p < static_cast<int>(prices_.size());
+  const Cost cost{p, known ? prices_[static_cast<std::size_t>(p)] * f : 0};
+  judging_ = Judging{i, d, s, e, cost, noRisk_};
   awaitVerdict(texts_.playerVerdictQuestion(nameOf(i), teams.row(i).button),
                texts_.questionCaption(reaction));
 }
 
 void OwnGameEngine::verdictGiven(Verdict verdict) {
   const Judging j = judging_;
-  afterVerdict(j.row, j.mayAnswer, j.state, j.elapsedMs, j.cost, verdict);
+  Cost cost = j.cost;
+  if (verdict == Verdict::No && j.noRisk) cost.value = 0;
+  afterVerdict(j.row, j.mayAnswer, j.state, j.elapsedMs, cost, verdict);
 }
 
 void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost,
                                  Verdict verdict) {
   TeamTable& teams = ctx_.teams;
-  const int p = cost.position;
   const int v = cost.value;
   switch (verdict) {
     case Verdict::Cancel:
@@ -86,9 +87,9 @@ void OwnGameEngine::afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, 
       break;
     case Verdict::Yes:
       teams.setTeamScore(i, teams.row(i).score + v, true);
-      display_.selectValue((p + 1) % kCostCount);
+      nextCost();
       OnReset();
-      if (display_.valueSelection() == 0) play("newtopic.wav");
+      if (!packCosts_ && display_.valueSelection() == 0) play("newtopic.wav");
       break;
     case Verdict::No:
       teams.setTeamScore(i, teams.row(i).score - v, true);
@@ -117,13 +118,19 @@ void OwnGameEngine::clockStep(std::uint32_t /*t*/, std::uint32_t s) {
 
 void OwnGameEngine::unanswered() {
   // The unanswered question is spent: the next cost, after "50" a new topic.
-  const int p = display_.valueSelection();
-  display_.selectValue((p + 1) % kCostCount);
+  nextCost();
   play("beep.wav");
   OnReset();
   state_ = OwnGameState::Pause;
   timers().setTimer(kPauseTimer, static_cast<int>(kPauseMs));
-  if (display_.valueSelection() == 0) play("newtopic.wav");
+  if (!packCosts_ && display_.valueSelection() == 0) play("newtopic.wav");
+}
+
+void OwnGameEngine::nextCost() {
+  noRisk_ = false;
+  if (packCosts_) return;
+  const int p = display_.valueSelection();
+  display_.selectValue((p + 1) % static_cast<int>(prices_.size()));
 }
 
 void OwnGameEngine::timerFired(int id) {
@@ -131,11 +138,26 @@ void OwnGameEngine::timerFired(int id) {
 }
 
 void OwnGameEngine::doubleToggled() {
+  const int p = display_.valueSelection();
+  fillCosts();
+  // A pack's cell keeps its price; the plain box starts from its first cost.
+  display_.selectValue(packCosts_ ? p : 0);
+}
+
+void OwnGameEngine::fillCosts() {
   const int f = display_.doubleChecked() ? 2 : 1;
   std::vector<std::string> costs;
-  for (int n = 1; n <= kCostCount; ++n) costs.push_back(std::to_string(n * f * 10));
+  for (const std::int32_t price : prices_) costs.push_back(std::to_string(price * f));
   display_.setValueItems(std::move(costs));
-  display_.selectValue(0);
+}
+
+bool OwnGameEngine::packCostTaken(const PackCost& cost) {
+  prices_ = cost.prices;
+  packCosts_ = true;
+  noRisk_ = cost.noRisk;
+  fillCosts();
+  display_.selectValue(cost.position);
+  return true;
 }
 
 bool OwnGameEngine::questionOpen() const {

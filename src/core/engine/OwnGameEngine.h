@@ -16,7 +16,8 @@ enum class OwnGameState : std::int32_t {
 
 // "Своя Игра": single players; a press while the question is read already
 // answers it, "Время!" opens a five-second window, and the cost of the
-// question (10 to 50, or 20 to 100 doubled) is won or lost. A question that
+// question (10 to 50, or 20 to 100 doubled; a pack's cell gives its own price)
+// is won or lost. A question that
 // ends unanswered moves on to the next cost and pauses three seconds.
 class OwnGameEngine : public QuestionEngine {
  public:
@@ -35,6 +36,7 @@ class OwnGameEngine : public QuestionEngine {
   void unanswered() override;
   void timerFired(int id) override;
   void doubleToggled() override;
+  bool packCostTaken(const PackCost& cost) override;
   bool questionOpen() const override;
   Phase phase() const override;
   void verdictGiven(Verdict verdict) override;
@@ -45,6 +47,11 @@ class OwnGameEngine : public QuestionEngine {
     int value;     // points won or lost
   };
   void afterVerdict(int i, int d, OwnGameState s, std::uint32_t e, Cost cost, Verdict verdict);
+  // The value box's items from the prices, doubled while ticked.
+  void fillCosts();
+  // The question is spent: the next cost, after the last a new topic; a
+  // pack's next cell sets its own.
+  void nextCost();
 
   // The answer being judged, kept until its verdict comes.
   struct Judging {
@@ -53,8 +60,13 @@ class OwnGameEngine : public QuestionEngine {
     OwnGameState state = OwnGameState::Idle;  // the phase it interrupted
     std::uint32_t elapsedMs = 0;
     Cost cost{0, 0};  // as the box stood when the press came
+    bool noRisk = false;
   };
 
+  // The costs the box offers before doubling: 10 to 50, or a pack theme's prices.
+  std::vector<std::int32_t> prices_{10, 20, 30, 40, 50};
+  bool packCosts_ = false;
+  bool noRisk_ = false;  // the question on play costs nothing when wrong
   OwnGameState state_ = OwnGameState::Idle;
   Judging judging_;
 };

@@ -110,8 +110,16 @@ void QuestionEngine::OnRestart() {
   publishPhase();
 }
 
+bool QuestionEngine::takePackCost(const PackCost& cost) {
+  if (cost.position < 0 || cost.position >= static_cast<int>(cost.prices.size())) return false;
+  return packCostTaken(cost);
+}
+
 void QuestionEngine::OnReset() {
   if (boxWaits()) return;
+  // Over before the format's reset tells anyone so (the hall's phase).
+  // The press order stays for the hall to read until the next question.
+  pressesClosed_ = true;
   resetQuestion();
 
   barredRows_ = 0;
@@ -122,8 +130,6 @@ void QuestionEngine::OnReset() {
   // A stamp alone cannot say "never pressed" on a wrapping clock; the flags do.
   st_.lockoutStamps.fill(0u - kLockoutTicks);
   st_.lockoutFree.fill(true);
-  // The press order stays for the hall to read until the next question.
-  pressesClosed_ = true;
   publishPhase();
 
   // Presses made before the reset belong to the old question.

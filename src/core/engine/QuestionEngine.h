@@ -136,6 +136,23 @@ class QuestionEngine {
   bool giveVerdict(std::uint64_t id, Verdict verdict);
   // The OK of false-start box id. False, and nothing changes, unless it is open.
   bool dismissFalseStart(std::uint64_t id);
+  // The price a question pack gives the next question ("Своя Игра"): the
+  // value box's items become the theme's prices (doubled while the checkbox
+  // is ticked) with `position` selected, and a correct or wrong answer wins
+  // or loses that many points; noRisk: a wrong answer costs nothing. The
+  // value box no longer moves on by itself after a question: the pack's next
+  // cell says the price. False, and nothing changes, for a format whose
+  // questions have no price; prices empty or position outside them: false.
+  struct PackCost {
+    std::vector<std::int32_t> prices;
+    int position = 0;
+    bool noRisk = false;
+  };
+  bool takePackCost(const PackCost& cost);
+
+  // The question has ended (a reset, a correct answer, a time-out): the next
+  // press or start begins another one.
+  bool questionOver() const { return pressesClosed_; }
   // A verdict or false-start box waits for its answer.
   bool boxWaits() const { return pending_.has_value(); }
   // The question ends without a correct answer (never in "Брейнцион").
@@ -200,6 +217,8 @@ class QuestionEngine {
   virtual void timerFired(int /*id*/) {}
   virtual void valueChanged() {}
   virtual void doubleToggled() {}
+  // takePackCost of the format; the cost is already checked.
+  virtual bool packCostTaken(const PackCost& /*cost*/) { return false; }
   // A press now belongs to a question (the press order records it).
   virtual bool questionOpen() const = 0;
   // Where the question stands for the hall (row: the team in the box).

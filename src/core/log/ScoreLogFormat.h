@@ -11,6 +11,8 @@ namespace buzz {
 inline constexpr std::string_view kScoreLogFileName = "scores.log";
 // The game record, in the score log's folder (doc/game-record.md).
 inline constexpr std::string_view kGameRecordFileName = "game-record.jsonl";
+// Where the game stands in its question pack (pack/PackState.h), beside the log.
+inline constexpr std::string_view kPackStateFileName = "game-pack.state";
 inline constexpr char kFieldSeparator = '|';
 inline constexpr std::string_view kLineEnd = "\r\n";
 

@@ -162,7 +162,7 @@ void GameRecord::onFact(const GameFact& fact, const GameSnapshot& now) {
           pressesWritten_ = 0;
           signalAt_.reset();
           fromSignal_ = false;
-          write(rec::Question{question_, now.stake, now.doubled, clock_.nowTicks()});
+          write(questionLine(now));
         } else if constexpr (std::is_same_v<T, fact::PhaseChanged>) {
           if (f.phase == Phase::TimeCalled && phase_ != Phase::TimeCalled) {
             const std::uint32_t t = clock_.nowTicks();
@@ -188,6 +188,24 @@ void GameRecord::onFact(const GameFact& fact, const GameSnapshot& now) {
         }
       },
       fact);
+}
+
+rec::Question GameRecord::questionLine(const GameSnapshot& now) const {
+  rec::Question line{question_, now.stake, now.doubled, clock_.nowTicks()};
+  const PackView& pack = now.pack;
+  if (pack.kind == PackView::Kind::None || !pack.question) return line;
+  line.pack = pack.title;
+  if (line.pack.empty()) line.pack = PathParts::of(pack.path).name;
+  const PackQuestion& q = *pack.question;
+  if (pack.kind == PackView::Kind::Grid) {
+    line.roundNo = q.round + 1;
+    line.round = pack.roundName;
+    line.theme = q.themeName;
+    line.price = q.stake ? *q.stake : q.price;
+  } else {
+    line.number = q.number;
+  }
+  return line;
 }
 
 void GameRecord::writePresses(const PressOrder& presses, const fact::PressJudged* judged) {

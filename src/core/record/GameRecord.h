@@ -97,6 +97,8 @@ class GameRecord : public FactListener {
   void catchUp(const std::vector<RecordLine>& lines, const TeamLines& rows, int teamCount,
                const LogTail& log);
   // The presses not written yet; judged: the fact that judged one of them.
+  // The question line, naming the pack's question on play.
+  rec::Question questionLine(const GameSnapshot& now) const;
   void writePresses(const PressOrder& presses, const fact::PressJudged* judged);
   void followTeams(const fact::Teams& teams);
   void fail(const std::string& what);

@@ -186,12 +186,20 @@ std::string encodeRecordLine(const RecordLine& line) {
               .num("money", l.money)
               .done();
         } else if constexpr (std::is_same_v<T, rec::Question>) {
-          return Line("question")
-              .num("q", static_cast<std::int64_t>(l.q))
+          Line out("question");
+          out.num("q", static_cast<std::int64_t>(l.q))
               .str("stake", l.stake)
               .flag("doubled", l.doubled)
-              .num("t", l.t)
-              .done();
+              .num("t", l.t);
+          // Fields older readers pass over: no new version.
+          if (!l.pack.empty()) {
+            out.str("pack", l.pack);
+            if (l.roundNo > 0) out.num("round_no", l.roundNo).str("round", l.round);
+            if (!l.theme.empty()) out.str("theme", l.theme);
+            if (l.price) out.num("price", *l.price);
+            if (l.number > 0) out.num("number", l.number);
+          }
+          return out.done();
         } else if constexpr (std::is_same_v<T, rec::TimeCalled>) {
           return Line("time").num("q", static_cast<std::int64_t>(l.q)).num("t", l.t).done();
         } else if constexpr (std::is_same_v<T, rec::Signal>) {
@@ -279,7 +287,14 @@ Result<RecordLine, RecordLineError> decodeRecordLine(std::string_view text) {
     l.money = f.i32("money");
     out = std::move(l);
   } else if (*ev == "question") {
-    out = rec::Question{f.q(), f.str("stake"), f.flag("doubled"), f.ticks("t")};
+    rec::Question l{f.q(), f.str("stake"), f.flag("doubled"), f.ticks("t")};
+    l.pack = json->str("pack").value_or("");
+    if (json->num("round_no")) l.roundNo = static_cast<int>(f.num("round_no", 1, INT32_MAX));
+    l.round = json->str("round").value_or("");
+    l.theme = json->str("theme").value_or("");
+    if (json->num("price")) l.price = f.i32("price");
+    if (json->num("number")) l.number = static_cast<int>(f.num("number", 1, INT32_MAX));
+    out = std::move(l);
   } else if (*ev == "time") {
     out = rec::TimeCalled{f.q(), f.ticks("t")};
   } else if (*ev == "signal") {

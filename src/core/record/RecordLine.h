@@ -42,12 +42,21 @@ struct Team {
   std::int32_t score = 0;
   std::int32_t money = 0;
 };
-// A new question, with the stake, cost or speed the value box shows.
+// A new question, with the stake, cost or speed the value box shows, and
+// the question pack's question on play when a pack is open: its package or
+// list, and its round, theme and price, or its number in the list. Older
+// records have no pack fields: `pack` empty.
 struct Question {
   std::uint64_t q = 0;
   std::string stake;
   bool doubled = false;
   std::uint32_t t = 0;
+  std::string pack{};   // the package's or list's name (its file's when it has none)
+  std::string round{};  // the round's name
+  int roundNo = 0;      // 1-based; 0 for a list
+  std::string theme{};
+  std::optional<std::int32_t> price{};
+  int number = 0;  // the list's question number; 0 in a grid
 };
 // "Время!": the quiz master called time.
 struct TimeCalled {

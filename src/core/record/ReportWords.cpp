@@ -46,6 +46,8 @@ constexpr ReportWords kRussian{
     "мс",
     "нет данных",
     ',',
+    "Очки по раундам",
+    "Очки по темам",
 };
 
 constexpr ReportWords kEnglish{
@@ -90,6 +92,8 @@ constexpr ReportWords kEnglish{
     "ms",
     "no data",
     '.',
+    "Points by round",
+    "Points by theme",
 };
 
 }  // namespace

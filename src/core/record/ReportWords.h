@@ -53,6 +53,9 @@ struct ReportWords {
   const char* ms;  // the unit after times
   const char* noData;
   char decimal;  // the language's decimal mark, on screen and in its spreadsheets
+  // The headings of a question pack's points by round and by theme.
+  const char* byRound;
+  const char* byTheme;
 };
 
 const ReportWords& reportWords(ReportLanguage language);

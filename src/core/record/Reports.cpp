@@ -367,6 +367,26 @@ std::string htmlReport(const Results& r, ReportLanguage language) {
   }
   out += "</table>\n";
 
+  // A question pack's points by round and by theme, a column each.
+  const auto byLabel = [&](const char* heading, const std::vector<std::string>& labels,
+                           std::vector<std::int32_t> TeamResult::*points) {
+    if (labels.empty()) return;
+    out +=
+        "<h2>" + esc(heading) + "</h2>\n<table>\n<tr><th class=\"name\">" + esc(w.team) + "</th>";
+    for (const std::string& l : labels) out += "<th>" + esc(l) + "</th>";
+    out += "</tr>\n";
+    for (const TeamResult& t : r.standings) {
+      out += "<tr><td class=\"name\">" + esc(t.name) + "</td>";
+      const std::vector<std::int32_t>& p = t.*points;
+      for (std::size_t i = 0; i < labels.size(); ++i)
+        out += "<td>" + (i < p.size() ? std::to_string(p[i]) : "") + "</td>";
+      out += "</tr>\n";
+    }
+    out += "</table>\n";
+  };
+  byLabel(w.byRound, r.rounds, &TeamResult::pointsByRound);
+  byLabel(w.byTheme, r.themes, &TeamResult::pointsByTheme);
+
   out += "<h2>" + esc(w.scoreChart) + "</h2>\n";
   scoreChart(out, r, w);
   out += "<h2>" + esc(w.spreadChart) + "</h2>\n";
@@ -376,7 +396,19 @@ std::string htmlReport(const Results& r, ReportLanguage language) {
 }
 
 std::string jsonReport(const Results& r) {
-  std::string out = "{\"range_size\":" + std::to_string(r.rangeSize) + ",\"games\":[";
+  std::string out = "{\"range_size\":" + std::to_string(r.rangeSize);
+  // A question pack's themes and rounds, which points_by_theme and _by_round follow.
+  for (const auto& [key, labels] :
+       {std::pair{"themes", &r.themes}, std::pair{"rounds", &r.rounds}}) {
+    if (labels->empty()) continue;
+    out += ",\"" + std::string(key) + "\":[";
+    for (std::size_t i = 0; i < labels->size(); ++i) {
+      if (i > 0) out += ',';
+      FlatJson::appendString(out, (*labels)[i]);
+    }
+    out += ']';
+  }
+  out += ",\"games\":[";
   for (std::size_t g = 0; g < r.games.size(); ++g) {
     if (g > 0) out += ',';
     out += "{\"title\":";
@@ -414,6 +446,8 @@ std::string jsonReport(const Results& r) {
     }
     out += ']';
     jsonArray(out, "points_by_range", t.pointsByRange);
+    if (!r.themes.empty()) jsonArray(out, "points_by_theme", t.pointsByTheme);
+    if (!r.rounds.empty()) jsonArray(out, "points_by_round", t.pointsByRound);
     jsonArray(out, "score_by_game", t.scoreByGame);
     out += ",\"series\":[";
     if (i < r.series.size())

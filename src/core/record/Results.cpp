@@ -79,6 +79,8 @@ class GameTally {
       Row& row = rows_[i];
       if (row.team.name.empty()) continue;
       row.team.pointsByRange.resize(std::max(ranges, row.team.pointsByRange.size()), 0);
+      row.team.pointsByTheme.resize(themes_.size(), 0);
+      row.team.pointsByRound.resize(rounds_.size(), 0);
       std::sort(row.team.reactions.begin(), row.team.reactions.end());
       row.team.scoreByGame = {row.team.score};
       r.standings.push_back(std::move(row.team));
@@ -97,6 +99,8 @@ class GameTally {
     placeTeams(r.standings, &series);
     r.series = std::move(series);
     r.events = std::move(events_);
+    r.themes = themes_;
+    r.rounds = rounds_;
     return r;
   }
 
@@ -114,8 +118,15 @@ class GameTally {
     std::optional<std::pair<int, std::uint64_t>> step;
     bool undone = false;
   };
-  struct Step {
+  // Where a question's points go: its range, and its theme and round of
+  // the pack (-1: none).
+  struct Place {
     std::size_t range = 0;
+    int theme = -1;
+    int round = -1;
+  };
+  struct Step {
+    Place place;
     std::optional<std::size_t> verdict;  // index into verdicts_
     std::int32_t points = 0;
   };
@@ -126,9 +137,23 @@ class GameTally {
     return question_ == 0 ? 0 : static_cast<std::size_t>((question_ - 1) / rangeSize_);
   }
 
-  void addPoints(Row& r, std::size_t at, std::int32_t delta) {
-    if (r.team.pointsByRange.size() <= at) r.team.pointsByRange.resize(at + 1, 0);
-    r.team.pointsByRange[at] += delta;
+  Place place() const { return {range(), theme_, round_}; }
+
+  static void add(std::vector<std::int32_t>& v, std::size_t at, std::int32_t delta) {
+    if (v.size() <= at) v.resize(at + 1, 0);
+    v[at] += delta;
+  }
+  void addPoints(Row& r, const Place& at, std::int32_t delta) {
+    add(r.team.pointsByRange, at.range, delta);
+    if (at.theme >= 0) add(r.team.pointsByTheme, static_cast<std::size_t>(at.theme), delta);
+    if (at.round >= 0) add(r.team.pointsByRound, static_cast<std::size_t>(at.round), delta);
+  }
+  // The index of label in labels, added when new.
+  static int labelIndex(std::vector<std::string>& labels, const std::string& label) {
+    const auto it = std::find(labels.begin(), labels.end(), label);
+    if (it != labels.end()) return static_cast<int>(it - labels.begin());
+    labels.push_back(label);
+    return static_cast<int>(labels.size()) - 1;
   }
 
   void endQuestion() {
@@ -160,9 +185,15 @@ class GameTally {
     r.team.score = l.score;
     r.team.money = l.money;
   }
-  void on(const rec::Question&) {
+  void on(const rec::Question& l) {
     endQuestion();
     ++question_;
+    theme_ = round_ = -1;
+    if (l.pack.empty() || l.roundNo <= 0) return;
+    // A round without a name goes by its number.
+    const std::string round = l.round.empty() ? std::to_string(l.roundNo) : l.round;
+    round_ = labelIndex(rounds_, round);
+    if (!l.theme.empty()) theme_ = labelIndex(themes_, round + ": " + l.theme);
   }
   void on(const rec::TimeCalled&) {}
   void on(const rec::Signal&) {}
@@ -208,13 +239,13 @@ class GameTally {
     if (r.team.name.empty()) r.team.name = r.finalName = l.team;
     if (l.cause != rec::Cause::Change) {
       // Undo and redo move points of the step they take back or bring back.
-      addPoints(r, historyRange_.value_or(range()), delta);
+      addPoints(r, historyPlace_.value_or(place()), delta);
       return;
     }
     const StepKey key{session_, l.step};
     auto [it, fresh] = steps_.try_emplace(key);
     if (fresh) {
-      it->second.range = range();
+      it->second.place = place();
       // The verdict's step is the first after it; a change that follows at
       // once (a name, a button) is a step of its own.
       if (openVerdict_ && !verdicts_[*openVerdict_].step) {
@@ -225,19 +256,19 @@ class GameTally {
       redo_.clear();
     }
     it->second.points += delta;
-    addPoints(r, it->second.range, delta);
+    addPoints(r, it->second.place, delta);
   }
   void on(const rec::Undo&) { moveStep(done_, redo_, true); }
   void on(const rec::Redo&) { moveStep(redo_, done_, false); }
 
   void moveStep(std::vector<StepKey>& from, std::vector<StepKey>& to, bool undone) {
-    historyRange_.reset();
+    historyPlace_.reset();
     if (from.empty()) return;
     const StepKey key = from.back();
     from.pop_back();
     to.push_back(key);
     const Step& s = steps_[key];
-    historyRange_ = s.range;
+    historyPlace_ = s.place;
     if (s.verdict) verdicts_[*s.verdict].undone = undone;
   }
 
@@ -266,7 +297,11 @@ class GameTally {
   std::map<StepKey, Step> steps_;
   std::vector<StepKey> done_;
   std::vector<StepKey> redo_;
-  std::optional<std::size_t> historyRange_;
+  std::optional<Place> historyPlace_;
+  std::vector<std::string> themes_;
+  std::vector<std::string> rounds_;
+  int theme_ = -1;  // of the question on play
+  int round_ = -1;
 };
 
 }  // namespace
@@ -326,6 +361,26 @@ Results sumResults(const std::vector<Results>& games) {
     }
     std::uint64_t questions = 0;
     for (const Results::Game& info : game.games) questions += info.questions;
+    // The game's themes and rounds where the sum has them (by name).
+    const auto mapLabels = [](std::vector<std::string>& into,
+                              const std::vector<std::string>& labels) {
+      std::vector<std::size_t> at;
+      for (const std::string& l : labels) {
+        auto it = std::find(into.begin(), into.end(), l);
+        if (it == into.end()) it = into.insert(into.end(), l);
+        at.push_back(static_cast<std::size_t>(it - into.begin()));
+      }
+      return at;
+    };
+    const std::vector<std::size_t> themeAt = mapLabels(out.themes, game.themes);
+    const std::vector<std::size_t> roundAt = mapLabels(out.rounds, game.rounds);
+    const auto addAt = [](std::vector<std::int32_t>& into, const std::vector<std::int32_t>& from,
+                          const std::vector<std::size_t>& at) {
+      for (std::size_t k = 0; k < from.size() && k < at.size(); ++k) {
+        if (into.size() <= at[k]) into.resize(at[k] + 1, 0);
+        into[at[k]] += from[k];
+      }
+    };
     std::vector<bool> seen(teams.size(), false);
     for (std::size_t i = 0; i < game.standings.size(); ++i) {
       const TeamResult& t = game.standings[i];
@@ -349,6 +404,8 @@ Results sumResults(const std::vector<Results>& games) {
       sum.firstPresses += t.firstPresses;
       sum.reactions.insert(sum.reactions.end(), t.reactions.begin(), t.reactions.end());
       sum.scoreByGame.insert(sum.scoreByGame.end(), t.scoreByGame.begin(), t.scoreByGame.end());
+      addAt(sum.pointsByTheme, t.pointsByTheme, themeAt);
+      addAt(sum.pointsByRound, t.pointsByRound, roundAt);
       if (i < game.series.size())
         for (const ScorePoint& p : game.series[i])
           series[it->second].push_back({offset + p.q, base[it->second] + p.score});
@@ -362,7 +419,11 @@ Results sumResults(const std::vector<Results>& games) {
       series[k].push_back({offset, base[k]});
     }
   }
-  for (TeamResult& t : teams) std::sort(t.reactions.begin(), t.reactions.end());
+  for (TeamResult& t : teams) {
+    std::sort(t.reactions.begin(), t.reactions.end());
+    t.pointsByTheme.resize(out.themes.size(), 0);
+    t.pointsByRound.resize(out.rounds.size(), 0);
+  }
   placeTeams(teams, &series);
   out.standings = std::move(teams);
   out.series = std::move(series);

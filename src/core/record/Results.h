@@ -30,6 +30,10 @@ struct TeamResult {
   // game when several are summed (Results::games).
   std::vector<std::int32_t> pointsByRange;
   std::vector<std::int32_t> scoreByGame;
+  // Points won in each theme and each round of a question pack
+  // (Results::themes, Results::rounds), as many as there are.
+  std::vector<std::int32_t> pointsByTheme;
+  std::vector<std::int32_t> pointsByRound;
 };
 
 // A press or verdict as the report lists them, in record order.
@@ -77,6 +81,11 @@ struct Results {
   // (the start) on; over several games the questions are counted on from one
   // game to the next and the scores add up.
   std::vector<std::vector<ScorePoint>> series;
+  // The question pack's themes ("Первый раунд: Реки") and rounds the
+  // record's question lines name, in the order they were first played;
+  // empty without a pack. Summed games merge them by name.
+  std::vector<std::string> themes;
+  std::vector<std::string> rounds;
 };
 
 // The results of one game from its record. title and folder: see Results::Game.

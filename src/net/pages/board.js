@@ -14,12 +14,19 @@
     en: { title: 'buzzpanel — board', offline: 'no connection', stake: 'Stake: ',
           results: 'Results', game: 'Game' },
   };
+  // The answer line's first word.
+  const ANSWER = {
+    ru: 'Ответ: ',
+    en: 'Answer: ',
+  };
   let T = TEXTS[window.localStorage.getItem('buzzpanel.lang')] || TEXTS.ru;
+  let A = ANSWER[window.localStorage.getItem('buzzpanel.lang')] || ANSWER.ru;
 
   function setLanguage(lang) {
     const known = TEXTS[lang] ? lang : 'ru';
     window.localStorage.setItem('buzzpanel.lang', known);
     T = TEXTS[known];
+    A = ANSWER[known];
     document.documentElement.lang = known;
     document.title = T.title;
     document.querySelector('#results-view .status').textContent = T.results;
@@ -92,6 +99,39 @@
     return td;
   }
 
+  // The question pack: the grid between questions, else the question, its
+  // answer only once the quiz master shows it.
+  function drawPack(p) {
+    const on = p && p.kind !== 'none' &&
+      (p.kind === 'grid' || (p.question && (p.question.shown || p.question.answerShown)));
+    $('pack').hidden = !on;
+    if (!on) return false;
+    const q = p.question;
+    const grid = p.kind === 'grid' && p.showGrid;
+    $('pack-title').textContent = grid ? p.round : '';
+    const body = $('grid').tBodies[0];
+    body.replaceChildren();
+    $('grid').hidden = !grid;
+    if (grid) {
+      for (const t of p.themes) {
+        const tr = document.createElement('tr');
+        tr.append(cell(t.name, 'theme'));
+        for (const c of t.cells) tr.append(cell(String(c.price), c.played ? 'played' : ''));
+        body.append(tr);
+      }
+    }
+    const question = !grid && q;
+    $('pack-head').textContent = question ? q.head + (q.mark ? ' — ' + q.mark : '') : '';
+    $('pack-text').textContent = question && q.shown ? q.text || '' : '';
+    let answer = '';
+    if (question && q.answerShown) {
+      answer = A + (q.answers || []).join('; ');
+      if (q.comment) answer += '\n' + q.comment;
+    }
+    $('pack-answer').textContent = answer;
+    return true;
+  }
+
   function draw(h) {
     $('game').textContent = h.game;
     $('stake').textContent = h.stake ? T.stake + h.stake + (h.doubled ? ' ×2' : '') : '';
@@ -112,7 +152,10 @@
       tr.append(cell(String(t.score), 'num'));
       body.append(tr);
     }
+    // While the pack fills the board, the press order gives way to it.
+    const pack = drawPack(h.pack);
     const order = $('presses');
+    order.hidden = pack && h.presses.length === 0;
     order.replaceChildren();
     for (const p of h.presses) {
       const li = document.createElement('li');

@@ -22,12 +22,16 @@
       enter: 'Войти', connecting: 'подключение…', connected: 'связь есть',
       reconnecting: 'нет связи, переподключение…', question: 'Вопрос',
       time: 'Время!', reset: 'Сбросить', answering: 'Отвечает: ',
+      answer: 'Ответ: ', comment: 'Комментарий: ', sources: 'Источники: ',
+      notShown: '(зал ещё не видит вопрос)',
     },
     en: {
       title: 'buzzpanel — quiz master\'s remote', heading: 'Quiz master\'s remote',
       codeLabel: 'Remote code', enter: 'Enter', connecting: 'connecting…', connected: 'connected',
       reconnecting: 'no connection, reconnecting…', question: 'Question',
       time: 'Time!', reset: 'Reset', answering: 'Answering: ',
+      answer: 'Answer: ', comment: 'Comment: ', sources: 'Sources: ',
+      notShown: '(the hall does not see the question yet)',
     },
   };
   let T = TEXTS[store.getItem(KEY + 'lang')] || TEXTS.ru;
@@ -82,9 +86,26 @@
     }
   }
 
+  // The question of the pack on play, with what only the quiz master sees.
+  function showPack(p) {
+    const q = p && p.question;
+    $('packq').hidden = !q;
+    if (!q) return;
+    $('packHead').textContent = q.head + (q.mark ? ' — ' + q.mark : '');
+    $('packText').textContent = (q.shown ? '' : T.notShown + '\n') + (q.text || '');
+    $('packAnswer').textContent = T.answer + (q.answers || []).join('; ');
+    const more = [];
+    if (q.comment) more.push(T.comment + q.comment);
+    if (q.hostComment) more.push(q.hostComment);
+    if (q.sources && q.sources.length) more.push(T.sources + q.sources.join('; '));
+    for (const n of q.notes || []) more.push(n);
+    $('packMore').textContent = more.join('\n');
+  }
+
   function showDesk(m) {
     $('enterForm').hidden = true;
     $('desk').hidden = false;
+    showPack(m.pack);
     // What was said about the last box is old news once another one opens.
     const v = m.verdict;
     const f = m.falseStart;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLocale>
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "console/Console.h"
+#include "game/GamePage.h"
 #include "game/QtGameTexts.h"
 #include "lan/LanPanel.h"
 #include "platform/FileSystem.h"
@@ -153,6 +155,10 @@ StartupOptions parseCommandLine(const QStringList& args, const buzz::FormatCatal
       opt.lang = value;
       continue;
     }
+    if (valueOf(i, QStringLiteral("--pack"), QStringLiteral("a question pack file"), value)) {
+      if (opt.error.isEmpty()) opt.pack = QFileInfo(value).absoluteFilePath();
+      continue;
+    }
     if (valueOf(i, QStringLiteral("--lan-bind"), QStringLiteral("a local IP address"), value)) {
       // Anything else would listen on every interface.
       if (opt.error.isEmpty() && QHostAddress().setAddress(value)) {
@@ -188,7 +194,7 @@ std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt) 
 QString commandLineHelp(const buzz::FormatCatalog& catalog) {
   return QStringLiteral(
              "usage: buzzpanel [PORT] [--game N|KEY] [--board [N]] [--lan [TCP]]\n"
-             "                 [--lan-bind IP] [--lang ru|en] [--in-documents]\n"
+             "                 [--lan-bind IP] [--lang ru|en] [--pack FILE] [--in-documents]\n"
              "       buzzpanel --help | --version\n"
              "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
              "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
@@ -201,6 +207,8 @@ QString commandLineHelp(const buzz::FormatCatalog& catalog) {
              "  --lan-bind IP   listen on this local address only, not on every interface\n"
              "  --lang ru|en    the console's language: Russian or English; by default\n"
              "                  English on an English system locale, Russian otherwise\n"
+             "  --pack FILE     open this question pack once the game page stands: a .siq\n"
+             "                  package, or a question list (doc/question-list.md)\n"
              "  --in-documents  play in the folder Buzzpanel in the user's documents, made\n"
              "                  when missing (the menu entry starts the console this way)\n"
              "  --help          print this help and exit\n"
@@ -288,6 +296,11 @@ int ConsoleApp::run(const QStringList& args) {
   QObject::connect(lanAction, &QAction::triggered, &lanPanel, &LanPanel::turnOn);
   sheet.addAction(lanAction);
   if (opt.lan) QTimer::singleShot(0, &lanPanel, &LanPanel::turnOn);
+  if (!opt.pack.isEmpty()) {
+    QTimer::singleShot(0, &sheet, [&sheet, path = opt.pack] {
+      if (GamePage* page = sheet.gamePage()) page->openPackFile(path);
+    });
+  }
   lan.setResultsRoute(&sheet.results().route());
   // A top-level window in the application's one loop: no box of the game
   // runs a loop of its own, and the program ends when the window closes,

@@ -11,7 +11,7 @@
 class QApplication;
 
 // What the command line asks for: buzzpanel [PORT] [--game N|KEY] [--board [N]]
-// [--lan [TCP]] [--lan-bind IP] [--lang ru|en] [--in-documents].
+// [--lan [TCP]] [--lan-bind IP] [--lang ru|en] [--pack FILE] [--in-documents].
 struct StartupOptions {
   // "com1", "com2" or "con" (lower case) or a device path as given; "com2"
   // when the command line names none.
@@ -38,6 +38,9 @@ struct StartupOptions {
   // without it the system's locale decides.
   bool langGiven = false;
   QString lang;
+  // "--pack FILE": the question pack to open once the game page stands, as
+  // an absolute path (the console may change its folder); empty: none.
+  QString pack;
   // What is wrong with the command line, in words for the message that ends
   // the start (exit status 2); empty when nothing is.
   QString error;

@@ -254,6 +254,9 @@ void MainWindow::switchPages(int index) {
 void MainWindow::openBoard(int screenIndex) {
   if (board_ == nullptr) {
     board_ = new AudienceBoard(console_.facts(), this);
+    board_->setPictureSource([this](const std::string& name) {
+      return m_pGame != nullptr ? m_pGame->packPicture(name) : QImage();
+    });
     board_->setAttribute(Qt::WA_DeleteOnClose);
     // Closed by its own close box too: the menu item follows.
     connect(board_, &QObject::destroyed, this, [this] {

@@ -55,6 +55,47 @@ QFont sized(int pixels, bool bold) {
   return f;
 }
 
+// Word-wrapped text whole in box: the largest size up to base's that fits,
+// broken anywhere when even the smallest leaves a word too wide.
+void drawWrapped(QPainter& p, const QRect& box, const QString& text, const QFont& base,
+                 Qt::Alignment align, const QColor& colour) {
+  if (text.isEmpty() || box.width() <= 0 || box.height() <= 0) return;
+  QFont f = base;
+  int flags = static_cast<int>(align) | Qt::TextWordWrap;
+  const auto fits = [&](int px, int how) {
+    f.setPixelSize(px);
+    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, box.width(), 1 << 20), how, text);
+    return r.width() <= box.width() && r.height() <= box.height();
+  };
+  int lo = std::min(kMinPixels, std::max(1, base.pixelSize()));
+  int hi = std::max(lo, base.pixelSize());
+  if (!fits(lo, flags)) {
+    flags = static_cast<int>(align) | Qt::TextWrapAnywhere;
+    lo = 1;
+  }
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (fits(mid, flags)) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  f.setPixelSize(lo);
+  p.setFont(f);
+  p.setPen(colour);
+  p.drawText(box, flags, text);
+}
+
+// The first picture the hall is shown: a package's entry or a list's file.
+QString pictureOf(const buzz::PackView& pack) {
+  if (!pack.question || !pack.question->shown) return {};
+  for (const buzz::pack::ContentItem& item : pack.question->content)
+    if (item.kind == buzz::pack::ContentItem::Kind::Image && !item.entry.empty())
+      return QString::fromStdString(item.entry);
+  return QString::fromStdString(pack.question->picture);
+}
+
 }  // namespace
 
 AudienceBoard::AudienceBoard(buzz::FactStream& facts, QWidget* parent)
@@ -153,8 +194,18 @@ QColor AudienceBoard::clockColour(const buzz::GameSnapshot& s) {
   return QColor(c.r, c.g, c.b);
 }
 
+void AudienceBoard::setPictureSource(std::function<QImage(const std::string& name)> source) {
+  pictures_ = std::move(source);
+  pictureName_.clear();
+  picture_ = QImage();
+}
+
 void AudienceBoard::onFact(const buzz::GameFact&, const buzz::GameSnapshot& now) {
   snap_ = now;
+  if (const QString name = pictureOf(snap_.pack); name != pictureName_) {
+    pictureName_ = name;
+    picture_ = name.isEmpty() || !pictures_ ? QImage() : pictures_(name.toStdString());
+  }
   lastFactNs_ = nowNs();
   update();
   DrawnTextAccessible::textChanged(this);
@@ -210,6 +261,21 @@ QString AudienceBoard::drawnText() const {
     return lines.join('\n');
   }
   if (const QString state = stateText(); !state.isEmpty()) lines << state;
+  if (packOnBoard()) {
+    const buzz::PackView& pk = snap_.pack;
+    if (pk.kind == buzz::PackView::Kind::Grid && (!pk.question || pk.question->over)) {
+      lines << utf(pk.roundName);
+      for (const buzz::PackTheme& t : pk.themes) {
+        QStringList row{utf(t.name)};
+        for (const buzz::PackCell& c : t.cells)
+          if (!c.played) row << QString::number(c.price);
+        lines << row.join(' ');
+      }
+    } else {
+      if (const QString q = packQuestionText(); !q.isEmpty()) lines << q;
+      if (const QString a = packAnswerText(); !a.isEmpty()) lines << a;
+    }
+  }
   if (snap_.clockValue >= 0) lines << QString::number(snap_.clockValue);
   for (const int i : shownRows()) {
     const buzz::TeamLine& t = snap_.teams[static_cast<std::size_t>(i)];
@@ -308,7 +374,185 @@ void AudienceBoard::paintResults(QPainter& p) {
   }
 }
 
+bool AudienceBoard::packOnBoard() const {
+  const buzz::PackView& pk = snap_.pack;
+  if (pk.kind == buzz::PackView::Kind::Grid) return true;
+  return pk.kind == buzz::PackView::Kind::List && pk.question &&
+         (pk.question->shown || pk.question->answerToHall);
+}
+
+QString AudienceBoard::packQuestionText() const {
+  const buzz::PackView& pk = snap_.pack;
+  if (!pk.question) return {};
+  const buzz::PackQuestion& q = *pk.question;
+  QStringList lines;
+  QString head = pk.kind == buzz::PackView::Kind::Grid
+                     ? utf(q.themeName) + " — " + QString::number(q.stake ? *q.stake : q.price)
+                     : tr("Вопрос %1").arg(q.number);
+  if (!q.mark.empty()) head += " — " + utf(q.mark);
+  lines << head;
+  if (q.shown) {
+    QStringList texts;
+    for (const buzz::pack::ContentItem& item : q.content)
+      if (item.kind == buzz::pack::ContentItem::Kind::Text && !item.text.empty())
+        texts << utf(item.text);
+    if (!texts.isEmpty()) lines << texts.join('\n');
+  }
+  return lines.join('\n');
+}
+
+QString AudienceBoard::packAnswerText() const {
+  const buzz::PackView& pk = snap_.pack;
+  if (!pk.question || !pk.question->answerToHall) return {};
+  const buzz::PackQuestion& q = *pk.question;
+  QStringList answers;
+  for (const std::string& a : q.rightAnswers) answers << utf(a);
+  QString text = tr("Ответ: %1").arg(answers.join("; "));
+  if (!q.comment.empty()) text += "\n" + utf(q.comment);
+  return text;
+}
+
+void AudienceBoard::paintTeamStrip(QPainter& p, const QRect& box) {
+  const std::vector<int> rows = shownRows();
+  if (rows.empty() || box.width() <= 0) return;
+  const int n = static_cast<int>(rows.size());
+  const int cellW = box.width() / n;
+  const int pad = std::max(2, box.height() / 20);
+  const bool someoneAnswers =
+      snap_.phase == buzz::Phase::Answering || snap_.phase == buzz::Phase::FalseStart;
+  for (int k = 0; k < n; ++k) {
+    const int i = rows[static_cast<std::size_t>(k)];
+    const buzz::TeamLine& t = snap_.teams[static_cast<std::size_t>(i)];
+    const QRect cell(box.x() + k * cellW, box.y(), cellW, box.height());
+    const bool highlighted = someoneAnswers && i == snap_.phaseRow;
+    if (highlighted) p.fillRect(cell.adjusted(pad, 0, -pad, 0), kHighlight);
+    const bool may = (snap_.mayAnswer >> i) & 1u;
+    const QColor ink = highlighted ? kAnswering : (may ? kInk : kGreyed);
+    const QRect name(cell.x() + pad, cell.y(), cell.width() - 2 * pad, cell.height() * 55 / 100);
+    const QRect score(cell.x() + pad, name.bottom(), cell.width() - 2 * pad,
+                      cell.height() - name.height());
+    drawFitted(p, name, utf(t.name), sized(name.height() * 6 / 10, highlighted), Qt::AlignCenter,
+               ink);
+    drawFitted(p, score, QString::number(t.score), sized(score.height() * 8 / 10, true),
+               Qt::AlignCenter, ink);
+  }
+}
+
+void AudienceBoard::paintPackGrid(QPainter& p) {
+  const buzz::PackView& pk = snap_.pack;
+  const int w = width();
+  const int h = height();
+  const int pad = std::max(4, h / 60);
+  const QRect top(pad, pad, w - 2 * pad, h * 10 / 100);
+  QString title = utf(pk.roundName);
+  if (title.isEmpty()) title = tr("Раунд %1").arg(pk.round + 1);
+  drawFitted(p, top, title, sized(top.height() * 8 / 10, true), Qt::AlignCenter, kInk);
+  const QRect grid(pad, top.bottom() + pad, w - 2 * pad, h * 70 / 100);
+  const int rowsN = std::max<int>(static_cast<int>(pk.themes.size()), 1);
+  int cols = 1;
+  for (const buzz::PackTheme& t : pk.themes)
+    cols = std::max<int>(cols, static_cast<int>(t.cells.size()));
+  const int rowH = grid.height() / rowsN;
+  const int themeW = grid.width() * 36 / 100;
+  const int cellW = (grid.width() - themeW) / cols;
+  const int gap = std::max(2, rowH / 14);
+  // One size for every theme name: the size the longest fits at.
+  int themePx = rowH * 4 / 10;
+  for (const buzz::PackTheme& t : pk.themes) {
+    const QRect box(0, 0, themeW - 3 * gap, rowH - 2 * gap);
+    QFont f = sized(themePx, true);
+    while (themePx > kMinPixels &&
+           (QFontMetrics(f)
+                .boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap, utf(t.name))
+                .height() > box.height())) {
+      --themePx;
+      f.setPixelSize(themePx);
+    }
+  }
+  for (int r = 0; r < static_cast<int>(pk.themes.size()); ++r) {
+    const buzz::PackTheme& t = pk.themes[static_cast<std::size_t>(r)];
+    const int y = grid.y() + r * rowH;
+    const QRect themeBox(grid.x(), y + gap, themeW - gap, rowH - 2 * gap);
+    p.fillRect(themeBox, QColor(20, 40, 90));
+    drawWrapped(p, themeBox.adjusted(2 * gap, 0, -gap, 0), utf(t.name), sized(themePx, true),
+                Qt::AlignLeft | Qt::AlignVCenter, kInk);
+    for (int c = 0; c < static_cast<int>(t.cells.size()); ++c) {
+      const buzz::PackCell& cell = t.cells[static_cast<std::size_t>(c)];
+      const QRect box(grid.x() + themeW + c * cellW, y + gap, cellW - gap, rowH - 2 * gap);
+      if (cell.played) {
+        // Played: dark, its price gone.
+        p.fillRect(box, QColor(32, 32, 32));
+        continue;
+      }
+      p.fillRect(box, QColor(20, 40, 90));
+      drawFitted(p, box, QString::number(cell.price), sized(box.height() * 6 / 10, true),
+                 Qt::AlignCenter, QColor(250, 210, 80));
+    }
+  }
+  paintTeamStrip(p, QRect(pad, grid.bottom() + pad, w - 2 * pad, h - grid.bottom() - 2 * pad));
+}
+
+void AudienceBoard::paintPackQuestion(QPainter& p) {
+  const buzz::PackView& pk = snap_.pack;
+  const buzz::PackQuestion& q = *pk.question;
+  const int w = width();
+  const int h = height();
+  const int pad = std::max(4, h / 60);
+  const QRect top(pad, pad, w - 2 * pad, h * 9 / 100);
+  QColor stateColour = kInk;
+  if (snap_.phase == buzz::Phase::FalseStart) stateColour = kFalseStart;
+  if (snap_.phase == buzz::Phase::Answering) stateColour = kAnswering;
+  drawFitted(p, top, stateText(), sized(top.height() * 8 / 10, true), Qt::AlignCenter, stateColour);
+
+  const QStringList parts = packQuestionText().split('\n');
+  const QRect head(pad, top.bottom() + pad, w - 2 * pad, h * 8 / 100);
+  drawFitted(p, head, parts.value(0), sized(head.height() * 8 / 10, false), Qt::AlignCenter,
+             QColor(250, 210, 80));
+  const QString answer = packAnswerText();
+  const int answerH = answer.isEmpty() ? 0 : h * 14 / 100;
+  QRect body(pad, head.bottom() + pad, w - 2 * pad, h * 52 / 100 - answerH);
+  if (!picture_.isNull()) {
+    // The picture scaled to fit, beside the text (or alone).
+    const bool text = parts.size() > 1;
+    const QRect room = text ? QRect(body.x() + body.width() / 2 + pad, body.y(),
+                                    body.width() / 2 - pad, body.height())
+                            : body;
+    QSize size = picture_.size();
+    size.scale(room.size(), Qt::KeepAspectRatio);
+    const QRect at(room.x() + (room.width() - size.width()) / 2,
+                   room.y() + (room.height() - size.height()) / 2, size.width(), size.height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(at, picture_);
+    if (text) body.setWidth(body.width() / 2 - pad);
+  }
+  if (q.shown) {
+    drawWrapped(p, body, QStringList(parts.mid(1)).join('\n'), sized(body.height() / 5, false),
+                Qt::AlignCenter, kInk);
+  }
+  if (!answer.isEmpty()) {
+    drawWrapped(p, QRect(pad, body.bottom() + pad, w - 2 * pad, answerH), answer,
+                sized(answerH / 3, true), Qt::AlignCenter, kAnswering);
+  }
+  const int stripTop = head.bottom() + pad + h * 52 / 100 + pad;
+  const QRect bottom(pad, stripTop, w - 2 * pad, h - stripTop - pad);
+  const QRect clock(bottom.x(), bottom.y(), bottom.width() * 16 / 100, bottom.height());
+  if (snap_.clockValue >= 0)
+    drawFitted(p, clock, QString::number(snap_.clockValue), sized(clock.height(), true),
+               Qt::AlignCenter, clockColour(snap_));
+  paintTeamStrip(p, QRect(clock.right() + pad, bottom.y(), bottom.right() - clock.right() - pad,
+                          bottom.height()));
+}
+
 void AudienceBoard::paintGame(QPainter& p) {
+  if (packOnBoard()) {
+    const buzz::PackView& pk = snap_.pack;
+    if (pk.kind == buzz::PackView::Kind::Grid && (!pk.question || pk.question->over)) {
+      paintPackGrid(p);
+    } else {
+      paintPackQuestion(p);
+    }
+    return;
+  }
   const int w = width();
   const int h = height();
   const int pad = std::max(4, h / 60);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ class FactStream;
 // the teams with their scores (and money in "Брейнцион"), the answering team
 // highlighted, the teams that may no longer answer greyed, and the press order
 // of the question with its gaps. Nothing of the quiz master's controls.
+// With a question pack open: the round's grid (theme names wrapped whole,
+// played cells dark) between questions, the question (its text fitted, its
+// picture scaled to fit) while it is on play, the answer only once the quiz
+// master shows it; the teams in a strip below.
 //
 // A view of the console's game facts, never a second source of truth: it draws
 // from the snapshot alone, so it can open and close at any moment and shows
@@ -68,6 +74,10 @@ class AudienceBoard : public QWidget, public buzz::FactListener, public DrawnTex
   // the steady clock's nanoseconds: the benchmark's fact-to-repaint time.
   qint64 lastFactNs() const { return lastFactNs_; }
   qint64 lastPaintNs() const { return lastPaintNs_; }
+  // The question's picture, from the pack's own file: entry (a package's) or
+  // the list's relative file name; a null image when there is none. Set by
+  // whoever opened the pack; none set: pictures are named, not drawn.
+  void setPictureSource(std::function<QImage(const std::string& name)> source);
 
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
@@ -88,6 +98,16 @@ class AudienceBoard : public QWidget, public buzz::FactListener, public DrawnTex
   // Full screen without asking to be the active window.
   void showFullScreenPassive();
   void paintGame(QPainter& p);
+  // The question pack: the round's grid (no question on play), or the
+  // question as the hall sees it; the teams in a strip below either.
+  bool packOnBoard() const;
+  void paintPackGrid(QPainter& p);
+  void paintPackQuestion(QPainter& p);
+  void paintTeamStrip(QPainter& p, const QRect& box);
+  // What the hall reads of the pack's question: its texts, and the answer
+  // when the quiz master showed it.
+  QString packQuestionText() const;
+  QString packAnswerText() const;
   void paintResults(QPainter& p);
   // The rows drawn (named teams) and the press order's lines drawn (the first few).
   std::vector<int> shownRows() const;
@@ -99,6 +119,9 @@ class AudienceBoard : public QWidget, public buzz::FactListener, public DrawnTex
   bool wantFullScreen_ = false;
   bool showingResults_ = false;
   buzznet::ResultsTable results_;
+  std::function<QImage(const std::string&)> pictures_;
+  QString pictureName_;
+  QImage picture_;  // pictureName_'s, loaded once
   qint64 lastFactNs_ = 0;
   qint64 lastPaintNs_ = 0;
 };

@@ -2,19 +2,27 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <ostream>
 #include <utility>
 
+#include "PackImage.h"
+#include "SiqFile.h"
 #include "app/FormatNames.h"
 #include "console/Console.h"
 #include "engine/PressOrderText.h"
 #include "engine/QuestionEngine.h"
 #include "game/GameBoxes.h"
 #include "game/KeyboardEmulation.h"
+#include "game/PackOpener.h"
+#include "game/PackPanel.h"
 #include "game/PressOrderView.h"
 #include "game/QtGameTexts.h"
 #include "log/ScoreLogError.h"
@@ -22,6 +30,7 @@
 #include "widgets/DisplayLabel.h"
 #include "widgets/FitText.h"
 #include "widgets/FontUtil.h"
+#include "widgets/OpenModal.h"
 
 using buzzui::duRect;
 
@@ -118,6 +127,44 @@ void GamePage::buildUndoAndPressOrder() {
   }
 }
 
+void GamePage::choosePack() {
+  auto* dialog = new QFileDialog(this, tr("Пакет вопросов"));
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters({tr("Пакеты вопросов (*.siq *.txt)"), tr("Все файлы (*)")});
+  openModal(dialog, this, [this, dialog](int result) {
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+    openPackFile(dialog->selectedFiles().front());
+  });
+}
+
+void GamePage::openPackFile(const QString& path) {
+  std::shared_ptr<buzz::pack::SiqFile> file;
+  const QString error = PackOpener::open(console_, path, file);
+  if (!error.isEmpty()) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, tr("Пакет вопросов"), error, QMessageBox::Ok, this);
+    openBox(box, this);
+    return;
+  }
+  packFile_ = std::move(file);
+  if (packPanel_ == nullptr) packPanel_ = new PackPanel(console_, this);
+  packPanel_->show();
+  packPanel_->raise();
+}
+
+QImage GamePage::packPicture(const std::string& name) const {
+  if (packFile_ != nullptr) {
+    auto image = buzz::pack::loadPackImage(*packFile_, name);
+    return image ? image.value() : QImage();
+  }
+  const buzz::PackView& pack = console_.facts().snapshot().pack;
+  if (pack.kind != buzz::PackView::Kind::List) return {};
+  const QFileInfo list(QString::fromStdString(pack.path));
+  auto image =
+      buzz::pack::loadImageFile(list.dir().filePath(QString::fromStdString(name)), list.fileName());
+  return image ? image.value() : QImage();
+}
+
 void GamePage::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {
   if (std::holds_alternative<buzz::fact::History>(fact)) {
     undo_->setEnabled(now.canUndo);
@@ -182,6 +229,7 @@ void GamePage::buildTemplate107() {
   x2_ = makeCheck(this, "x2", "x 2", duRect(81, 181, 31, 10));
   x2_->hide();
   picture_ = makeCheck(this, "picture", tr("картинка"), duRect(64, 199, 48, 10));
+
   order << nameHeader_ << moneyHeader_ << scoreHeader_ << reset_ << valueBox_ << valueCaption_
         << buttonHeader_ << clockOnes_ << clockSingle_ << x2_ << picture_;
   stackInTemplateOrder(order);
@@ -195,6 +243,9 @@ void GamePage::stackInTemplateOrder(const QList<QWidget*>& controls) {
 
 void GamePage::finishConstruction() {
   buildUndoAndPressOrder();
+  // Both templates leave the space right of "Сбросить" free.
+  openPack_ = makeButton(this, "openPack", tr("Пакет вопросов…"), duRect(63, 212, 96, 14));
+  connect(openPack_, &QPushButton::clicked, this, &GamePage::choosePack);
   // The page shows what the engine's display holds, from the start.
   console_.display().subscribe(*this);
   console_.display().syncTo(*this);
@@ -293,6 +344,8 @@ bool GamePage::OnInitDialog(buzz::TimerHost& timers, GameBoxes& boxes) {
 
   // Box, timers, displays, the teams and the first reset.
   runGuarded([this, &timers, &boxes] { console_.start(timers, boxes); });
+  // The pack the game had open goes on where it stood.
+  if (const auto path = console_.packToResume()) openPackFile(QString::fromStdString(*path));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -16,8 +17,12 @@ class QLabel;
 class QPushButton;
 class DisplayLabel;
 class GameBoxes;
+class PackPanel;
 class PressOrderView;
 namespace buzz {
+namespace pack {
+class SiqFile;
+}
 struct AppContext;
 class Console;
 class PresentationHooks;
@@ -94,6 +99,14 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
   void focusRestartButton() override;
   void setRowEnabled(int row, bool enabled) override;
 
+  // Reads the question pack at path and gives it to the console; the pack's
+  // window shows it, a file that cannot be opened is told in a box.
+  void openPackFile(const QString& path);
+  // The open pack's picture `name` (a package's entry, or a file beside the
+  // list), for the hall's board; a null image when there is none or it
+  // cannot be read.
+  QImage packPicture(const std::string& name) const;
+
   // A score-log error a command let out, in the boxes' error box.
   void showLogError(const buzz::ScoreLogError& e);
 
@@ -153,6 +166,12 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
   template <typename Command>
   void runGuarded(Command command);
 
+  // "Пакет вопросов…": a file chosen without a loop of its own, read and opened.
+  void choosePack();
+
+  QPushButton* openPack_ = nullptr;
+  PackPanel* packPanel_ = nullptr;
+  std::shared_ptr<buzz::pack::SiqFile> packFile_;  // the open package's media
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   PressOrderView* pressOrder_ = nullptr;

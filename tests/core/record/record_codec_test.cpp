@@ -16,10 +16,21 @@ std::vector<RecordLine> everyKind() {
   early.falseStart = true;
   // A source this build does not know reads back by its own key.
   early.source = "remote-buzzer";
+  rec::Question cell{8, "300", false, 120};
+  cell.pack = "Кубок";
+  cell.roundNo = 2;
+  cell.round = "Финал";
+  cell.theme = "Реки";
+  cell.price = 300;
+  rec::Question listed{9, "1", false, 130};
+  listed.pack = "ринг.txt";
+  listed.number = 14;
   return {rec::Session{"owngame", 5, kRecordVersion, "2026-12-20T19:05:12+03:00"},
           rec::Session{"brainring", 6, 1, ""},
           rec::Team{0, "<b>&amp;</b> \x01", 12, -30, 200},
           rec::Question{7, "x2", true, 99},
+          cell,
+          listed,
           rec::TimeCalled{7, 100},
           rec::Signal{7, 20, 101},
           press,
@@ -43,6 +54,18 @@ TEST(RecordCodec, EveryKindReadsBackAsWrittenOnOneLine) {
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(encodeRecordLine(*back), text);
   }
+}
+
+TEST(RecordCodec, AQuestionLineWithoutPackFieldsReadsAsNoPack) {
+  const auto back =
+      decodeRecordLine(R"({"ev":"question","q":3,"stake":"20","doubled":true,"t":5})");
+  ASSERT_TRUE(back);
+  const auto& q = std::get<rec::Question>(*back);
+  EXPECT_EQ(q.stake, "20");
+  EXPECT_TRUE(q.pack.empty());
+  EXPECT_FALSE(q.price);
+  EXPECT_EQ(encodeRecordLine(*back),
+            "{\"ev\":\"question\",\"q\":3,\"stake\":\"20\",\"doubled\":true,\"t\":5}\n");
 }
 
 struct RefusedLine {
@@ -98,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{R"({"ev":"question","q":1.5,"stake":"","doubled":false,"t":1})", kNotAnObject},
         RefusedLine{R"({"ev":"question","q":1,"stake":"\ud800","doubled":false,"t":1})",
                     kNotAnObject},
+        RefusedLine{
+            R"({"ev":"question","q":1,"stake":"","doubled":false,"t":1,"pack":"P","price":2147483648})",
+            kBadField},
+        RefusedLine{
+            R"({"ev":"question","q":1,"stake":"","doubled":false,"t":1,"pack":"P","number":0})",
+            kBadField},
         RefusedLine{"{\"ev\":\"team\",\"row\":0,\"name\":\"\xC0\xAF\",\"button\":1,\"score\":0,"
                     "\"money\":0}",
                     kNotAnObject},

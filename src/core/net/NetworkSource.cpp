@@ -20,7 +20,7 @@ std::int64_t NetworkSource::now() {
 
 NetworkSource::PhoneId NetworkSource::connect() {
   const PhoneId id = nextPhone_++;
-  phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt});
+  phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt, config_.maxHoldTicks});
   return id;
 }
 
@@ -48,7 +48,29 @@ ClockSync::Pong NetworkSource::afterSample(Phone& p, ClockSync::Pong r, double p
   // After a jump the old mark was on the old time line.
   if (r == ClockSync::Pong::Restarted) p.heard.reset();
   heardFrom(p, phoneMs, t);
+  p.wait = waitFor(p.sync);
   return r;
+}
+
+std::int64_t NetworkSource::waitFor(const ClockSync& sync) const {
+  const std::uint32_t bound = sync.delayBoundTicks().value_or(0);
+  return std::clamp<std::int64_t>(bound, config_.maxHoldTicks, kAdaptiveCapTicks);
+}
+
+std::int64_t NetworkSource::holdFor(PhoneId phone) const {
+  std::int64_t hold = config_.maxHoldTicks;
+  for (const auto& [id, p] : phones_) {
+    if (id != phone && p.sync.synced()) hold = std::max(hold, p.wait);
+  }
+  return hold;
+}
+
+std::uint32_t NetworkSource::longestHoldTicks() const {
+  std::int64_t hold = config_.maxHoldTicks;
+  for (const auto& [id, p] : phones_) {
+    if (p.sync.synced()) hold = std::max(hold, p.wait);
+  }
+  return static_cast<std::uint32_t>(hold);
 }
 
 void NetworkSource::heardFrom(Phone& p, double phoneMs, std::int64_t t) {
@@ -109,7 +131,7 @@ std::size_t NetworkSource::leaving(std::int64_t t) const {
   // A press held its longest takes every earlier one with it.
   std::size_t n = 0;
   for (std::size_t i = 0; i < pending_.size(); ++i) {
-    if (t >= pending_[i].arrival + static_cast<std::int64_t>(config_.maxHoldTicks)) n = i + 1;
+    if (t >= pending_[i].arrival + holdFor(pending_[i].phone)) n = i + 1;
   }
   while (n < pending_.size() && everyoneHeard(pending_[n], t)) ++n;
   return n;
@@ -191,13 +213,12 @@ bool NetworkSource::restart(std::uint16_t&) {
 
 std::uint32_t NetworkSource::holdTicks(std::uint32_t nowTicks) {
   const std::int64_t t = ticks_(nowTicks);
-  const auto cap = static_cast<std::int64_t>(config_.maxHoldTicks);
   std::int64_t horizon = t;
-  // A phone is waited for until it has been heard past a moment, or for the
-  // longest hold.
+  // A phone is waited for until it has been heard past a moment, or for as
+  // long as its presses may be on their way.
   for (const auto& [id, p] : phones_) {
     if (!p.sync.synced()) continue;
-    horizon = std::min(horizon, std::max(p.heard.value_or(t - cap), t - cap));
+    horizon = std::min(horizon, std::max(p.heard.value_or(t - p.wait), t - p.wait));
   }
   // A held press may be older than that (it came late); it still leaves first.
   if (!pending_.empty()) horizon = std::min(horizon, pending_.front().touch);

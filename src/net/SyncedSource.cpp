@@ -12,13 +12,16 @@ SyncedSource::SyncedSource(buzz::MillisClock& clock, const buzz::NetworkSource::
 
 void SyncedSource::phoneJoined(PhoneId phone, int) {
   // A rejoin on the same connection keeps its clock.
-  if (phones_.count(phone) == 0) phones_[phone] = net_.connect();
+  if (phones_.count(phone) != 0) return;
+  phones_[phone] = net_.connect();
+  servers_[phones_[phone]] = phone;
 }
 
 void SyncedSource::phoneLeft(PhoneId phone) {
   const auto it = phones_.find(phone);
   if (it == phones_.end()) return;
   net_.disconnect(it->second);
+  servers_.erase(it->second);
   phones_.erase(it);
 }
 
@@ -49,6 +52,10 @@ std::vector<PressFate> SyncedSource::takeFates() {
 }
 
 void SyncedSource::fated(const buzz::NetworkSource::PressFate& f) {
+  if (tap_) {
+    const auto s = servers_.find(f.phone);
+    tap_(s == servers_.end() ? PhoneId{} : s->second, f);
+  }
   const auto it = tags_.find(f.press);
   if (it == tags_.end()) return;
   PressFate out;

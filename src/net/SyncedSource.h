@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,6 +29,11 @@ class SyncedSource : public PhoneButtons {
   SyncedSource(buzz::MillisClock& clock, const buzz::NetworkSource::Config& config);
 
   buzz::NetworkSource& source() { return net_; }
+  const buzz::NetworkSource& source() const { return net_; }
+  // Each press as the network source lets it go or drops it, with the
+  // server's phone: for the benchmarks, which compare it with the truth.
+  using FateTap = std::function<void(PhoneId, const buzz::NetworkSource::PressFate&)>;
+  void onFate(FateTap tap) { tap_ = std::move(tap); }
 
   // PressSink
   void phoneJoined(PhoneId phone, int button) override;
@@ -58,6 +64,8 @@ class SyncedSource : public PhoneButtons {
   buzz::NetworkSource net_;
   std::map<PhoneId, buzz::NetworkSource::PhoneId> phones_;
   std::map<std::uint64_t, std::uint64_t> tags_;  // the source's press id -> the server's tag
+  FateTap tap_;
+  std::map<buzz::NetworkSource::PhoneId, PhoneId> servers_;  // the source's phone -> the server's
   ReleasedPresses released_;  // let go by the network source, not yet taken or lost
   std::vector<PressFate> fates_;
 };

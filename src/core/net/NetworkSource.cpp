@@ -180,6 +180,7 @@ void NetworkSource::drainInto(std::vector<SourcedEvent>& out) {
       f.eventTicks = ticks;
       f.eventMask = mask;
       f.simultaneous = static_cast<int>(event.size()) - 1;
+      f.holdTicks = static_cast<std::uint32_t>(holdFor(h.phone));
       fate_(f);
     }
   }

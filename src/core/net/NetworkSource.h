@@ -85,6 +85,7 @@ class NetworkSource : public ButtonSource {
     std::uint32_t eventTicks = 0;     // the time of the event it left in
     std::uint16_t eventMask = 0;      // every button of that event
     int simultaneous = 0;             // other presses that left in the same event
+    std::uint32_t holdTicks = 0;      // the longest it could have been held after it arrived
   };
   using FateListener = std::function<void(const PressFate&)>;
 

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BoardFeed.h"
@@ -104,6 +105,9 @@ class LanServer : public QObject, private buzz::FactListener {
   // Not owned; must outlive the server or be reset to null first.
   void setDesk(HostDesk* desk);
   int phoneCount() const;
+  // The phones' sink's PressSink::farHoldMs: how long presses now wait for
+  // phones far away, ms; empty while they are all near.
+  std::optional<int> farHoldMs() const { return sink_.farHoldMs(); }
   int boardCount() const;
   int remoteCount() const;
   int connectionCount() const { return static_cast<int>(clients_.size()); }

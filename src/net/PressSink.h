@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "link/ButtonSource.h"
@@ -46,6 +47,10 @@ class PressSink {
   // The fates decided since the last call, oldest first. Every press handed
   // to press() comes back here exactly once.
   virtual std::vector<PressFate> takeFates() = 0;
+  // How long a press may now be held for phones far away, in ms, when that
+  // is longer than the hall's own hold; empty while every phone is near (or
+  // the sink does not wait for phones).
+  virtual std::optional<int> farHoldMs() const { return std::nullopt; }
 };
 
 }  // namespace buzznet

@@ -45,6 +45,12 @@ void SyncedSource::press(const PhonePress& press) {
   tags_[id] = press.tag;
 }
 
+std::optional<int> SyncedSource::farHoldMs() const {
+  const std::uint32_t hold = net_.longestHoldTicks();
+  if (hold <= net_.hallHoldTicks()) return std::nullopt;
+  return static_cast<int>((hold + 9) / 10);
+}
+
 std::vector<PressFate> SyncedSource::takeFates() {
   std::vector<PressFate> out;
   out.swap(fates_);

@@ -44,6 +44,8 @@ class SyncedSource : public PhoneButtons {
   // A press's fate is told once the merge of sources hands its event to the
   // engine (taken) or a stop drops it, not when the network source lets it go.
   std::vector<PressFate> takeFates() override;
+  // The network source's longest hold, when above the hall's.
+  std::optional<int> farHoldMs() const override;
 
   // ButtonSource: the network source's.
   buzz::SourceDescriptor descriptor() const override { return net_.descriptor(); }

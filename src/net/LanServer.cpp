@@ -559,6 +559,8 @@ void LanServer::sendPhases() {
   for (auto& [id, c] : clients_) {
     if (!c->open() || c->role != LanClient::Role::Phone) continue;
     QJsonObject m = phaseFor(c->row);
+    // Nobody waits for a phone whose team may not answer now.
+    sink_.phoneMayPress(id, m.value("mayAnswer").toBool());
     if (m == c->lastPhase) continue;
     c->lastPhase = m;
     c->send(m);

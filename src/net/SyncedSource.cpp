@@ -32,6 +32,11 @@ void SyncedSource::clockSample(PhoneId phone, std::int64_t sentUs, double phoneM
   (void)net_.clockSample(it->second, ticks(sentUs), phoneMs, ticks(receivedUs));
 }
 
+void SyncedSource::phoneMayPress(PhoneId phone, bool may) {
+  const auto it = phones_.find(phone);
+  if (it != phones_.end()) net_.setMayPress(it->second, may);
+}
+
 void SyncedSource::press(const PhonePress& press) {
   const auto it = phones_.find(press.phone);
   const std::uint64_t id = it == phones_.end() ? 0

@@ -41,6 +41,7 @@ class SyncedSource : public PhoneButtons {
   void clockSample(PhoneId phone, std::int64_t sentUs, double phoneMs,
                    std::int64_t receivedUs) override;
   void press(const PhonePress& press) override;
+  void phoneMayPress(PhoneId phone, bool may) override;
   // A press's fate is told once the merge of sources hands its event to the
   // engine (taken) or a stop drops it, not when the network source lets it go.
   std::vector<PressFate> takeFates() override;

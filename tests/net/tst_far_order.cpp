@@ -60,6 +60,7 @@ class TstFarOrder : public QObject {
   void cleanupTestCase();
   void earlierTouchWins_data();
   void earlierTouchWins();
+  void aTeamThatMayNotAnswerIsNotWaitedFor();
 
  private:
   void hook(Phone& p, quint16 port);
@@ -195,6 +196,29 @@ void TstFarOrder::earlierTouchWins() {
   QVERIFY(!won->drawn);
   // Let the verdict end the question before the next.
   QTRY_VERIFY_WITH_TIMEOUT(console->facts().snapshot().phase == buzz::Phase::Idle, 3000);
+}
+
+// The far phone's team answers wrongly and may not answer again in this
+// question: the console waits for the far phone no more (the panel's line
+// goes), and waits again in the next question.
+void TstFarOrder::aTeamThatMayNotAnswerIsNotWaitedFor() {
+  QTRY_VERIFY_WITH_TIMEOUT(console->facts().snapshot().phase == buzz::Phase::Idle, 3000);
+  QVERIFY(lan.server->farHoldMs().has_value());
+  boxes->verdict = buzz::Verdict::No;
+  console->startQuestion();
+  QTest::qWait(300);
+  console->callTime();
+  QTest::qWait(200);
+  far.ws.sendTextMessage(
+      json({{"type", "press"}, {"seq", ++far.seq}, {"pt", far.reading(WanProxy::nowMs())}}));
+  QTRY_VERIFY_WITH_TIMEOUT((console->facts().snapshot().mayAnswer & 1u) == 0 && boxes->verdicts > 0,
+                           3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!lan.server->farHoldMs().has_value(), 1000);
+  boxes->verdict = buzz::Verdict::Yes;
+  console->resetQuestion();
+  console->startQuestion();
+  QTRY_VERIFY_WITH_TIMEOUT(lan.server->farHoldMs().has_value(), 1000);
+  console->resetQuestion();
 }
 
 QTEST_GUILESS_MAIN(TstFarOrder)

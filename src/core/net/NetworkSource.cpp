@@ -28,6 +28,11 @@ void NetworkSource::disconnect(PhoneId phone) {
   phones_.erase(phone);
 }
 
+void NetworkSource::setMayPress(PhoneId phone, bool may) {
+  const auto it = phones_.find(phone);
+  if (it != phones_.end()) it->second.mayPress = may;
+}
+
 const ClockSync* NetworkSource::sync(PhoneId phone) const {
   const auto it = phones_.find(phone);
   return it == phones_.end() ? nullptr : &it->second.sync;
@@ -60,7 +65,7 @@ std::int64_t NetworkSource::waitFor(const ClockSync& sync) const {
 std::int64_t NetworkSource::holdFor(PhoneId phone) const {
   std::int64_t hold = config_.maxHoldTicks;
   for (const auto& [id, p] : phones_) {
-    if (id != phone && p.sync.synced()) hold = std::max(hold, p.wait);
+    if (id != phone && p.waitedFor()) hold = std::max(hold, p.wait);
   }
   return hold;
 }
@@ -68,7 +73,7 @@ std::int64_t NetworkSource::holdFor(PhoneId phone) const {
 std::uint32_t NetworkSource::longestHoldTicks() const {
   std::int64_t hold = config_.maxHoldTicks;
   for (const auto& [id, p] : phones_) {
-    if (p.sync.synced()) hold = std::max(hold, p.wait);
+    if (p.waitedFor()) hold = std::max(hold, p.wait);
   }
   return static_cast<std::uint32_t>(hold);
 }
@@ -120,7 +125,7 @@ std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
 bool NetworkSource::everyoneHeard(const Held& h, std::int64_t t) const {
   (void)t;
   for (const auto& [id, p] : phones_) {
-    if (id == h.phone || !p.sync.synced()) continue;  // an unsynced phone's press is stamped later
+    if (id == h.phone || !p.waitedFor()) continue;
     const std::int64_t theirs = p.sync.errorTicks().value_or(0);
     if (!p.heard || *p.heard < h.touch + h.error + theirs) return false;
   }
@@ -218,7 +223,7 @@ std::uint32_t NetworkSource::holdTicks(std::uint32_t nowTicks) {
   // A phone is waited for until it has been heard past a moment, or for as
   // long as its presses may be on their way.
   for (const auto& [id, p] : phones_) {
-    if (!p.sync.synced()) continue;
+    if (!p.waitedFor()) continue;
     horizon = std::min(horizon, std::max(p.heard.value_or(t - p.wait), t - p.wait));
   }
   // A held press may be older than that (it came late); it still leaves first.

@@ -32,7 +32,8 @@ class MillisClock;
 // hold: a phone that is not heard from in time loses its chance. The hold
 // adapts to the phones joined: the longest delay bound (ClockSync::
 // delayBoundTicks: a high percentile of the phone's one-way delay up plus
-// its error bound) of the other synced phones, never less than maxHoldTicks
+// its error bound) of the other synced phones whose teams may answer (the
+// server says which: setMayPress), never less than maxHoldTicks
 // (120 ms unless set, 150 ms at most: the hall's phones on venue Wi-Fi) and
 // never more than kAdaptiveCapTicks (500 ms: phones at home). Presses leave in
 // corrected time order; a press whose corrected time lies within the two
@@ -100,6 +101,10 @@ class NetworkSource : public ButtonSource {
   // for it any more.
   void disconnect(PhoneId phone);
   bool connected(PhoneId phone) const { return phones_.count(phone) != 0; }
+  // Whether the phone's team may answer now (true from its connect): a
+  // phone that may not is waited for by nobody and sets no hold. Its own
+  // presses still leave as usual. Unknown phones are ignored.
+  void setMayPress(PhoneId phone, bool may);
   std::size_t phoneCount() const { return phones_.size(); }
   // Null for an unknown phone.
   const ClockSync* sync(PhoneId phone) const;
@@ -122,8 +127,9 @@ class NetworkSource : public ButtonSource {
   void onFate(FateListener listener) { fate_ = std::move(listener); }
   std::size_t held() const { return pending_.size(); }
   // The longest a press may be held now, console ticks: the longest delay
-  // bound of the synced phones, within [maxHoldTicks, kAdaptiveCapTicks]. A
-  // press waits for the phones other than its own, so this is the most.
+  // bound of the synced phones that may press, within [maxHoldTicks,
+  // kAdaptiveCapTicks]. A press waits for the phones other than its own, so
+  // this is the most.
   std::uint32_t longestHoldTicks() const;
   // The configured least hold (the hall's).
   std::uint32_t hallHoldTicks() const { return config_.maxHoldTicks; }
@@ -152,6 +158,10 @@ class NetworkSource : public ButtonSource {
     std::optional<std::int64_t> heard;
     // How long a press of another phone waits for this one at most, ticks.
     std::int64_t wait = 0;
+    bool mayPress = true;
+    // Waited for: synced (an unsynced phone's press is stamped later) and
+    // its team may answer.
+    bool waitedFor() const { return mayPress && sync.synced(); }
   };
   struct Held {
     std::uint64_t id;

@@ -385,6 +385,7 @@ class PathNet {
     return at;
   }
   NetworkSource& source() { return src_; }
+  NetworkSource::PhoneId id(std::size_t i) const { return phones_[i].id; }
   std::int64_t now() const { return now_; }
 
   std::vector<SourcedEvent> events;
@@ -471,6 +472,29 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"HallAndRtt400", {{1.5, 3}, {200, 60}}, 257, 300},
                       HoldCase{"CappedAt500", {{1.5, 3}, {450, 60}}, 500, 500, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only phones whose team may still answer are waited for: a far phone whose
+// team may not (it answered wrongly) neither lengthens the hold nor holds a
+// near press back; allowed again, it does both.
+TEST(NetMayPress, APhoneWhoseTeamMayNotAnswerIsNotWaitedFor) {
+  PathNet net({{1.5, 3}, {1.5, 3}, {125, 40}}, 9);
+  net.runTo(150'000);
+  NetworkSource& src = net.source();
+  EXPECT_GT(src.longestHoldTicks(), src.hallHoldTicks());
+  src.setMayPress(net.id(2), false);
+  EXPECT_EQ(src.longestHoldTicks(), src.hallHoldTicks());
+  const std::int64_t a = net.touch(0, net.now() + 10);
+  net.runTo(a + 3000);
+  ASSERT_EQ(net.fates.size(), 1u);
+  EXPECT_LT(net.fates[0].releasedTicks - net.fates[0].arrivalTicks, src.hallHoldTicks());
+  EXPECT_EQ(net.fates[0].holdTicks, src.hallHoldTicks());
+  src.setMayPress(net.id(2), true);
+  EXPECT_GT(src.longestHoldTicks(), src.hallHoldTicks());
+  const std::int64_t b = net.touch(0, net.now() + 10);
+  net.runTo(b + 6000);
+  ASSERT_EQ(net.fates.size(), 2u);
+  EXPECT_GT(net.fates[1].releasedTicks - net.fates[1].arrivalTicks, src.hallHoldTicks());
+}
 
 // A phone in the hall and one 250 ms of round trip away (jitter 0..40 ms each
 // way) touch their buttons `gap` ms apart, either first: the earlier touch

@@ -349,6 +349,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <translation>Phones: %1, boards: %2</translation>
     </message>
     <message>
+        <source>по сети: ждём до %1 мс</source>
+        <translation>online: waiting up to %1 ms</translation>
+    </message>
+    <message>
         <source>Выключить сервер</source>
         <translation>Turn server off</translation>
     </message>

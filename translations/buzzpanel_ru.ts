@@ -349,6 +349,10 @@
         <translation>Телефонов: %1, табло: %2</translation>
     </message>
     <message>
+        <source>по сети: ждём до %1 мс</source>
+        <translation>по сети: ждём до %1 мс</translation>
+    </message>
+    <message>
         <source>Выключить сервер</source>
         <translation>Выключить сервер</translation>
     </message>

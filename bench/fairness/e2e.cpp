@@ -8,6 +8,8 @@
 //   bench-fairness-e2e --host PATH [--boxsim PATH] [--mode phones|box|mixed]
 //                      [--questions N] [--phones N] [--gaps 1,5,15,50] [--seed N]
 //                      [--hold MS] [--net wifi|lognormal]
+//   bench-fairness-e2e --host PATH --boxsim PATH --wan PROFILE [--questions N]
+//                      [--gaps 0,15,30,60,100] [--seed N]
 //
 // Beside the share judged right: first to arrive (the proxy's hand-over
 // times), the ceiling (the first press reached the server no later than the
@@ -15,6 +17,15 @@
 // can do better), the share drawn, the share lost although the first press
 // was within reach and not drawn (the console's own loss), and the console's
 // error on the gap it shows between the two presses against the true one.
+//
+// --wan plays online play: two phones at home, each through WanProxy on
+// the profile named (tests/support/WanPath.h: rtt40, rtt120, rtt250, loss,
+// satellite, lte), a phone in the hall on the Wi-Fi model, and the box; each
+// question two of them press, at least one of them at home. The ceiling is
+// then a perfect judge's with the console's holds and error bounds: a first
+// press that reached the server within the hold of the second is judged
+// right, unless the two lie within their error bounds, where the best is a
+// fair draw (half).
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -34,12 +45,24 @@
 
 #include "DelayProxy.h"
 #include "WifiModel.h"
+#include "WsFrames.h"
 #include "support/SimPhone.h"
+#include "support/WanProxy.h"
 
 namespace {
 
 using buzz::testing::SimPhone;
+using buzz::testing::WanProfile;
+using buzz::testing::WanProxy;
 using fairness::DelayProxy;
+
+// What the phone source said of a press (the host's FATE line).
+struct Fate {
+  double touchMs = 0;  // corrected, on the steady clock
+  double errorMs = 0;
+  double arrivalMs = 0;
+  double holdMs = 0;
+};
 
 double nowMs() {
   return DelayProxy::nowMs();
@@ -75,6 +98,7 @@ struct Press {
   int seq = 0;
   double touchMs = -1;    // when it was made (the steady clock)
   double arrivedMs = -1;  // phones: when the proxy handed it to the server
+  std::optional<Fate> fate;
 };
 
 struct Question {
@@ -103,8 +127,18 @@ class Bench : public QObject {
     hostPath_ = value("--host", "");
     boxsimPath_ = value("--boxsim", "");
     mode_ = value("--mode", "phones");
+    const QString wan = value("--wan", "");
+    if (!wan.isEmpty()) {
+      const auto p = WanProfile::named(wan.toStdString());
+      if (!p) {
+        std::fprintf(stderr, "bench-fairness-e2e: no WAN profile %s\n", wan.toUtf8().constData());
+        std::exit(2);
+      }
+      wanProfile_ = *p;
+      mode_ = "wan";
+    }
     perGap_ = value("--questions", "100").toInt();
-    phoneCount_ = mode_ == "box" ? 0 : value("--phones", "8").toInt();
+    phoneCount_ = mode_ == "box" ? 0 : mode_ == "wan" ? 3 : value("--phones", "8").toInt();
     seed_ = value("--seed", "1").toULongLong();
     holdMs_ = value("--hold", "120").toDouble();
     if (value("--net", "wifi") == "lognormal") wifi_ = fairness::WifiModel::lognormal();
@@ -139,15 +173,25 @@ class Bench : public QObject {
         if (line.startsWith("CODE ")) code_ = line.mid(5);
       }
     }
-    connect(&host_, &QProcess::readyReadStandardOutput, this, [this] { host_.readAll(); });
+    connect(&host_, &QProcess::readyReadStandardOutput, this, [this] {
+      while (host_.canReadLine()) hostLine(QString::fromUtf8(host_.readLine()).trimmed());
+    });
     connect(&host_, &QProcess::readyReadStandardError, this,
             [this] { host_.readAllStandardError(); });
     proxy_ = std::make_unique<DelayProxy>(wifi_, port_, seed_);
-    proxy_->onClientFrame([this](int conn, double at, const QByteArray& payload) {
-      const QJsonObject m = QJsonDocument::fromJson(payload).object();
-      if (m.value("type").toString() != "press") return;
-      arrivals_[{conn, m.value("seq").toInt()}] = at;
+    // In WAN play the hall's one phone is the last to connect, through the
+    // Wi-Fi proxy; the two at home come first, through the WAN proxy.
+    const int wifiFirst = mode_ == "wan" ? kHome : 0;
+    proxy_->onClientFrame([this, wifiFirst](int conn, double at, const QByteArray& payload) {
+      clientPayload(conn + wifiFirst, at, payload);
     });
+    if (mode_ == "wan") {
+      wan_ = std::make_unique<WanProxy>(wanProfile_, port_, seed_);
+      wan_->onUpstream([this](int conn, double at, const QByteArray& bytes) {
+        splitters_[conn].feed(bytes,
+                              [&](const QByteArray& payload) { clientPayload(conn, at, payload); });
+      });
+    }
     board_.open(QUrl(QString("ws://127.0.0.1:%1/ws").arg(port_)));
     connect(&board_, &QWebSocket::connected, this, [this] {
       board_.sendTextMessage(json({{"type", "board"}}));
@@ -183,7 +227,39 @@ class Bench : public QObject {
     connect(p.ws.get(), &QWebSocket::textMessageReceived, this, [this, i](const QString& t) {
       onPhone(i, QJsonDocument::fromJson(t.toUtf8()).object());
     });
-    p.ws->open(QUrl(QString("ws://127.0.0.1:%1/ws").arg(proxy_->port())));
+    const quint16 port = mode_ == "wan" && i < kHome ? wan_->port() : proxy_->port();
+    p.ws->open(QUrl(QString("ws://127.0.0.1:%1/ws").arg(port)));
+  }
+
+  void clientPayload(int phone, double at, const QByteArray& payload) {
+    const QJsonObject m = QJsonDocument::fromJson(payload).object();
+    if (m.value("type").toString() != "press") return;
+    arrivals_[{phone, m.value("seq").toInt()}] = at;
+  }
+
+  // The host's lines after PORT and CODE: what the phone source said.
+  void hostLine(const QString& line) {
+    const QStringList w = line.split(' ');
+    if (w.size() == 6 && w[0] == "FATE") {
+      const int button = w[1].toInt();
+      Fate f;
+      f.errorMs = w[3].toDouble() / 10;
+      f.holdMs = w[5].toDouble() / 10;
+      const double now = nowMs();
+      f.touchMs = fromTicks(w[2].toUInt(), now);
+      f.arrivalMs = fromTicks(w[4].toUInt(), now);
+      fates_[button].push_back(f);
+    } else if (w.size() == 2 && w[0] == "HOLD") {
+      holdMs_now_ = w[1].toDouble() / 10;
+      holds_.push_back(holdMs_now_);
+    }
+  }
+
+  // The console's ticks (steady clock / 100 us, modulo 2^32) near now as ms.
+  static double fromTicks(std::uint32_t ticks, double nearMs) {
+    const auto nowTicks = static_cast<std::uint32_t>(static_cast<std::uint64_t>(nearMs * 10));
+    const auto back = static_cast<std::int32_t>(ticks - nowTicks);
+    return nearMs + back / 10.0;
   }
 
   void onPhone(int i, const QJsonObject& m) {
@@ -257,6 +333,26 @@ class Bench : public QObject {
     if (gapIndex_ >= gaps_.size()) return;
     Question q;
     q.gapMs = gaps_[gapIndex_];
+    if (mode_ == "wan") {
+      // Two at home (0, 1), the hall's phone (2), the box's button 4 (row 3):
+      // every pair with one at home, in turn, either first.
+      static const std::pair<int, int> kPairs[] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}};
+      const auto [a, b] = kPairs[questionsAsked_ % 5];
+      const bool swap = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
+      q.first.row = swap ? b : a;
+      q.second.row = swap ? a : b;
+      for (Press* p : {&q.first, &q.second}) {
+        p->onBox = p->row == kBoxRow;
+        p->phone = p->onBox ? -1 : p->row;
+      }
+      current_ = q;
+      ++questionsAsked_;
+      std::uniform_real_distribution<double> when(300, 800);
+      const double at = nowMs() + when(rng_);
+      schedule(at, true);
+      schedule(at + q.gapMs, false);
+      return;
+    }
     const int rows = mode_ == "box" ? 8 : phoneCount_;
     std::uniform_int_distribution<int> pick(0, rows - 1);
     q.first.row = pick(rng_);
@@ -309,8 +405,9 @@ class Bench : public QObject {
     if (++gapIndex_ < gaps_.size()) return;
     // The results of the last presses are on their way: wait for them.
     QTimer::singleShot(2000, this, [this] {
-      printTold();
+      if (mode_ != "wan") printTold();
       printLatency();
+      printHolds();
       host_.kill();
       host_.waitForFinished(2000);
       boxsim_.kill();
@@ -319,7 +416,81 @@ class Bench : public QObject {
     });
   }
 
+  // The phone source's word on p (its button's fate nearest the touch).
+  std::optional<Fate> fateOf(const Press& p) const {
+    const auto it = fates_.find(p.row + 1);
+    if (p.onBox || it == fates_.end()) return std::nullopt;
+    std::optional<Fate> best;
+    for (const Fate& f : it->second) {
+      if (std::abs(f.touchMs - p.touchMs) < 1000 &&
+          (!best || std::abs(f.touchMs - p.touchMs) < std::abs(best->touchMs - p.touchMs)))
+        best = f;
+    }
+    return best;
+  }
+
+  // A press reached the server (the box's: when it was made; its serial
+  // line on a pseudo-terminal takes well under a millisecond).
+  double reached(const Press& p) const { return p.onBox ? p.touchMs : arrival(p); }
+
+  void printWanGap(const std::vector<Question>& qs) {
+    int right = 0, arrivedFirst = 0, drawn = 0, told = 0, outside = 0;
+    double ceiling = 0;
+    std::vector<double> gapError;
+    for (const Question& q : qs) {
+      const bool firstWasFirst = q.first.touchMs <= q.second.touchMs;
+      const Press& t = firstWasFirst ? q.first : q.second;
+      const Press& u = firstWasFirst ? q.second : q.first;
+      if (q.judgedRow == t.row) ++right;
+      if (q.drawn) ++drawn;
+      if (reached(t) < reached(u)) ++arrivedFirst;
+      const auto ft = fateOf(t), fu = fateOf(u);
+      for (const auto& [f, p] : {std::pair{ft, &t}, std::pair{fu, &u}}) {
+        if (!f) continue;
+        ++told;
+        if (std::abs(f->touchMs - p->touchMs) > f->errorMs + 0.2) ++outside;
+      }
+      // The second press waited this long for the first (a box press: the
+      // longest hold then, what the merge of sources waits for phones).
+      const double hold = fu ? fu->holdMs : holdMs_now_;
+      const double errors = (ft ? ft->errorMs : 0) + (fu ? fu->errorMs : 0);
+      if (reached(t) <= reached(u) + hold) ceiling += u.touchMs - t.touchMs > errors ? 1 : 0.5;
+      if (q.shownGapMs) {
+        const Press& judged = q.judgedRow == q.first.row ? q.first : q.second;
+        const Press& other = q.judgedRow == q.first.row ? q.second : q.first;
+        gapError.push_back(std::abs(*q.shownGapMs - (other.touchMs - judged.touchMs)));
+      }
+    }
+    const double n = static_cast<double>(qs.size());
+    if (!headerDone_) {
+      std::printf("WAN profile %s: two phones at home, one in the hall, the box\n",
+                  wanProfile_.name.c_str());
+      std::printf(
+          "| true gap | judged right | first to arrive | ceiling | judged − ceiling | drawn | "
+          "shown gap error, median / p95 | touches outside their bound |\n");
+      std::printf("|---|---|---|---|---|---|---|---|\n");
+      headerDone_ = true;
+    }
+    std::printf(
+        "| %.0f ms | %.1f %% (%zu) | %.1f %% | %.1f %% | %+.1f | %.1f %% | %.2f / %.2f ms | %d of "
+        "%d |\n",
+        qs.front().gapMs, 100.0 * right / n, qs.size(), 100.0 * arrivedFirst / n,
+        100.0 * ceiling / n, 100.0 * (right - ceiling) / n, 100.0 * drawn / n,
+        quantile(gapError, 0.5), quantile(gapError, 0.95), outside, told);
+    std::fflush(stdout);
+  }
+
+  void printHolds() {
+    if (holds_.empty()) return;
+    std::printf("\nlongest hold reported: median %.1f ms, max %.1f ms (%zu changes)\n",
+                quantile(holds_, 0.5), quantile(holds_, 1.0), holds_.size());
+  }
+
   void printGap(const std::vector<Question>& qs) {
+    if (mode_ == "wan") {
+      printWanGap(qs);
+      return;
+    }
     int correct = 0, arrivedFirst = 0, reachable = 0, drawn = 0, ownLoss = 0, phonePairs = 0;
     std::vector<double> gapError;
     for (const Question& q : qs) {
@@ -426,6 +597,9 @@ class Bench : public QObject {
                 quantile(afterArrival, 0.99));
   }
 
+  static constexpr int kHome = 2;    // phones 0 and 1 are at home
+  static constexpr int kBoxRow = 3;  // the box's button 4
+
   struct Made {
     int phone;
     int seq;
@@ -445,6 +619,12 @@ class Bench : public QObject {
   quint16 port_ = 0;
   QString code_;
   std::unique_ptr<DelayProxy> proxy_;
+  WanProfile wanProfile_;
+  std::unique_ptr<WanProxy> wan_;
+  std::map<int, fairness::FrameSplitter> splitters_;
+  std::map<int, std::vector<Fate>> fates_;  // by button
+  double holdMs_now_ = 120;
+  std::vector<double> holds_;
   QWebSocket board_;
   std::vector<Phone> phones_;
   bool ready_ = false;

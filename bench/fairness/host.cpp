@@ -7,7 +7,11 @@
 //
 //   bench-fairness-host [--box PATH] [--no-phones] [--box-ms MS] [--idle-ms MS]
 //
-// Prints "PORT <n>" and "CODE <code>" once listening; runs until killed.
+// Prints "PORT <n>" and "CODE <code>" once listening; then, for each phone
+// press the phone source lets go, "FATE <button> <touch> <error> <arrival>
+// <hold>" (console ticks: the corrected touch, its error bound, when it came,
+// the longest it could be held), and the longest hold a press may get now
+// whenever it changes, "HOLD <ticks>"; runs until killed.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -58,8 +62,15 @@ int main(int argc, char** argv) {
   // With --no-phones the console is the box alone, exactly as without a LAN.
   buzznet::LanAttachOptions attach;
   attach.phonesPlay = phones;
-  buzznet::LanAttachment lanAttached = buzznet::attachLan(
-      console, std::make_unique<buzznet::SyncedSource>(clock), std::cerr, attach);
+  auto synced = std::make_unique<buzznet::SyncedSource>(clock);
+  buzznet::SyncedSource& phoneSource = *synced;
+  phoneSource.onFate([](buzznet::PhoneId, const buzz::NetworkSource::PressFate& f) {
+    if (f.outcome != buzz::NetworkSource::PressFate::Outcome::Released) return;
+    std::cout << "FATE " << f.button << ' ' << f.touchTicks << ' ' << f.errorTicks << ' '
+              << f.arrivalTicks << ' ' << f.holdTicks << std::endl;
+  });
+  buzznet::LanAttachment lanAttached =
+      buzznet::attachLan(console, std::move(synced), std::cerr, attach);
   buzznet::LanServer& server = *lanAttached.server;
 
   buzz::QuestionEngine* engine = nullptr;
@@ -105,6 +116,14 @@ int main(int argc, char** argv) {
     }
   });
   master.start(20);
+  QTimer holdReport;
+  std::uint32_t lastHold = 0;
+  QObject::connect(&holdReport, &QTimer::timeout, [&] {
+    const std::uint32_t h = phoneSource.source().longestHoldTicks();
+    if (h != lastHold) std::cout << "HOLD " << h << std::endl;
+    lastHold = h;
+  });
+  holdReport.start(100);
   const int rc = app.exec();
   server.stop();
   return rc;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 #include "BoardFeed.h"
@@ -94,6 +95,9 @@ class LanServer : public QObject, private buzz::FactListener {
   // Not owned; must outlive the server or be reset to null first.
   void setDesk(HostDesk* desk);
   int phoneCount() const { return book_.count(ClientRole::Phone); }
+  // The phones' sink's PressSink::farHoldMs: how long presses now wait for
+  // phones far away, ms; empty while they are all near.
+  std::optional<int> farHoldMs() const { return sink_.farHoldMs(); }
   int boardCount() const { return book_.count(ClientRole::Board); }
   int remoteCount() const { return book_.count(ClientRole::Host); }
   // Every connection held, closing ones too.

@@ -227,6 +227,8 @@ void PhoneSessions::sendPhases() {
   for (auto& [id, c] : book_.clients()) {
     if (!c->open() || c->role != ClientSession::Role::Phone) continue;
     QJsonObject m = phaseFor(c->row);
+    // Nobody waits for a phone whose team may not answer now.
+    sink_.phoneMayPress(id, m.value("mayAnswer").toBool());
     if (m == c->lastPhase) continue;
     c->lastPhase = m;
     c->send(m);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "link/ButtonSource.h"
@@ -43,9 +44,16 @@ class PressSink {
   virtual void clockSample(PhoneId phone, std::int64_t sentUs, double phoneMs,
                            std::int64_t receivedUs) = 0;
   virtual void press(const PhonePress& press) = 0;
+  // Whether the phone's team may answer now; told when that may have
+  // changed. A sink that waits for phones waits for none that may not.
+  virtual void phoneMayPress(PhoneId /*phone*/, bool /*may*/) {}
   // The fates decided since the last call, oldest first. Every press handed
   // to press() comes back here exactly once.
   virtual std::vector<PressFate> takeFates() = 0;
+  // How long a press may now be held for phones far away, in ms, when that
+  // is longer than the hall's own hold; empty while every phone is near (or
+  // the sink does not wait for phones).
+  virtual std::optional<int> farHoldMs() const { return std::nullopt; }
 };
 
 }  // namespace buzznet

@@ -12,13 +12,16 @@ SyncedSource::SyncedSource(buzz::MillisClock& clock, const buzz::NetworkSource::
 
 void SyncedSource::phoneJoined(PhoneId phone, int) {
   // A rejoin on the same connection keeps its clock.
-  if (phones_.count(phone) == 0) phones_[phone] = net_.connect();
+  if (phones_.count(phone) != 0) return;
+  phones_[phone] = net_.connect();
+  servers_[phones_[phone]] = phone;
 }
 
 void SyncedSource::phoneLeft(PhoneId phone) {
   const auto it = phones_.find(phone);
   if (it == phones_.end()) return;
   net_.disconnect(it->second);
+  servers_.erase(it->second);
   phones_.erase(it);
 }
 
@@ -27,6 +30,11 @@ void SyncedSource::clockSample(PhoneId phone, std::int64_t sentUs, double phoneM
   const auto it = phones_.find(phone);
   if (it == phones_.end()) return;
   (void)net_.clockSample(it->second, ticks(sentUs), phoneMs, ticks(receivedUs));
+}
+
+void SyncedSource::phoneMayPress(PhoneId phone, bool may) {
+  const auto it = phones_.find(phone);
+  if (it != phones_.end()) net_.setMayPress(it->second, may);
 }
 
 void SyncedSource::press(const PhonePress& press) {
@@ -42,6 +50,12 @@ void SyncedSource::press(const PhonePress& press) {
   tags_[id] = press.tag;
 }
 
+std::optional<int> SyncedSource::farHoldMs() const {
+  const std::uint32_t hold = net_.longestHoldTicks();
+  if (hold <= net_.hallHoldTicks()) return std::nullopt;
+  return static_cast<int>((hold + 9) / 10);
+}
+
 std::vector<PressFate> SyncedSource::takeFates() {
   std::vector<PressFate> out;
   out.swap(fates_);
@@ -49,6 +63,10 @@ std::vector<PressFate> SyncedSource::takeFates() {
 }
 
 void SyncedSource::fated(const buzz::NetworkSource::PressFate& f) {
+  if (tap_) {
+    const auto s = servers_.find(f.phone);
+    tap_(s == servers_.end() ? PhoneId{} : s->second, f);
+  }
   const auto it = tags_.find(f.press);
   if (it == tags_.end()) return;
   PressFate out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,6 +29,11 @@ class SyncedSource : public PhoneButtons {
   SyncedSource(buzz::MillisClock& clock, const buzz::NetworkSource::Config& config);
 
   buzz::NetworkSource& source() { return net_; }
+  const buzz::NetworkSource& source() const { return net_; }
+  // Each press as the network source lets it go or drops it, with the
+  // server's phone: for the benchmarks, which compare it with the truth.
+  using FateTap = std::function<void(PhoneId, const buzz::NetworkSource::PressFate&)>;
+  void onFate(FateTap tap) { tap_ = std::move(tap); }
 
   // PressSink
   void phoneJoined(PhoneId phone, int button) override;
@@ -35,9 +41,12 @@ class SyncedSource : public PhoneButtons {
   void clockSample(PhoneId phone, std::int64_t sentUs, double phoneMs,
                    std::int64_t receivedUs) override;
   void press(const PhonePress& press) override;
+  void phoneMayPress(PhoneId phone, bool may) override;
   // A press's fate is told once the merge of sources hands its event to the
   // engine (taken) or a stop drops it, not when the network source lets it go.
   std::vector<PressFate> takeFates() override;
+  // The network source's longest hold, when above the hall's.
+  std::optional<int> farHoldMs() const override;
 
   // ButtonSource: the network source's.
   buzz::SourceDescriptor descriptor() const override { return net_.descriptor(); }
@@ -58,6 +67,8 @@ class SyncedSource : public PhoneButtons {
   buzz::NetworkSource net_;
   std::map<PhoneId, buzz::NetworkSource::PhoneId> phones_;
   std::map<std::uint64_t, std::uint64_t> tags_;  // the source's press id -> the server's tag
+  FateTap tap_;
+  std::map<buzz::NetworkSource::PhoneId, PhoneId> servers_;  // the source's phone -> the server's
   ReleasedPresses released_;  // let go by the network source, not yet taken or lost
   std::vector<PressFate> fates_;
 };

@@ -17,6 +17,7 @@ class LanPanelTest : public QObject {
   void showsAddressQrAndCodeWhileOn();
   void boundAddressIsTheOnlyOneShown();
   void remoteCodeOnlyWhenAsked();
+  void farPhonesShowTheirHold();
 };
 
 namespace {
@@ -33,6 +34,14 @@ QString shownTexts(const LanPanel& panel) {
   out << panel.findChild<QrCodeWidget*>("lanQr")->text();
   return out.join('\n').remove(' ');
 }
+
+// Phones whose presses wait as long as the test says.
+class FarPhones : public buzznet::testing::ArrivalSource {
+ public:
+  using ArrivalSource::ArrivalSource;
+  std::optional<int> farHoldMs() const override { return hold; }
+  std::optional<int> hold;
+};
 
 }  // namespace
 
@@ -113,6 +122,27 @@ void LanPanelTest::remoteCodeOnlyWhenAsked() {
   QVERIFY(!show->isEnabled());
   panel.findChild<QPushButton*>("lanToggle")->click();
   QVERIFY(!shownTexts(panel).contains(code));
+}
+
+// While phones far away lengthen the hold, the panel says how long presses
+// wait; with every phone near it says nothing of it.
+void LanPanelTest::farPhonesShowTheirHold() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  auto source = std::make_unique<FarPhones>(rig.clock);
+  FarPhones& phones = *source;
+  buzznet::LanAttachOptions attach;
+  attach.clock = buzznet::LanServer::steadyMicros;
+  buzznet::LanAttachment lan = buzznet::attachLan(*rig.console, std::move(source), rig.out, attach);
+  LanPanel panel(*lan.server, loopbackLan());
+  panel.turnOn();
+  QVERIFY(!shownTexts(panel).contains(QStringLiteral("посети")));
+  phones.hold = 183;
+  QTRY_VERIFY_WITH_TIMEOUT(shownTexts(panel).contains(QStringLiteral("посети:ждёмдо183мс")), 3000);
+  phones.hold = std::nullopt;
+  QTRY_VERIFY_WITH_TIMEOUT(!shownTexts(panel).contains(QStringLiteral("посети")), 3000);
+  phones.hold = 240;
+  panel.turnOff();
+  QVERIFY(!shownTexts(panel).contains(QStringLiteral("посети")));
 }
 
 QTEST_MAIN(LanPanelTest)

@@ -24,17 +24,24 @@ void ClockFit::clear() {
   rateMeasured_ = false;
 }
 
-bool ClockFit::bounds(double remote, double& lo, double& hi) const {
+bool ClockFit::bounds(double remote, double narrow, double& lo, double& hi) const {
   lo = -HUGE_VAL;
   hi = HUGE_VAL;
   for (const Sample& s : samples_) {
     const double d = remote - s.remote;
     const double moved = d * (1 + rate_);
     const double widen = std::fabs(d) * rateSlack_;
-    lo = std::max(lo, s.lo + moved - widen);
-    hi = std::min(hi, s.hi + moved + widen);
+    lo = std::max(lo, s.lo + narrow + moved - widen);
+    hi = std::min(hi, s.hi - narrow + moved + widen);
   }
   return lo <= hi;
+}
+
+double ClockFit::narrowing() const {
+  if (config_.symmetricSlackTicks < 0 || samples_.size() < config_.symmetricMinSamples) return 0;
+  double narrowest = HUGE_VAL;
+  for (const Sample& s : samples_) narrowest = std::min(narrowest, s.hi - s.lo);
+  return std::max(0.0, (narrowest - config_.remoteResolution) / 2 - config_.symmetricSlackTicks);
 }
 
 ClockFit::Added ClockFit::add(std::int64_t sent, double remote, std::int64_t received) {
@@ -48,7 +55,7 @@ ClockFit::Added ClockFit::add(std::int64_t sent, double remote, std::int64_t rec
     double lo = 0;
     double hi = 0;
     const bool agree =
-        bounds(remote, lo, hi) && s.hi >= lo - kAgreeSlack && s.lo <= hi + kAgreeSlack;
+        bounds(remote, 0, lo, hi) && s.hi >= lo - kAgreeSlack && s.lo <= hi + kAgreeSlack;
     if (!agree) {
       // Causality makes every bound hard, so only a jump of the remote clock
       // (or a rate beyond maxDriftPpm) gets here: the old samples describe
@@ -67,7 +74,12 @@ std::optional<ClockFit::Estimate> ClockFit::at(double remote) const {
   if (samples_.empty()) return std::nullopt;
   double lo = 0;
   double hi = 0;
-  if (!bounds(remote, lo, hi)) {
+  const double narrow = narrowing();
+  if (narrow > 0 && bounds(remote, narrow, lo, hi)) {
+    hi += config_.remoteResolution;
+    return Estimate{(lo + hi) / 2, (hi - lo) / 2};
+  }
+  if (!bounds(remote, 0, lo, hi)) {
     // The rate measured since contradicts an old sample at this distance:
     // trust the newest exchange alone rather than report nothing.
     const Sample& s = samples_.back();

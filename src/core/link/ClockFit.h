@@ -23,6 +23,15 @@ namespace buzz {
 // sample's bound widens with its distance from the moment mapped by the rate's
 // remaining uncertainty.
 //
+// Over a long path (phones at home, 60 to 250 ms of round trip) the hard
+// bounds are half a round trip wide. With symmetricSlackTicks set, estimates
+// assume the least delay is the same each way within that slack: every
+// bracket is narrowed on both sides by half the narrowest round trip of the
+// fit, less the slack, so the narrowest exchange pins the moment within
+// ±slack and jitter above the least delay no longer widens it. Where that
+// assumption is contradicted (the narrowed brackets do not meet), the
+// estimate falls back to the hard bounds. A jump is judged on hard bounds only.
+//
 // A sample that no mapping consistent with the earlier ones could have
 // produced means the remote clock jumped (a phone woke and its clock had
 // stopped, a page reloaded, a box restarted its clock): the fit forgets every
@@ -44,6 +53,11 @@ class ClockFit {
     std::size_t keepNewest = 8;
     // The rate is measured only over at least this many console ticks.
     std::int64_t minRateSpanTicks = 20 * 10'000;
+    // Negative: hard bounds only (the box). Otherwise the paths' allowed
+    // asymmetry plus the jitter the narrowest exchange may still hold, ticks.
+    double symmetricSlackTicks = -1;
+    // The narrowing starts once the fit holds this many samples.
+    std::size_t symmetricMinSamples = 4;
   };
   struct Estimate {
     double console = 0;  // console ticks, unwrapped
@@ -64,6 +78,9 @@ class ClockFit {
 
   std::size_t size() const { return samples_.size(); }
   // Remote reading of the newest sample; 0 when there is none.
+  // How far each bracket is narrowed on either side for estimates (0 with
+  // hard bounds only), console ticks.
+  double narrowing() const;
   double newestRemote() const { return samples_.empty() ? 0 : samples_.back().remote; }
   // Console tick at which the newest sample came back; 0 when there is none.
   std::int64_t newestReceived() const { return samples_.empty() ? 0 : samples_.back().hi; }
@@ -83,7 +100,7 @@ class ClockFit {
   };
   // [lo, hi] of the console moment of remote by every sample, or empty when
   // they disagree.
-  bool bounds(double remote, double& lo, double& hi) const;
+  bool bounds(double remote, double narrow, double& lo, double& hi) const;
   void prune();
   void measureRate();
 

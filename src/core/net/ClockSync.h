@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 
 #include "link/ClockFit.h"
@@ -23,6 +25,16 @@ namespace buzz {
 // times); this only reads the exchanges. A phone whose clock jumped (it
 // slept, its page reloaded) is caught by the fit and followed from its next
 // answer.
+//
+// Over a long path (a phone at home) the fit assumes the two directions'
+// least delays equal within 10 ms (ClockFit::Config::symmetricSlackTicks):
+// without it the bound would be half the round trip, and presses of phones
+// 250 ms away could never be told apart closer than that.
+//
+// From the same exchanges it measures how long the phone's messages take to
+// reach the console (the one-way delay up: the answer's arrival less the
+// earliest moment its reading can have been), which sets how long the other
+// phones' presses wait for this one's (delayBoundTicks).
 class ClockSync {
  public:
   struct Config {
@@ -30,6 +42,11 @@ class ClockSync {
     // Answers slower than this give no sample (their bracket says nothing a
     // faster one would not); they still count as heard from the phone.
     std::uint32_t maxRoundTripTicks = 5000;
+    // The one-way delays up of this many recent exchanges are kept...
+    std::size_t delayWindow = 40;
+    // ...and this share of them lies within delayBoundTicks (before the
+    // error bound is added).
+    double delayQuantile = 0.95;
   };
   // Phones: performance.now() at 0.1 ms (Chrome coarsens it to 100 us), tens
   // of ppm of drift with 200 ppm allowed, the rate measured over 20 s of
@@ -63,6 +80,10 @@ class ClockSync {
   std::optional<std::uint32_t> errorTicks() const;
   // Round trip of the last answered ping, ticks; empty before the first.
   std::optional<std::uint32_t> lastRoundTripTicks() const { return lastRtt_; }
+  // How long after a touch this phone's press may still be on its way, in
+  // console ticks: the delayQuantile of its recent one-way delays up, plus
+  // the error bound its presses carry. Empty until the first sample.
+  std::optional<std::uint32_t> delayBoundTicks() const;
   std::uint64_t restarts() const { return restarts_; }
   const ClockFit& fit() const { return fit_; }
   // The phone's page started afresh: forget its clock.
@@ -73,6 +94,7 @@ class ClockSync {
   ClockFit fit_;
   TickUnwrap console_;
   std::optional<std::uint32_t> lastRtt_;
+  std::deque<std::uint32_t> upDelays_;  // ticks, oldest first
   std::uint64_t restarts_ = 0;
 };
 

@@ -20,12 +20,17 @@ std::int64_t NetworkSource::now() {
 
 NetworkSource::PhoneId NetworkSource::connect() {
   const PhoneId id = nextPhone_++;
-  phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt});
+  phones_.emplace(id, Phone{ClockSync(config_.sync), std::nullopt, config_.maxHoldTicks});
   return id;
 }
 
 void NetworkSource::disconnect(PhoneId phone) {
   phones_.erase(phone);
+}
+
+void NetworkSource::setMayPress(PhoneId phone, bool may) {
+  const auto it = phones_.find(phone);
+  if (it != phones_.end()) it->second.mayPress = may;
 }
 
 const ClockSync* NetworkSource::sync(PhoneId phone) const {
@@ -48,7 +53,29 @@ ClockSync::Pong NetworkSource::afterSample(Phone& p, ClockSync::Pong r, double p
   // After a jump the old mark was on the old time line.
   if (r == ClockSync::Pong::Restarted) p.heard.reset();
   heardFrom(p, phoneMs, t);
+  p.wait = waitFor(p.sync);
   return r;
+}
+
+std::int64_t NetworkSource::waitFor(const ClockSync& sync) const {
+  const std::uint32_t bound = sync.delayBoundTicks().value_or(0);
+  return std::clamp<std::int64_t>(bound, config_.maxHoldTicks, kAdaptiveCapTicks);
+}
+
+std::int64_t NetworkSource::holdFor(PhoneId phone) const {
+  std::int64_t hold = config_.maxHoldTicks;
+  for (const auto& [id, p] : phones_) {
+    if (id != phone && p.waitedFor()) hold = std::max(hold, p.wait);
+  }
+  return hold;
+}
+
+std::uint32_t NetworkSource::longestHoldTicks() const {
+  std::int64_t hold = config_.maxHoldTicks;
+  for (const auto& [id, p] : phones_) {
+    if (p.waitedFor()) hold = std::max(hold, p.wait);
+  }
+  return static_cast<std::uint32_t>(hold);
 }
 
 void NetworkSource::heardFrom(Phone& p, double phoneMs, std::int64_t t) {
@@ -98,7 +125,7 @@ std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
 bool NetworkSource::everyoneHeard(const Held& h, std::int64_t t) const {
   (void)t;
   for (const auto& [id, p] : phones_) {
-    if (id == h.phone || !p.sync.synced()) continue;  // an unsynced phone's press is stamped later
+    if (id == h.phone || !p.waitedFor()) continue;
     const std::int64_t theirs = p.sync.errorTicks().value_or(0);
     if (!p.heard || *p.heard < h.touch + h.error + theirs) return false;
   }
@@ -109,7 +136,7 @@ std::size_t NetworkSource::leaving(std::int64_t t) const {
   // A press held its longest takes every earlier one with it.
   std::size_t n = 0;
   for (std::size_t i = 0; i < pending_.size(); ++i) {
-    if (t >= pending_[i].arrival + static_cast<std::int64_t>(config_.maxHoldTicks)) n = i + 1;
+    if (t >= pending_[i].arrival + holdFor(pending_[i].phone)) n = i + 1;
   }
   while (n < pending_.size() && everyoneHeard(pending_[n], t)) ++n;
   return n;
@@ -158,6 +185,7 @@ void NetworkSource::drainInto(std::vector<SourcedEvent>& out) {
       f.eventTicks = ticks;
       f.eventMask = mask;
       f.simultaneous = static_cast<int>(event.size()) - 1;
+      f.holdTicks = static_cast<std::uint32_t>(holdFor(h.phone));
       fate_(f);
     }
   }
@@ -191,13 +219,12 @@ bool NetworkSource::restart(std::uint16_t&) {
 
 std::uint32_t NetworkSource::holdTicks(std::uint32_t nowTicks) {
   const std::int64_t t = ticks_(nowTicks);
-  const auto cap = static_cast<std::int64_t>(config_.maxHoldTicks);
   std::int64_t horizon = t;
-  // A phone is waited for until it has been heard past a moment, or for the
-  // longest hold.
+  // A phone is waited for until it has been heard past a moment, or for as
+  // long as its presses may be on their way.
   for (const auto& [id, p] : phones_) {
-    if (!p.sync.synced()) continue;
-    horizon = std::min(horizon, std::max(p.heard.value_or(t - cap), t - cap));
+    if (!p.waitedFor()) continue;
+    horizon = std::min(horizon, std::max(p.heard.value_or(t - p.wait), t - p.wait));
   }
   // A held press may be older than that (it came late); it still leaves first.
   if (!pending_.empty()) horizon = std::min(horizon, pending_.front().touch);

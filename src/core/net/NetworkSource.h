@@ -28,12 +28,18 @@ class MillisClock;
 // Fair order. A press is held back until every other connected phone has
 // been heard from with a clock reading later than the press's time plus both
 // error bounds (a WebSocket delivers in order, so an earlier press of that
-// phone would have come first), and never longer than maxHoldTicks after it
-// arrived (120 ms unless set, 150 ms at most): a phone that is not heard from in time loses its
-// chance. Presses leave in corrected time order; a press whose corrected time
-// lies within the two error bounds of the earliest one leaves in the same
-// event, its button added to the mask, so the engine's draw decides between
-// them. An event with one press is the common case.
+// phone would have come first), and never longer after it arrived than the
+// hold: a phone that is not heard from in time loses its chance. The hold
+// adapts to the phones joined: the longest delay bound (ClockSync::
+// delayBoundTicks: a high percentile of the phone's one-way delay up plus
+// its error bound) of the other synced phones whose teams may answer (the
+// server says which: setMayPress), never less than maxHoldTicks
+// (120 ms unless set, 150 ms at most: the hall's phones on venue Wi-Fi) and
+// never more than kAdaptiveCapTicks (500 ms: phones at home). Presses leave in
+// corrected time order; a press whose corrected time lies within the two
+// error bounds of the earliest one leaves in the same event, its button added
+// to the mask, so the engine's draw decides between them. An event with one
+// press is the common case.
 //
 // A phone without a clock sync yet has its presses taken at their arrival
 // (error 0, synced false). A touch later than its arrival is taken at its
@@ -50,7 +56,8 @@ class NetworkSource : public ButtonSource {
 
   struct Config {
     ClockSync::Config sync = ClockSync::defaultConfig();
-    // The longest a press is held after it arrived; never above kHoldCapTicks.
+    // The least hold: the longest a press is held after it arrived while the
+    // phones are near (their delay bounds below it); never above kHoldCapTicks.
     // 120 ms: on venue Wi-Fi a longer hold wins almost nothing (the first
     // press is then more than that late about 1 % of the time) and pushes the
     // phone's answer past 150 ms at p95 (bench/README.md, "Fairness").
@@ -59,6 +66,8 @@ class NetworkSource : public ButtonSource {
     std::uint32_t maxPressAgeTicks = 10'000;
   };
   static constexpr std::uint32_t kHoldCapTicks = 1500;
+  // The longest the hold grows to for phones far away.
+  static constexpr std::uint32_t kAdaptiveCapTicks = 5000;
 
   struct PressFate {
     enum class Outcome {
@@ -77,6 +86,7 @@ class NetworkSource : public ButtonSource {
     std::uint32_t eventTicks = 0;     // the time of the event it left in
     std::uint16_t eventMask = 0;      // every button of that event
     int simultaneous = 0;             // other presses that left in the same event
+    std::uint32_t holdTicks = 0;      // the longest it could have been held after it arrived
   };
   using FateListener = std::function<void(const PressFate&)>;
 
@@ -91,6 +101,10 @@ class NetworkSource : public ButtonSource {
   // for it any more.
   void disconnect(PhoneId phone);
   bool connected(PhoneId phone) const { return phones_.count(phone) != 0; }
+  // Whether the phone's team may answer now (true from its connect): a
+  // phone that may not is waited for by nobody and sets no hold. Its own
+  // presses still leave as usual. Unknown phones are ignored.
+  void setMayPress(PhoneId phone, bool may);
   std::size_t phoneCount() const { return phones_.size(); }
   // Null for an unknown phone.
   const ClockSync* sync(PhoneId phone) const;
@@ -112,6 +126,13 @@ class NetworkSource : public ButtonSource {
   std::uint64_t press(PhoneId phone, int button, double touchMs, std::uint32_t arrivalTicks);
   void onFate(FateListener listener) { fate_ = std::move(listener); }
   std::size_t held() const { return pending_.size(); }
+  // The longest a press may be held now, console ticks: the longest delay
+  // bound of the synced phones that may press, within [maxHoldTicks,
+  // kAdaptiveCapTicks]. A press waits for the phones other than its own, so
+  // this is the most.
+  std::uint32_t longestHoldTicks() const;
+  // The configured least hold (the hall's).
+  std::uint32_t hallHoldTicks() const { return config_.maxHoldTicks; }
 
   // --- ButtonSource ---
   // A phone: its touch time mapped onto the console's clock.
@@ -124,8 +145,9 @@ class NetworkSource : public ButtonSource {
   bool stop() override;
   bool restart(std::uint16_t& heldMask) override;
   // How far behind now a press may still leave: back to the earliest moment
-  // a connected phone has not yet been heard past (at most maxHoldTicks),
-  // or to the earliest held press if that is older.
+  // a connected phone has not yet been heard past (at most that phone's
+  // wait: its delay bound within the hold's limits), or to the earliest held
+  // press if that is older.
   std::uint32_t holdTicks(std::uint32_t nowTicks) override;
 
  private:
@@ -134,6 +156,12 @@ class NetworkSource : public ButtonSource {
     // Console ticks (unwrapped) up to which this phone has been heard: a
     // press of it touched earlier would have come already.
     std::optional<std::int64_t> heard;
+    // How long a press of another phone waits for this one at most, ticks.
+    std::int64_t wait = 0;
+    bool mayPress = true;
+    // Waited for: synced (an unsynced phone's press is stamped later) and
+    // its team may answer.
+    bool waitedFor() const { return mayPress && sync.synced(); }
   };
   struct Held {
     std::uint64_t id;
@@ -149,6 +177,9 @@ class NetworkSource : public ButtonSource {
   // How many of the held presses (in time order) may leave at now.
   std::size_t leaving(std::int64_t now) const;
   bool everyoneHeard(const Held& h, std::int64_t now) const;
+  // The hold of a press of this phone: the longest wait of the others.
+  std::int64_t holdFor(PhoneId phone) const;
+  std::int64_t waitFor(const ClockSync& sync) const;
   std::int64_t now();
 
   MillisClock& clock_;

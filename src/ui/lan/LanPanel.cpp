@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "lan/QrCodeWidget.h"
@@ -60,6 +61,9 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
           [this] { showRemoteCode(remoteCode_->text().isEmpty()); });
   counts_ = new QLabel(this);
   counts_->setObjectName("lanCounts");
+  farHold_ = new QLabel(this);
+  farHold_->setObjectName("lanFarHold");
+  farHold_->setVisible(false);
   status_ = new QPlainTextEdit(this);
   status_->setObjectName("lanStatus");
   status_->setReadOnly(true);
@@ -99,11 +103,17 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   layout->addLayout(remoteRow);
   layout->addWidget(remoteCode_);
   layout->addWidget(counts_);
+  layout->addWidget(farHold_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
 
   connect(&server_, &buzznet::LanServer::statusLine, this, &LanPanel::addStatus);
   connect(&server_, &buzznet::LanServer::connectionsChanged, this, &LanPanel::refresh);
+  // The hold follows the phones' measured delays, which change with every
+  // ping: read it once a second.
+  auto* holdTimer = new QTimer(this);
+  connect(holdTimer, &QTimer::timeout, this, &LanPanel::refreshFarHold);
+  holdTimer->start(1000);
   showRemoteCode(false);
   refresh();
 }
@@ -182,6 +192,7 @@ void LanPanel::refresh() {
     showRemoteCode(false);
     showRemoteCode_->setEnabled(false);
     counts_->clear();
+    refreshFarHold();
     toggle_->setText(tr("Включить сервер"));
     return;
   }
@@ -203,5 +214,12 @@ void LanPanel::refresh() {
   showRemoteCode_->setEnabled(true);
   counts_->setText(
       tr("Телефонов: %1, табло: %2").arg(server_.phoneCount()).arg(server_.boardCount()));
+  refreshFarHold();
   toggle_->setText(tr("Выключить сервер"));
+}
+
+void LanPanel::refreshFarHold() {
+  const std::optional<int> far = server_.running() ? server_.farHoldMs() : std::optional<int>();
+  farHold_->setText(far ? tr("по сети: ждём до %1 мс").arg(*far) : QString());
+  farHold_->setVisible(far.has_value());
 }

@@ -14,8 +14,9 @@ class QrCodeWidget;
 // The quiz master's window onto the LAN server: the address phones open, its
 // QR code, the game's join code (shown here and nowhere else), the board's
 // and the remote's addresses, how many phones and boards are connected, and
-// the server's status lines. It turns the server on and off; it never
-// changes the game.
+// the server's status lines, and while phones far away make presses wait
+// longer than the hall's hold, how long ("по сети: ждём до N мс"). It turns the server on and off;
+// it never changes the game.
 //
 // The players see this window too (it may be on the projector while they
 // scan the QR code, which holds the players' address only): the remote's code
@@ -41,6 +42,7 @@ class LanPanel : public QDialog {
 
  private:
   void refresh();
+  void refreshFarHold();
   void addStatus(const QString& line);
   void showRemoteCode(bool shown);
 
@@ -55,6 +57,7 @@ class LanPanel : public QDialog {
   QLabel* remoteCode_ = nullptr;
   QPushButton* showRemoteCode_ = nullptr;
   QLabel* counts_ = nullptr;
+  QLabel* farHold_ = nullptr;  // shown while phones far away lengthen the hold
   QPlainTextEdit* status_ = nullptr;
   QPushButton* toggle_ = nullptr;
   bool placed_ = false;

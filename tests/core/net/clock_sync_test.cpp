@@ -83,12 +83,58 @@ INSTANTIATE_TEST_SUITE_P(
         SyncCase{"ConsoleClockWraps", 10.0, 30, 4'294'967'296LL - 300'000, 3, 60, 3, 60, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A single exchange with a 0.6 ms round trip among many slow ones sets the
-// bound; the slow ones after it do not widen it, only the drift allowance
-// for the time since does.
+// Phones at home: the same least delay each way and jitter above it, pinged
+// every 100 ms for 20 s. Every touch maps within its bound; the bound comes
+// to the 10 ms the even ways are allowed, not half the round trip; the delay
+// bound covers the one-way delays up to their 95th percentile and stays near
+// it.
+struct HomeCase {
+  const char* name;
+  double oneWayMs;  // least delay each way
+  double jitterMs;  // above it, uniform, each message its own
+  std::uint32_t maxError;
+  friend void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClockSyncHome : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(ClockSyncHome, EvenWaysPinTheClockAndTheDelayIsMeasured) {
+  const HomeCase& c = GetParam();
+  SimPhone phone{-4321.0, 40};
+  ClockSync sync;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> jitter(0, c.jitterMs * 10);
+  const double base = c.oneWayMs * 10;
+  for (std::int64_t t = 100'000; t < 300'000; t += 1000) {
+    ASSERT_EQ(exchange(sync, phone, t, base + jitter(rng), base + jitter(rng)),
+              ClockSync::Pong::Sample);
+    if (t > 110'000) expectCovers(sync, phone, t + 321);
+  }
+  EXPECT_LE(*sync.errorTicks(), c.maxError);
+  const double p95 = base + 0.95 * c.jitterMs * 10;
+  const auto bound = *sync.delayBoundTicks();
+  EXPECT_GE(bound, p95 - 0.05 * c.jitterMs * 10);
+  // The delay up is read from the earliest the reading can have been (up to
+  // twice the error early), and the error is added.
+  EXPECT_LE(bound, p95 + 3 * *sync.errorTicks() + 0.05 * c.jitterMs * 10 + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ClockSyncHome,
+                         ::testing::Values(HomeCase{"Hall", 1.5, 3, 30},
+                                           HomeCase{"Rtt40", 20, 10, 115},
+                                           HomeCase{"Rtt120", 60, 20, 115},
+                                           HomeCase{"Rtt250", 125, 40, 115},
+                                           HomeCase{"Rtt250Jitter10", 125, 10, 115}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On hard bounds (no assumption of even ways), a single exchange with a
+// 0.6 ms round trip among many slow ones sets the bound; the slow ones after
+// it do not widen it, only the drift allowance for the time since does.
 TEST(ClockSyncTest, TheFastestExchangeDecides) {
   SimPhone phone{1000.0, 0};
-  ClockSync sync;
+  ClockSync::Config hard = ClockSync::defaultConfig();
+  hard.fit.symmetricSlackTicks = -1;
+  ClockSync sync(hard);
   for (int i = 0; i < 10; ++i) exchange(sync, phone, 100'000 + i * 2500, 200, 200);
   EXPECT_GE(*sync.errorTicks(), 200u);
   exchange(sync, phone, 130'000, 3, 3);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,225 @@ TEST_F(Net, TheServersTimesAreTaken) {
   expectNear(fates[0].touchTicks, 100'400, fates[0].errorTicks);
   EXPECT_EQ(fates[1].arrivalTicks, 101'000u);
 }
+
+// ---------------------------------------------------------------------------
+// Phones far away: each phone on a path of its own (a least delay each way
+// and jitter above it, messages of one way in order), the server pinging
+// every phone every 100 ms, in steps of 1 ms.
+
+struct Path {
+  double oneWayMs = 2;
+  double jitterMs = 1;
+};
+
+class PathNet {
+ public:
+  explicit PathNet(std::vector<Path> paths, std::uint64_t seed = 1,
+                   NetworkSource::Config cfg = NetworkSource::Config())
+      : src_(clock_, cfg), rng_(seed) {
+    src_.onFate([this](const Fate& f) { fates.push_back(f); });
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      Phone p;
+      p.id = src_.connect();
+      p.clock = SimPhone{1000.0 * static_cast<double>(i + 1) - 333.3, 30.0 - 20.0 * double(i)};
+      p.path = paths[i];
+      phones_.push_back(p);
+    }
+  }
+
+  // Runs until `until` (ticks), pinging and delivering; drains every ms.
+  void runTo(std::int64_t until) {
+    for (; now_ <= until; now_ += 10) {
+      if (now_ % 1000 == 0) {
+        for (std::size_t i = 0; i < phones_.size(); ++i) ping(i);
+      }
+      while (!due_.empty() && due_.begin()->first <= now_) {
+        auto node = due_.extract(due_.begin());
+        clock_.setTicks(static_cast<std::uint64_t>(node.key()));
+        node.mapped()();
+      }
+      clock_.setTicks(static_cast<std::uint64_t>(now_));
+      if (src_.hasEvents()) {
+        std::vector<SourcedEvent> out;
+        src_.drainInto(out);
+        events.insert(events.end(), out.begin(), out.end());
+      }
+    }
+  }
+  // Phone i touches button i + 1 at true tick t (ahead of now); returns the
+  // tick its press reaches the server.
+  std::int64_t touch(std::size_t i, std::int64_t t) {
+    const std::int64_t at = up(i, t);
+    const double reading = phones_[i].clock.readingAt(static_cast<double>(t));
+    due_.emplace(
+        at, [this, i, reading] { src_.press(phones_[i].id, static_cast<int>(i) + 1, reading); });
+    return at;
+  }
+  NetworkSource& source() { return src_; }
+  NetworkSource::PhoneId id(std::size_t i) const { return phones_[i].id; }
+  std::int64_t now() const { return now_; }
+
+  std::vector<SourcedEvent> events;
+  std::vector<Fate> fates;
+
+ private:
+  struct Phone {
+    NetworkSource::PhoneId id = 0;
+    SimPhone clock;
+    Path path;
+    std::int64_t lastUp = 0, lastDown = 0;  // arrival of the last message each way
+  };
+  std::int64_t delay(const Path& p) {
+    std::uniform_real_distribution<double> j(0, p.jitterMs * 10);
+    return static_cast<std::int64_t>(p.oneWayMs * 10 + j(rng_));
+  }
+  std::int64_t up(std::size_t i, std::int64_t t) {
+    Phone& p = phones_[i];
+    p.lastUp = std::max(t + delay(p.path), p.lastUp);
+    return p.lastUp;
+  }
+  void ping(std::size_t i) {
+    Phone& p = phones_[i];
+    const std::int64_t sent = now_;
+    p.lastDown = std::max(now_ + delay(p.path), p.lastDown);
+    const std::int64_t atPhone = p.lastDown;
+    // The phone answers when the ping reaches it; the answer queues behind
+    // what it sent before.
+    due_.emplace(atPhone, [this, i, sent, atPhone] {
+      const double reading = phones_[i].clock.readingAt(static_cast<double>(atPhone));
+      due_.emplace(up(i, atPhone), [this, i, sent, reading] {
+        src_.clockSample(phones_[i].id, static_cast<std::uint32_t>(sent), reading,
+                         clock_.nowTicks());
+      });
+    });
+  }
+
+  FakeClock clock_{0};
+  NetworkSource src_;
+  std::mt19937 rng_;
+  std::vector<Phone> phones_;
+  std::int64_t now_ = 10'000;
+  std::multimap<std::int64_t, std::function<void()>> due_;
+};
+
+// The hold a press gets follows the phones joined: the hall's 120 ms while
+// every phone is near, the slowest other phone's 95th percentile of delay up
+// plus its error bound when one is far, never more than 500 ms.
+struct HoldCase {
+  const char* name;
+  std::vector<Path> paths;
+  std::uint32_t minHoldMs, maxHoldMs;
+  bool slowAnswersCount = false;  // pongs over 500 ms still sample the clock
+  friend void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NetPaths : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(NetPaths, TheHoldFollowsTheSlowestPhone) {
+  const HoldCase& c = GetParam();
+  NetworkSource::Config cfg;
+  if (c.slowAnswersCount) cfg.sync.maxRoundTripTicks = 20'000;
+  PathNet net(c.paths, 3, cfg);
+  net.runTo(200'000);  // 19 s of pings
+  const std::uint32_t hold = net.source().longestHoldTicks();
+  EXPECT_GE(hold, c.minHoldMs * 10);
+  EXPECT_LE(hold, c.maxHoldMs * 10);
+  // A press of the nearest phone waits that long for a silent slow one.
+  const std::int64_t arrives = net.touch(0, net.now() + 10);
+  net.runTo(arrives + 15);
+  EXPECT_EQ(net.source().held(), 1u);
+  net.runTo(arrives + hold + 20);
+  ASSERT_EQ(net.fates.size(), 1u);
+  EXPECT_LE(net.fates[0].releasedTicks - net.fates[0].arrivalTicks, hold + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, NetPaths,
+    ::testing::Values(HoldCase{"Hall", {{1.5, 3}, {1.5, 3}, {2, 5}}, 120, 120},
+                      HoldCase{"HallAndRtt40", {{1.5, 3}, {20, 10}}, 120, 120},
+                      HoldCase{"HallAndRtt120", {{1.5, 3}, {60, 20}}, 120, 120},
+                      HoldCase{"HallAndRtt250", {{1.5, 3}, {125, 40}}, 163, 200},
+                      HoldCase{"Rtt120AndRtt250", {{60, 20}, {125, 40}, {125, 10}}, 163, 200},
+                      HoldCase{"HallAndRtt400", {{1.5, 3}, {200, 60}}, 257, 300},
+                      HoldCase{"CappedAt500", {{1.5, 3}, {450, 60}}, 500, 500, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only phones whose team may still answer are waited for: a far phone whose
+// team may not (it answered wrongly) neither lengthens the hold nor holds a
+// near press back; allowed again, it does both.
+TEST(NetMayPress, APhoneWhoseTeamMayNotAnswerIsNotWaitedFor) {
+  PathNet net({{1.5, 3}, {1.5, 3}, {125, 40}}, 9);
+  net.runTo(150'000);
+  NetworkSource& src = net.source();
+  EXPECT_GT(src.longestHoldTicks(), src.hallHoldTicks());
+  src.setMayPress(net.id(2), false);
+  EXPECT_EQ(src.longestHoldTicks(), src.hallHoldTicks());
+  const std::int64_t a = net.touch(0, net.now() + 10);
+  net.runTo(a + 3000);
+  ASSERT_EQ(net.fates.size(), 1u);
+  EXPECT_LT(net.fates[0].releasedTicks - net.fates[0].arrivalTicks, src.hallHoldTicks());
+  EXPECT_EQ(net.fates[0].holdTicks, src.hallHoldTicks());
+  src.setMayPress(net.id(2), true);
+  EXPECT_GT(src.longestHoldTicks(), src.hallHoldTicks());
+  const std::int64_t b = net.touch(0, net.now() + 10);
+  net.runTo(b + 6000);
+  ASSERT_EQ(net.fates.size(), 2u);
+  EXPECT_GT(net.fates[1].releasedTicks - net.fates[1].arrivalTicks, src.hallHoldTicks());
+}
+
+// A phone in the hall and one 250 ms of round trip away (jitter 0..40 ms each
+// way) touch their buttons `gap` ms apart, either first: the earlier touch
+// wins, though the far phone's press arrives over 100 ms later; at the same
+// moment both leave in one event for the draw; at 15 ms a draw may still
+// decide, a wrong order never.
+struct FarCase {
+  const char* name;
+  std::int64_t gapMs;
+  bool farFirst;
+  friend void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NetFar : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(NetFar, TouchesAreOrderedNotArrivals) {
+  const FarCase& c = GetParam();
+  PathNet net({{1.5, 3}, {125, 40}}, 5 + static_cast<std::uint64_t>(c.gapMs));
+  net.runTo(150'000);
+  int drawn = 0;
+  for (int q = 0; q < 20; ++q) {
+    net.events.clear();
+    const std::int64_t t = net.now() + 37 * q % 100;
+    const std::size_t first = c.farFirst ? 1 : 0;
+    const std::int64_t a1 = net.touch(first, t);
+    const std::int64_t a2 = net.touch(1 - first, t + c.gapMs * 10);
+    if (c.farFirst && c.gapMs > 0) {
+      EXPECT_GT(a1, a2) << "the far press should arrive last";
+    }
+    net.runTo(net.now() + 10'000);
+    ASSERT_FALSE(net.events.empty());
+    const std::uint16_t winner = net.events.front().event.mask;
+    const std::uint16_t both = buttonMask(1) | buttonMask(2);
+    const std::uint16_t right = buttonMask(static_cast<int>(first) + 1);
+    if (c.gapMs == 0) {
+      EXPECT_EQ(winner, both) << "question " << q;
+    } else if (c.gapMs < 30) {
+      EXPECT_TRUE(winner == right || winner == both) << "question " << q;
+    } else {
+      EXPECT_EQ(winner, right) << "question " << q;
+    }
+    if (winner == both) ++drawn;
+  }
+  if (c.gapMs >= 30) {
+    EXPECT_EQ(drawn, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, NetFar,
+                         ::testing::Values(FarCase{"Same", 0, false}, FarCase{"Near15", 15, false},
+                                           FarCase{"Far15", 15, true}, FarCase{"Near30", 30, false},
+                                           FarCase{"Far30", 30, true}, FarCase{"Near60", 60, false},
+                                           FarCase{"Far60", 60, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Phones in a whole console: the lock-out works on corrected times.

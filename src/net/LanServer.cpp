@@ -13,6 +13,7 @@
 
 #include "HallFrame.h"
 #include "LanListener.h"
+#include "PhoneSource.h"
 #include "engine/FactStream.h"
 
 namespace buzznet {
@@ -432,7 +433,8 @@ void LanServer::handlePress(LanClient& c, const ClientMessage& m) {
     results_.drop(tag, "greyed");
   } else {
     results_.track(tag, c.row);
-    sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t});
+    sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t,
+                           phoneSource(c.connection().origin().transport)});
     // Whether the others pressed earlier is known sooner: the window closes sooner.
     pings_.pressed(c, clients_, t);
   }

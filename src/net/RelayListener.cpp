@@ -59,7 +59,8 @@ bool RelayListener::acceptable(const QUrl& url, QString* why) {
     if (why != nullptr) *why = text;
     return false;
   };
-  if (!url.isValid() || url.host().isEmpty()) return no(tr("адрес сервера не понят"));
+  if (!url.isValid() || url.host().isEmpty())
+    return no(tr("адрес сервера не понят; нужен wss://адрес"));
   const QString scheme = url.scheme().toLower();
   if (scheme == "wss" || scheme == "https") return true;
   if (scheme == "ws" || scheme == "http") {

@@ -15,6 +15,7 @@
 
 #include "LanAttachment.h"
 #include "RelayListener.h"
+#include "engine/PressOrderText.h"
 #include "support/ArrivalSource.h"
 #include "support/EngineRig.h"
 #include "support/FakeRelay.h"
@@ -34,9 +35,11 @@ class Client : public QObject {
     connect(&ws, &QWebSocket::textMessageReceived, this,
             [this](const QString& t) { got.append(QJsonDocument::fromJson(t.toUtf8()).object()); });
     QUrl url(relay + QStringLiteral("/ws"));
-    QUrlQuery q;
-    q.addQueryItem("room", room);
-    url.setQuery(q);
+    if (!room.isEmpty()) {  // empty: a phone on the LAN
+      QUrlQuery q;
+      q.addQueryItem("room", room);
+      url.setQuery(q);
+    }
     ws.open(url);
   }
   bool opened() {
@@ -87,6 +90,7 @@ class TstRelayListener : public QObject {
   void hostileRelayFramesDropTheLink();
   void peerFrameOverTheLimitClosesThatPeer();
   void stopEndsTheRoom();
+  void onlinePressesAreMarked();
 
  private:
   bool online(int timeoutMs = 5000) {
@@ -358,6 +362,53 @@ void TstRelayListener::stopEndsTheRoom() {
   QVERIFY(relayLink->roomCode().isEmpty());
   QCOMPARE(relayLink->state(), RelayListener::State::Off);
   QTRY_COMPARE(server->phoneCount(), 0);
+}
+
+void TstRelayListener::onlinePressesAreMarked() {
+  // The LAN's port too: one phone on each transport, and a board online.
+  buzznet::LanSettings s;
+  s.port = 0;
+  s.address = QHostAddress::LocalHost;
+  QVERIFY(server->start(s));
+  Client near(QStringLiteral("ws://127.0.0.1:%1").arg(server->port()), QString());
+  Client far(relay->url(), relayLink->roomCode());
+  Client board(relay->url(), relayLink->roomCode());
+  QVERIFY(!join(near, 0).isEmpty());
+  QVERIFY(!join(far, 1).isEmpty());
+  QVERIFY(board.opened());
+  board.send({{"type", "board"}});
+
+  rig->page.verdicts = {Verdict::No, Verdict::No};
+  startQuestion();
+  near.send({{"type", "press"}, {"seq", 1}, {"pt", 10.0}});
+  near.next("got");
+  rig->run(10);
+  far.send({{"type", "press"}, {"seq", 1}, {"pt", 20.0}});
+  far.next("got");
+  rig->run(10);
+  QCOMPARE(far.next("result").value("result").toString(), QStringLiteral("first"));
+
+  // The console's press order: the online press marked, the LAN's not.
+  const buzz::GameSnapshot& now = rig->console.facts().snapshot();
+  const std::vector<std::string> lines = describePressOrder(now.presses, now.teams);
+  QCOMPARE(lines.size(), std::size_t{2});
+  QVERIFY2(!QString::fromStdString(lines[0]).contains(QStringLiteral("(онлайн)")),
+           lines[0].c_str());
+  QVERIFY2(QString::fromStdString(lines[1]).startsWith(QStringLiteral("Совы (онлайн)")),
+           lines[1].c_str());
+  // The board, itself online, shows the mark beside the name.
+  QJsonArray presses;
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        const QJsonObject hall = board.next("hall", 100);
+        if (!hall.isEmpty()) presses = hall.value("presses").toArray();
+        return presses.size() == 2;
+      },
+      3000));
+  QCOMPARE(presses[0].toObject().value("name").toString(), QStringLiteral("Орлы"));
+  QVERIFY(!presses[0].toObject().contains("mark"));
+  QCOMPARE(presses[1].toObject().value("name").toString(), QStringLiteral("Совы"));
+  QCOMPARE(presses[1].toObject().value("mark").toString(), QStringLiteral("(онлайн)"));
 }
 
 QTEST_GUILESS_MAIN(TstRelayListener)

@@ -496,7 +496,7 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     </message>
 </context>
 <context>
-    <name>LanClient</name>
+    <name>ClientSession</name>
     <message>
         <source> (табло)</source>
         <translation> (board)</translation>
@@ -782,6 +782,10 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>двоичный кадр</source>
         <translation>binary frame</translation>
+    </message>
+    <message>
+        <source>сообщение не для этого соединения</source>
+        <translation>a message this connection is not for</translation>
     </message>
     <message>
         <source>%1 отключился</source>

@@ -496,7 +496,7 @@
     </message>
 </context>
 <context>
-    <name>LanClient</name>
+    <name>ClientSession</name>
     <message>
         <source> (табло)</source>
         <translation> (табло)</translation>
@@ -782,6 +782,10 @@
     <message>
         <source>двоичный кадр</source>
         <translation>двоичный кадр</translation>
+    </message>
+    <message>
+        <source>сообщение не для этого соединения</source>
+        <translation>сообщение не для этого соединения</translation>
     </message>
     <message>
         <source>%1 отключился</source>

@@ -32,11 +32,11 @@ void BoardFeed::seen(const ClientMessage& m) {
   factUs_.erase(it);  // a frame's lag counts once
 }
 
-void BoardFeed::sendIfChanged(const std::map<PhoneId, std::unique_ptr<LanClient>>& clients) {
+void BoardFeed::sendIfChanged(const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients) {
   if (!dirty_) return;
   dirty_ = false;
   const bool anyBoard = std::any_of(clients.begin(), clients.end(), [](const auto& entry) {
-    return entry.second->open() && entry.second->role == LanClient::Role::Board;
+    return entry.second->open() && entry.second->role == ClientSession::Role::Board;
   });
   if (!anyBoard) {
     factPending_ = false;  // no board saw those facts
@@ -52,7 +52,7 @@ void BoardFeed::sendIfChanged(const std::map<PhoneId, std::unique_ptr<LanClient>
   factPending_ = false;
   while (factUs_.size() > kFramesTimed) factUs_.erase(factUs_.begin());
   for (const auto& [id, c] : clients) {
-    if (c->open() && c->role == LanClient::Role::Board) c->send(frame);
+    if (c->open() && c->role == ClientSession::Role::Board) c->send(frame);
   }
 }
 

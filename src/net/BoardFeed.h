@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "ClientSession.h"
 #include "FrameReader.h"
-#include "LanClient.h"
 
 namespace buzz {
 class FactStream;
@@ -35,7 +35,7 @@ class BoardFeed {
   // A board saw frame m.frame: its lag, once per frame.
   void seen(const ClientMessage& m);
   // Sends the frame to the open boards among clients, if anything changed.
-  void sendIfChanged(const std::map<PhoneId, std::unique_ptr<LanClient>>& clients);
+  void sendIfChanged(const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients);
 
   // The last frame's lag and the largest, in ms; -1 before one.
   double lastLagMs() const { return lagMs_; }

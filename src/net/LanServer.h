@@ -1,30 +1,22 @@
 #pragma once
 
-#include <QHostAddress>
-#include <QJsonArray>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
-#include <map>
-#include <memory>
 #include <vector>
 
 #include "BoardFeed.h"
+#include "ClientSession.h"
+#include "ConnectionBook.h"
 #include "FrameReader.h"
-#include "LanClient.h"
 #include "LanSettings.h"
 #include "PeerListener.h"
+#include "PhoneSessions.h"
 #include "PingScheduler.h"
 #include "PlayerRegistry.h"
-#include "PressResults.h"
 #include "PressSink.h"
-#include "RateLimiter.h"
 #include "RemoteDesk.h"
 #include "ResultsRoute.h"
 #include "engine/FactListener.h"
@@ -46,6 +38,11 @@ namespace buzznet {
 // (doc/lan-protocol.md): on the LAN a WebSocket on the same port
 // (LanListener), from any other listener a PeerConnection of its own. Who
 // may play is PlayerRegistry's.
+//
+// It puts the jobs together and hands each message to its own: the
+// connections (ConnectionBook), the phones (PhoneSessions), their clocks'
+// pings (PingScheduler), the hall's boards (BoardFeed) and the remotes
+// (RemoteDesk); the remote's code is checked here. One 10 ms tick drives them.
 //
 // It reads the game only through its facts and hands presses only to the
 // sink: nothing a phone sends can change a score, a name or the log. Only a
@@ -99,17 +96,18 @@ class LanServer : public QObject, private buzz::FactListener {
   // What a remote may do to the game; null (the default): no remote gets in.
   // Not owned; must outlive the server or be reset to null first.
   void setDesk(HostDesk* desk);
-  int phoneCount() const;
-  int boardCount() const;
-  int remoteCount() const;
-  int connectionCount() const { return static_cast<int>(clients_.size()); }
+  int phoneCount() const { return book_.count(ClientRole::Phone); }
+  int boardCount() const { return book_.count(ClientRole::Board); }
+  int remoteCount() const { return book_.count(ClientRole::Host); }
+  // Every connection held, closing ones too.
+  int connectionCount() const { return book_.size(); }
   // The last board frame's lag, from the fact to the board's "seen"; -1 before one.
   double lastBoardLagMs() const { return boards_.lastLagMs(); }
   double maxBoardLagMs() const { return boards_.maxLagMs(); }
   // Presses taken from phones, and how many of them got their result.
-  std::uint64_t pressesTaken() const { return pressesTaken_; }
-  std::uint64_t resultsSent() const { return resultsSent_; }
-  std::uint64_t resultsQueued() const { return resultsQueued_; }
+  std::uint64_t pressesTaken() const { return sessions_.pressesTaken(); }
+  std::uint64_t resultsSent() const { return sessions_.resultsSent(); }
+  std::uint64_t resultsQueued() const { return sessions_.resultsQueued(); }
   // Serves "/results.json" from route (not owned, outlives the server); null: 404.
   void setResultsRoute(const ResultsRoute* route);
 
@@ -118,66 +116,31 @@ class LanServer : public QObject, private buzz::FactListener {
   void connectionsChanged();
 
  private:
-  struct PressTag {
-    QString token;
-    std::uint32_t seq = 0;
-  };
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
 
   // Begins following the game (facts, the tick) if it did not yet.
   void begin();
-  void accept(std::unique_ptr<PeerConnection> peer);
-  void onText(LanClient& c, const QString& text);
-  void onGone(PhoneId id);
-  void reap();
-
-  void handleJoin(LanClient& c, const ClientMessage& m);
-  void handleResume(LanClient& c, const ClientMessage& m);
-  void handlePress(LanClient& c, const ClientMessage& m);
-  void handleHost(LanClient& c, const ClientMessage& m);
-  void bindPhone(LanClient& c, const QString& token, PlayerRegistry::Player& player);
-  // Closes c with bad-frame for a frame its transport could not take.
-  void badFrame(LanClient& c, PeerConnection::BadFrame kind, qint64 bytes);
-  // Tells c why it is refused; false for None.
-  bool refused(LanClient& c, PlayerRegistry::Refusal why);
-  void reject(LanClient& c, const QString& code, const QString& text, int closeCode);
-
+  // A message read from c, to the job it belongs to.
+  void route(ClientSession& c, const ClientMessage& m);
+  void admitHost(ClientSession& c, const ClientMessage& m);
   void tick();
-  void deliverResults();
-  void sendPhases();
-  void sendTeams();
-  QJsonObject phaseFor(int row) const;
-  QJsonObject teamsMessage(const char* type) const;
-  void status(const QString& line);
-  LanClient* client(PhoneId id);
+  void status(const QString& line) { book_.status(line); }
   std::int64_t now() const { return clock_(); }
 
   buzz::FactStream& facts_;
   PressSink& sink_;
-  std::ostream& out_;
   Clock clock_;
-  PressResults results_;
   LanSettings settings_;
   PlayerRegistry registry_;
   LanListener* lan_ = nullptr;
   std::vector<PeerListener*> listeners_;  // served besides the LAN's
   bool active_ = false;                   // following the game
   QTimer* tick_ = nullptr;
-  std::map<PhoneId, std::unique_ptr<LanClient>> clients_;
-  std::map<std::uint64_t, PressTag> tags_;
-  PhoneId nextId_ = 1;
-  std::uint64_t nextTag_ = 1;
-  bool phasesDirty_ = false;
-  bool teamsDirty_ = false;
   PingScheduler pings_;
   BoardFeed boards_;
   RemoteDesk desks_;
-  bool reapQueued_ = false;
-  std::uint64_t pressesTaken_ = 0;
-  std::uint64_t resultsSent_ = 0;
-  std::uint64_t resultsQueued_ = 0;
-  RateLimiter statusLines_{20, 5};
-  std::uint64_t statusSkipped_ = 0;
+  ConnectionBook book_;
+  PhoneSessions sessions_;
 };
 
 }  // namespace buzznet

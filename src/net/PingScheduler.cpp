@@ -22,22 +22,23 @@ constexpr int kQuestionBurst = 5;
 PingScheduler::PingScheduler(PressSink& sink, Clock clock)
     : sink_(sink), clock_(std::move(clock)) {}
 
-void PingScheduler::joined(LanClient& c) {
+void PingScheduler::joined(ClientSession& c) {
   c.burstLeft = kJoinBurst;
   c.nextPingUs = clock_();
 }
 
-void PingScheduler::pressed(const LanClient& from,
-                            const std::map<PhoneId, std::unique_ptr<LanClient>>& clients,
+void PingScheduler::pressed(const ClientSession& from,
+                            const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients,
                             std::int64_t t) {
   // The others' next answers tell soonest whether they pressed earlier.
   for (const auto& [id, other] : clients) {
-    if (other.get() == &from || !other->open() || other->role != LanClient::Role::Phone) continue;
+    if (other.get() == &from || !other->open() || other->role != ClientSession::Role::Phone)
+      continue;
     other->nextPingUs = std::min(other->nextPingUs, std::max(t, other->lastPingUs + kPingGapUs));
   }
 }
 
-void PingScheduler::pong(LanClient& c, const ClientMessage& m) {
+void PingScheduler::pong(ClientSession& c, const ClientMessage& m) {
   const auto it = c.pingsOut.find(m.number);
   if (it == c.pingsOut.end()) return;  // not ours, or answered already
   const std::int64_t t = clock_();
@@ -49,14 +50,14 @@ void PingScheduler::pong(LanClient& c, const ClientMessage& m) {
   sink_.clockSample(c.id(), sent, m.phoneMs, t);
 }
 
-void PingScheduler::send(const std::map<PhoneId, std::unique_ptr<LanClient>>& clients,
+void PingScheduler::send(const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients,
                          std::int64_t t, bool idle) {
   const bool burst = burstDue_;
   burstDue_ = false;
   // Faster while a question runs: presses are compared on fresh samples.
   const std::int64_t every = idle ? kPingEveryUs : kPingInQuestionUs;
   for (const auto& [id, c] : clients) {
-    if (!c->open() || c->role != LanClient::Role::Phone) continue;
+    if (!c->open() || c->role != ClientSession::Role::Phone) continue;
     if (burst) {
       c->burstLeft = std::max(c->burstLeft, kQuestionBurst);
       c->nextPingUs = t;

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "ClientSession.h"
 #include "FrameReader.h"
-#include "LanClient.h"
 
 namespace buzznet {
 
@@ -26,17 +26,17 @@ class PingScheduler {
   PingScheduler(PressSink& sink, Clock clock);
 
   // c has just joined or come back: a burst of pings, starting now.
-  void joined(LanClient& c);
+  void joined(ClientSession& c);
   // A question starts: every phone gets a burst for fresh samples.
   void questionStarts() { burstDue_ = true; }
   // from pressed at t (µs): the other phones among clients are pinged soon.
-  void pressed(const LanClient& from, const std::map<PhoneId, std::unique_ptr<LanClient>>& clients,
-               std::int64_t t);
+  void pressed(const ClientSession& from,
+               const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients, std::int64_t t);
   // c answered ping m.number: the clock sample goes to the sink when in time.
-  void pong(LanClient& c, const ClientMessage& m);
+  void pong(ClientSession& c, const ClientMessage& m);
   // Sends the pings due at t (µs) to the open phones among clients; idle: no
   // question runs, the slower pace.
-  void send(const std::map<PhoneId, std::unique_ptr<LanClient>>& clients, std::int64_t t,
+  void send(const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients, std::int64_t t,
             bool idle);
 
  private:

@@ -47,19 +47,19 @@ void RemoteDesk::setDesk(HostDesk* desk) {
   dirty_ = true;
 }
 
-void RemoteDesk::admit(LanClient& c) {
+void RemoteDesk::admit(ClientSession& c) {
   c.lastDesk = message();
   c.send(c.lastDesk);
 }
 
-HostDesk::Outcome RemoteDesk::runFor(const LanClient& c, const buzz::ConsoleCommand& command) {
+HostDesk::Outcome RemoteDesk::runFor(const ClientSession& c, const buzz::ConsoleCommand& command) {
   answering_ = c.id();
   HostDesk::Outcome done = desk_->command(command);
   answering_ = 0;
   return done;
 }
 
-void RemoteDesk::verdict(LanClient& c, const ClientMessage& m) {
+void RemoteDesk::verdict(ClientSession& c, const ClientMessage& m) {
   // Exactly one verdict counts, whoever answers first: the console's box, this
   // remote or another one. The console refuses any other, stale or repeated.
   if (desk_ != nullptr && m.frame > 0) {
@@ -73,7 +73,7 @@ void RemoteDesk::verdict(LanClient& c, const ClientMessage& m) {
   c.send(lateMessage(c, true, m.frame));
 }
 
-void RemoteDesk::dismiss(LanClient& c, const ClientMessage& m) {
+void RemoteDesk::dismiss(ClientSession& c, const ClientMessage& m) {
   if (desk_ != nullptr && m.frame > 0) {
     const HostDesk::Outcome done =
         runFor(c, buzz::cmd::DismissFalseStart{static_cast<std::uint64_t>(m.frame)});
@@ -85,7 +85,7 @@ void RemoteDesk::dismiss(LanClient& c, const ClientMessage& m) {
   c.send(lateMessage(c, false, m.frame));
 }
 
-QJsonObject RemoteDesk::lateMessage(const LanClient& c, bool verdict, std::int64_t n) const {
+QJsonObject RemoteDesk::lateMessage(const ClientSession& c, bool verdict, std::int64_t n) const {
   QJsonObject m{{"type", "late"},
                 {"about", verdict ? QStringLiteral("verdict") : QStringLiteral("false-start")},
                 {"n", static_cast<qint64>(n)}};
@@ -123,7 +123,7 @@ QJsonArray RemoteDesk::commands() const {
   return commands;
 }
 
-void RemoteDesk::button(LanClient& c, const ClientMessage& m) {
+void RemoteDesk::button(ClientSession& c, const ClientMessage& m) {
   using Kind = ClientMessage::Kind;
   if (desk_ == nullptr) return;
   if (m.kind == Kind::CallTime && !desk_->hasCallTime()) {
@@ -198,12 +198,12 @@ QJsonObject RemoteDesk::message() const {
   return m;
 }
 
-void RemoteDesk::sendIfChanged(const std::map<PhoneId, std::unique_ptr<LanClient>>& clients) {
+void RemoteDesk::sendIfChanged(const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients) {
   if (!dirty_) return;
   dirty_ = false;
   QJsonObject m;
   for (const auto& [id, c] : clients) {
-    if (!c->open() || c->role != LanClient::Role::Host) continue;
+    if (!c->open() || c->role != ClientSession::Role::Host) continue;
     if (m.isEmpty()) m = message();
     if (m == c->lastDesk) continue;
     c->lastDesk = m;

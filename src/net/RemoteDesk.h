@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "ClientSession.h"
 #include "FrameReader.h"
 #include "HostDesk.h"
-#include "LanClient.h"
 #include "engine/GameFact.h"
 
 namespace buzz {
@@ -47,17 +47,17 @@ class RemoteDesk {
   bool open() const { return desk_ != nullptr; }
 
   // c has just become a remote: its first desk.
-  void admit(LanClient& c);
+  void admit(ClientSession& c);
   // A remote's frames: a verdict, a false start's OK, start/"Время!"/"Сбросить".
-  void verdict(LanClient& c, const ClientMessage& m);
-  void dismiss(LanClient& c, const ClientMessage& m);
-  void button(LanClient& c, const ClientMessage& m);
+  void verdict(ClientSession& c, const ClientMessage& m);
+  void dismiss(ClientSession& c, const ClientMessage& m);
+  void button(ClientSession& c, const ClientMessage& m);
 
   // Every game fact, for the boxes answered and the desk to send again.
   void onFact(const buzz::GameFact& fact);
   // Sends the desk to each open remote among clients whose desk changed,
   // when a fact or setDesk changed it since the last call.
-  void sendIfChanged(const std::map<PhoneId, std::unique_ptr<LanClient>>& clients);
+  void sendIfChanged(const std::map<PhoneId, std::unique_ptr<ClientSession>>& clients);
 
  private:
   // A box answered, by the console's request id (the remote's n): which
@@ -70,7 +70,7 @@ class RemoteDesk {
   };
 
   // Runs command for remote c, so the fact it brings knows who answered.
-  HostDesk::Outcome runFor(const LanClient& c, const buzz::ConsoleCommand& command);
+  HostDesk::Outcome runFor(const ClientSession& c, const buzz::ConsoleCommand& command);
   // What the remote's buttons can do now: "verdict" while the console asks
   // for one, "dismiss" while its false-start box is open, else the start,
   // "time" where the format has it, and "reset".
@@ -78,7 +78,7 @@ class RemoteDesk {
   QJsonObject message() const;
   // The remote c's answer to box n came after another one: which counted,
   // and from where, when the desk still knows.
-  QJsonObject lateMessage(const LanClient& c, bool verdict, std::int64_t n) const;
+  QJsonObject lateMessage(const ClientSession& c, bool verdict, std::int64_t n) const;
   // Why the console refused a desk button, in the console's language.
   static QString refusalText(buzz::Refusal why);
 

@@ -19,9 +19,9 @@ namespace buzznet {
 //
 // Nothing here ever ends the client's life: a send or a close only changes
 // its state, and the server erases a Gone client between events, never inside
-// a send or a loop over its clients (Qt reports a socket's end from inside the
-// call that ended it).
-class LanClient {
+// a send or a loop over its clients (a transport may report the end from
+// inside the call that ended it).
+class ClientSession {
  public:
   using Role = ClientRole;
   // Open: frames are read and sent. Closing: the server said why it closes and
@@ -31,7 +31,7 @@ class LanClient {
   enum class State { Open, Closing, Gone };
 
   // peer is never null; nowUs on the server's clock.
-  LanClient(PhoneId id, std::unique_ptr<PeerConnection> peer, std::int64_t nowUs);
+  ClientSession(PhoneId id, std::unique_ptr<PeerConnection> peer, std::int64_t nowUs);
 
   PhoneId id() const { return id_; }
   PeerConnection& connection() const { return *peer_; }

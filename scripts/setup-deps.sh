@@ -6,9 +6,11 @@ set -euo pipefail
 
 # libevdev-dev: gamepads and Buzz! handsets on Linux (src/evdev).
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libevdev-dev)
+# libnats-dev, nats-server: the relay's replicas (--nats) and their test.
 if [[ " $* " != *" --no-gui "* ]]; then
   packages+=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
              qt6-websockets-dev libqrencode-dev
+             libnats-dev nats-server
              qt6-qpa-plugins
              qt6-l10n-tools qt6-translations-l10n
              fonts-liberation fonts-dejavu-core

@@ -28,7 +28,7 @@ bool HttpGate::listen(const QHostAddress& address, quint16 port, int maxPending,
   if (listening()) return true;
   maxPending_ = maxPending;
   headTimeoutMs_ = headTimeoutMs;
-  tcp_ = new LanTcpServer(this);
+  tcp_ = factory_ ? factory_(this) : new LanTcpServer(this);
   if (!tcp_->listen(address, port)) {
     if (error != nullptr) *error = tcp_->errorString();
     delete tcp_;
@@ -128,7 +128,7 @@ void HttpGate::onReadable(QTcpSocket* socket) {
   HttpRequest req;
   const HttpRequest::State st = req.parse(received);
   if (st == HttpRequest::State::Incomplete) return;
-  const HttpRoute route = HttpRoute::of(req, st);
+  const HttpRoute route = router_ ? router_(req, st) : HttpRoute::of(req, st);
   const QString peer = socket->peerAddress().toString();
   switch (route.refusal) {
     case HttpRoute::Refusal::BadRequest:
@@ -156,7 +156,7 @@ void HttpGate::onReadable(QTcpSocket* socket) {
     return;
   }
   if (route.action == HttpRoute::Action::Answer) {
-    respond(socket, route.status, route.reason, "text/plain", route.body, route.head);
+    respond(socket, route.status, route.reason, route.contentType, route.body, route.head);
     return;
   }
   if (results_ != nullptr && ResultsRoute::serves(route.path)) {

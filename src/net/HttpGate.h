@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "HttpRequest.h"
+#include "HttpRoute.h"
 #include "ResultsRoute.h"
 
 class QTcpServer;
@@ -22,7 +24,9 @@ namespace buzznet {
 // untouched. Past maxPending heads at once, connections wait in the
 // listening queue.
 //
-// Its connections are LanSockets (LanTcpServer). Runs on the UI thread.
+// The LAN server's table of routes (HttpRoute::of) and its connections,
+// LanSockets from a LanTcpServer, are the defaults; another server (the
+// relay) gives its own table and listening port. Runs on the UI thread.
 // Sockets it answers delete themselves; a socket it hands on belongs to the
 // receiver.
 class HttpGate : public QObject {
@@ -31,6 +35,11 @@ class HttpGate : public QObject {
   using Clock = std::function<std::int64_t()>;              // microseconds, monotonic
   using StatusLine = std::function<void(const QString&)>;   // a refusal, for the quiz master
   using Upgrade = std::function<void(QTcpSocket* socket)>;  // a WebSocket to take over
+  // Decides on one head (HttpRoute::of's contract); called for every head.
+  using Router = std::function<HttpRoute(const HttpRequest&, HttpRequest::State)>;
+  // Makes the listening port, owned by parent; its connections' bytes are the
+  // requests in the clear (a TLS port decrypts before the gate reads).
+  using ServerFactory = std::function<QTcpServer*(QObject* parent)>;
 
   // clock, status and upgrade must stay callable while the gate listens.
   HttpGate(Clock clock, StatusLine status, Upgrade upgrade, QObject* parent = nullptr);
@@ -45,6 +54,9 @@ class HttpGate : public QObject {
   quint16 port() const;
   // Closes the connections whose head did not come within the timeout.
   void expire(std::int64_t nowUs);
+  // Set before listen; empty restores the default.
+  void setRouter(Router router) { router_ = std::move(router); }
+  void setServerFactory(ServerFactory factory) { factory_ = std::move(factory); }
   // Serves "/results.json" from route (not owned, outlives the gate); null: 404.
   void setResultsRoute(const ResultsRoute* route) { results_ = route; }
 
@@ -65,6 +77,8 @@ class HttpGate : public QObject {
   Clock clock_;
   StatusLine status_;
   Upgrade upgrade_;
+  Router router_;
+  ServerFactory factory_;
   QTcpServer* tcp_ = nullptr;
   int maxPending_ = 32;
   int headTimeoutMs_ = 5000;

@@ -15,6 +15,7 @@ HttpRequest::State HttpRequest::parse(const QByteArray& received) {
   if (!target.startsWith('/')) return State::Bad;
   const int query = target.indexOf('?');
   path_ = query >= 0 ? target.left(query) : target;
+  query_ = query >= 0 ? target.mid(query + 1) : QByteArray();
   headers_.clear();
   for (int i = 1; i < lines.size(); ++i) {
     const QByteArray line = lines[i].trimmed();
@@ -31,6 +32,13 @@ QByteArray HttpRequest::header(const QByteArray& name) const {
     if (k == key) return v;
   }
   return {};
+}
+
+QByteArray HttpRequest::hostName() const {
+  QByteArray host = header("host");
+  if (host.startsWith('[')) return host.mid(1, host.indexOf(']') - 1);
+  if (host.count(':') == 1) return host.left(host.indexOf(':'));
+  return host;
 }
 
 bool HttpRequest::wantsWebSocket() const {

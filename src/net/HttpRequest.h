@@ -21,8 +21,13 @@ class HttpRequest {
   const QByteArray& method() const { return method_; }
   // The path without its query string.
   const QByteArray& path() const { return path_; }
+  // What follows the path's '?', as sent (not decoded); empty when none.
+  const QByteArray& query() const { return query_; }
   // The value of a header field, matched without regard to case; empty when absent.
   QByteArray header(const QByteArray& name) const;
+  // The Host header's name or address, without its port or an IPv6
+  // address's brackets, as sent.
+  QByteArray hostName() const;
   // True when the client asks for a WebSocket ("Upgrade: websocket").
   bool wantsWebSocket() const;
   // Length of the head including the blank line.
@@ -31,6 +36,7 @@ class HttpRequest {
  private:
   QByteArray method_;
   QByteArray path_;
+  QByteArray query_;
   QList<QPair<QByteArray, QByteArray>> headers_;
   int headLength_ = 0;
 };

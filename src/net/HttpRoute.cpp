@@ -5,10 +5,8 @@
 
 namespace buzznet {
 
-namespace {
-
-HttpRoute answer(int status, const char* reason, const char* body, bool head,
-                 HttpRoute::Refusal refusal = HttpRoute::Refusal::None) {
+HttpRoute HttpRoute::answer(int status, const char* reason, const char* body, bool head,
+                            Refusal refusal) {
   HttpRoute r;
   r.status = status;
   r.reason = reason;
@@ -18,22 +16,26 @@ HttpRoute answer(int status, const char* reason, const char* body, bool head,
   return r;
 }
 
-}  // namespace
-
-HttpRoute HttpRoute::of(const HttpRequest& req, HttpRequest::State state) {
+HttpRoute HttpRoute::checkHead(const HttpRequest& req, HttpRequest::State state) {
   if (state != HttpRequest::State::Complete)
     return answer(400, "Bad Request", "bad request\n", false, Refusal::BadRequest);
   const bool head = req.method() == "HEAD";
   if (req.method() != "GET" && !head)
     return answer(405, "Method Not Allowed", "method not allowed\n", head);
+  HttpRoute r;
+  r.action = Action::Serve;
+  r.status = 200;
+  r.head = head;
+  return r;
+}
+
+HttpRoute HttpRoute::of(const HttpRequest& req, HttpRequest::State state) {
+  const HttpRoute checked = checkHead(req, state);
+  if (checked.action != Action::Serve) return checked;
+  const bool head = checked.head;
   // Only a name that cannot be rebound: an address, or localhost. A page
   // elsewhere that points its own name at this machine is refused.
-  QByteArray host = req.header("host");
-  if (host.startsWith('[')) {
-    host = host.mid(1, host.indexOf(']') - 1);
-  } else if (host.count(':') == 1) {
-    host = host.left(host.indexOf(':'));
-  }
+  const QByteArray host = req.hostName();
   if (host != "localhost" && QHostAddress(QString::fromLatin1(host)).isNull())
     return answer(403, "Forbidden", "forbidden\n", head, Refusal::ForeignHost);
   if (req.wantsWebSocket()) {
@@ -47,11 +49,8 @@ HttpRoute HttpRoute::of(const HttpRequest& req, HttpRequest::State state) {
     return r;
   }
   if (req.path() == "/ws") return answer(400, "Bad Request", "websocket only\n", head);
-  HttpRoute r;
-  r.action = Action::Serve;
-  r.status = 200;
+  HttpRoute r = checked;
   r.path = req.path();
-  r.head = head;
   return r;
 }
 

@@ -18,13 +18,22 @@ struct HttpRoute {
   Action action = Action::Answer;
   int status = 400;   // Answer
   QByteArray reason;  // Answer: "Bad Request", ...
-  QByteArray body;    // Answer: a short plain-text line
-  QByteArray path;    // Serve: to be compared with the embedded table
-  bool head = false;  // the method was HEAD: the answer without its body
+  QByteArray body;    // Answer: a short plain-text line, or what contentType says
+  QByteArray contentType = "text/plain";  // Answer
+  QByteArray path;                        // Serve: to be compared with the embedded table
+  bool head = false;                      // the method was HEAD: the answer without its body
   Refusal refusal = Refusal::None;
 
-  // state is what request.parse() returned, Complete or Bad.
+  // The LAN server's table. state is what request.parse() returned,
+  // Complete or Bad.
   static HttpRoute of(const HttpRequest& request, HttpRequest::State state);
+  // A plain answer, as the tables give them; body ends with a newline.
+  static HttpRoute answer(int status, const char* reason, const char* body, bool head,
+                          Refusal refusal = Refusal::None);
+  // The head's verdict on what every table refuses alike: a bad head (400)
+  // and a method other than GET and HEAD (405). Serve with no path when the
+  // head passes.
+  static HttpRoute checkHead(const HttpRequest& request, HttpRequest::State state);
 };
 
 }  // namespace buzznet

@@ -157,9 +157,17 @@
     }
   }
 
+  // The socket beside the page. On the relay the page's address names the
+  // game's room (?room=...), and the socket's names it too.
+  function socketUrl() {
+    const room = new URLSearchParams(location.search).get('room');
+    return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws' +
+      (room ? '?room=' + encodeURIComponent(room) : '');
+  }
+
   function connect() {
     setConn(false, T.connecting);
-    ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
+    ws = new WebSocket(socketUrl());
     ws.onopen = () => {
       retryMs = 500;
       setConn(true, T.connected);

@@ -133,12 +133,12 @@ RelayMessage RelayEnvelope::read(const QString& frame) {
 }
 
 QString RelayEnvelope::create(const QString& language) {
-  return compact(QJsonObject{{"type", "create"}, {"lang", language}});
+  return compact(QJsonObject{{"type", "create"}, {"v", 1}, {"lang", language}});
 }
 
 QString RelayEnvelope::reclaim(const QString& room, const QByteArray& secret) {
-  return compact(
-      QJsonObject{{"type", "reclaim"}, {"room", room}, {"secret", QString::fromLatin1(secret)}});
+  return compact(QJsonObject{
+      {"type", "reclaim"}, {"v", 1}, {"room", room}, {"secret", QString::fromLatin1(secret)}});
 }
 
 QString RelayEnvelope::send(std::uint64_t peer, const QString& text) {

@@ -121,8 +121,8 @@
         <translation>Connecting to %1…</translation>
     </message>
     <message>
-        <source>комната открыта на %1, телефонов: %2</source>
-        <translation>Room open on %1, phones: %2</translation>
+        <source>комната открыта на %1, подключений: %2</source>
+        <translation>Room open on %1, connections: %2</translation>
     </message>
     <message>
         <source>связь с %1 прервалась, новая попытка…</source>

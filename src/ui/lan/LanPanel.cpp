@@ -273,7 +273,7 @@ void LanPanel::refreshOnline() {
       break;
     case State::Online:
       onlineState_->setText(
-          tr("комната открыта на %1, телефонов: %2").arg(relay).arg(relay_->peerCount()));
+          tr("комната открыта на %1, подключений: %2").arg(relay).arg(relay_->peerCount()));
       break;
     case State::Waiting:
       onlineState_->setText(tr("связь с %1 прервалась, новая попытка…").arg(relay));

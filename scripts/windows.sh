@@ -87,12 +87,14 @@ version="$(sed -n 's/.*kVersion\[\] = "\(.*\)";/\1/p' "$build/cross/src/buildinf
 # --- the folder a user gets: programs, the DLLs they load, Qt's plugins, sounds
 name="buzzpanel-$version"
 stage="$build/stage/$name"
-rm -rf "$build/stage" && mkdir -p "$stage"/{platforms,styles,imageformats,translations,sounds}
+rm -rf "$build/stage" && mkdir -p "$stage"/{platforms,styles,imageformats,tls,translations,sounds}
 x86_64-w64-mingw32-strip -o "$stage/buzzpanel.exe" "$build/cross/src/ui/buzzpanel.exe"
 x86_64-w64-mingw32-strip -o "$stage/buzzpanel-log.exe" "$build/cross/tools/buzzpanel-log/buzzpanel-log.exe"
 cp "$qt/plugins/platforms/"{qwindows,qoffscreen}.dll "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "$qt/plugins/imageformats/qico.dll" "$stage/imageformats/"
+# TLS through Windows' Schannel: the console dials its relay over wss://.
+cp "$qt/plugins/tls/qschannelbackend.dll" "$stage/tls/"
 cp "$build/cross/src/ui/sounds/"*.wav "$stage/sounds/"
 for t in qtbase qtserialport qtwebsockets; do
   cp "/usr/share/qt6/translations/${t}_ru.qm" "$stage/translations/"

@@ -372,6 +372,44 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
         <source>Код пульта: %1</source>
         <translation>Remote code: %1</translation>
     </message>
+    <message>
+        <source>Играть по сети</source>
+        <translation>Play online</translation>
+    </message>
+    <message>
+        <source>адрес сервера, wss://…</source>
+        <translation>Server address, wss://…</translation>
+    </message>
+    <message>
+        <source>Игра по сети: %1</source>
+        <translation>Online play: %1</translation>
+    </message>
+    <message>
+        <source>выключено</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>подключение к %1…</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+    <message>
+        <source>комната открыта на %1, подключений: %2</source>
+        <translation>Room open on %1, connections: %2</translation>
+    </message>
+    <message>
+        <source>связь с %1 прервалась, новая попытка…</source>
+        <translation>Link to %1 lost, trying again…</translation>
+    </message>
+    <message>
+        <source>комнату занял другой пульт</source>
+        <translation>Another console took the room</translation>
+    </message>
+    <message>
+        <source>Табло: %1
+Пульт ведущего: %2</source>
+        <translation>Board: %1
+Quiz master&apos;s remote: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -841,6 +879,10 @@ Correct the text and save again.</translation>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>(онлайн)</source>
+        <translation>(online)</translation>
+    </message>
 </context>
 <context>
     <name>RegistrationPage</name>
@@ -1247,6 +1289,69 @@ Correct the text and save again.</translation>
             <numerusform>(%n more message skipped) </numerusform>
             <numerusform>(%n more messages skipped) </numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>buzznet::RelayListener</name>
+    <message>
+        <source>адрес сервера не понят; нужен wss://адрес</source>
+        <translation>the server address is not understood; a wss:// address is needed</translation>
+    </message>
+    <message>
+        <source>без шифрования (ws://) только к этой машине; нужен wss://</source>
+        <translation>unencrypted (ws://) only to this machine; wss:// is needed</translation>
+    </message>
+    <message>
+        <source>адрес сервера должен начинаться с wss://</source>
+        <translation>the server address must start with wss://</translation>
+    </message>
+    <message>
+        <source>Игра по сети выключена</source>
+        <translation>Online play is off</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети: TLS: %1</source>
+        <translation>Online play server: TLS: %1</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети не сохранил комнату: открыта новая, с новым кодом</source>
+        <translation>The online play server did not keep the room: a new one is open, with a new code</translation>
+    </message>
+    <message>
+        <source>Игра по сети: комната открыта на %1</source>
+        <translation>Online play: room open on %1</translation>
+    </message>
+    <message>
+        <source>Игра по сети: связь с %1 восстановлена</source>
+        <translation>Online play: link to %1 restored</translation>
+    </message>
+    <message>
+        <source>Комнату игры по сети занял другой пульт; игра по сети остановлена</source>
+        <translation>Another console took the online room; online play stopped</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети не вернул комнату: будет открыта новая</source>
+        <translation>The online play server did not give the room back: a new one will be opened</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети отказал: %1</source>
+        <translation>The online play server refused: %1</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети прислал неверный кадр (%1); связь будет установлена заново</source>
+        <translation>The online play server sent a bad frame (%1); reconnecting</translation>
+    </message>
+    <message>
+        <source>Связь с сервером игры по сети прервалась</source>
+        <translation>The link to the online play server was lost</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети %1 недоступен: %2</source>
+        <translation>The online play server %1 cannot be reached: %2</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети молчит; связь будет установлена заново</source>
+        <translation>The online play server is silent; reconnecting</translation>
     </message>
 </context>
 </TS>

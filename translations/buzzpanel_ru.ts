@@ -372,6 +372,44 @@
         <source>Код пульта: %1</source>
         <translation>Код пульта: %1</translation>
     </message>
+    <message>
+        <source>Играть по сети</source>
+        <translation>Играть по сети</translation>
+    </message>
+    <message>
+        <source>адрес сервера, wss://…</source>
+        <translation>адрес сервера, wss://…</translation>
+    </message>
+    <message>
+        <source>Игра по сети: %1</source>
+        <translation>Игра по сети: %1</translation>
+    </message>
+    <message>
+        <source>выключено</source>
+        <translation>выключено</translation>
+    </message>
+    <message>
+        <source>подключение к %1…</source>
+        <translation>подключение к %1…</translation>
+    </message>
+    <message>
+        <source>комната открыта на %1, подключений: %2</source>
+        <translation>комната открыта на %1, подключений: %2</translation>
+    </message>
+    <message>
+        <source>связь с %1 прервалась, новая попытка…</source>
+        <translation>связь с %1 прервалась, новая попытка…</translation>
+    </message>
+    <message>
+        <source>комнату занял другой пульт</source>
+        <translation>комнату занял другой пульт</translation>
+    </message>
+    <message>
+        <source>Табло: %1
+Пульт ведущего: %2</source>
+        <translation>Табло: %1
+Пульт ведущего: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -841,6 +879,10 @@
         <source>Отмена</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>(онлайн)</source>
+        <translation>(онлайн)</translation>
+    </message>
 </context>
 <context>
     <name>RegistrationPage</name>
@@ -1248,6 +1290,69 @@
             <numerusform>(ещё %n сообщения пропущены) </numerusform>
             <numerusform>(ещё %n сообщений пропущено) </numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>buzznet::RelayListener</name>
+    <message>
+        <source>адрес сервера не понят; нужен wss://адрес</source>
+        <translation>адрес сервера не понят; нужен wss://адрес</translation>
+    </message>
+    <message>
+        <source>без шифрования (ws://) только к этой машине; нужен wss://</source>
+        <translation>без шифрования (ws://) только к этой машине; нужен wss://</translation>
+    </message>
+    <message>
+        <source>адрес сервера должен начинаться с wss://</source>
+        <translation>адрес сервера должен начинаться с wss://</translation>
+    </message>
+    <message>
+        <source>Игра по сети выключена</source>
+        <translation>Игра по сети выключена</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети: TLS: %1</source>
+        <translation>Сервер игры по сети: TLS: %1</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети не сохранил комнату: открыта новая, с новым кодом</source>
+        <translation>Сервер игры по сети не сохранил комнату: открыта новая, с новым кодом</translation>
+    </message>
+    <message>
+        <source>Игра по сети: комната открыта на %1</source>
+        <translation>Игра по сети: комната открыта на %1</translation>
+    </message>
+    <message>
+        <source>Игра по сети: связь с %1 восстановлена</source>
+        <translation>Игра по сети: связь с %1 восстановлена</translation>
+    </message>
+    <message>
+        <source>Комнату игры по сети занял другой пульт; игра по сети остановлена</source>
+        <translation>Комнату игры по сети занял другой пульт; игра по сети остановлена</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети не вернул комнату: будет открыта новая</source>
+        <translation>Сервер игры по сети не вернул комнату: будет открыта новая</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети отказал: %1</source>
+        <translation>Сервер игры по сети отказал: %1</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети прислал неверный кадр (%1); связь будет установлена заново</source>
+        <translation>Сервер игры по сети прислал неверный кадр (%1); связь будет установлена заново</translation>
+    </message>
+    <message>
+        <source>Связь с сервером игры по сети прервалась</source>
+        <translation>Связь с сервером игры по сети прервалась</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети %1 недоступен: %2</source>
+        <translation>Сервер игры по сети %1 недоступен: %2</translation>
+    </message>
+    <message>
+        <source>Сервер игры по сети молчит; связь будет установлена заново</source>
+        <translation>Сервер игры по сети молчит; связь будет установлена заново</translation>
     </message>
 </context>
 </TS>

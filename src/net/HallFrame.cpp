@@ -176,6 +176,12 @@ QJsonObject HallFrame::board(const buzz::GameSnapshot& now, qint64 n) {
       press.insert("gap", QString::fromStdString(buzz::PressOrder::formatGap(
                               *gap, tr("мс", "unit of a gap, +37.2 ms").toStdString())));
     if (drawnEvents.count(p.event) != 0 && p.eligible) press.insert("tie", tieText());
+    // The source's mark, "(онлайн)", in the words the console's page shows
+    // it (the front end's QtGameTexts holds the built-in marks' translations).
+    if (!p.source.mark.empty()) {
+      const QByteArray mark(p.source.mark.data(), static_cast<qsizetype>(p.source.mark.size()));
+      press.insert("mark", QCoreApplication::translate("QtGameTexts", mark.constData()));
+    }
     order.append(press);
   }
 

@@ -76,6 +76,10 @@ void LanServer::serve(PeerListener& listener) {
   begin();
 }
 
+void LanServer::configure(const LanSettings& settings) {
+  if (!running()) settings_ = settings;
+}
+
 void LanServer::unserve(PeerListener& listener) {
   const auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
   if (it == listeners_.end()) return;

@@ -77,6 +77,9 @@ class LanServer : public QObject, private buzz::FactListener {
   // the defaults), whether the LAN's port is open or not. Not owned: it must
   // outlive the server, or be let go of with unserve() or stop() first.
   void serve(PeerListener& listener);
+  // The settings served on before start (the pages' language, the bound on
+  // connections); start's own replace them. Ignored while the LAN's port is open.
+  void configure(const LanSettings& settings);
   void unserve(PeerListener& listener);
   // Tells every connection it stopped, closes them and the port, and lets go
   // of every listener.

@@ -6,6 +6,7 @@
 
 #include "ConnectionBook.h"
 #include "HallFrame.h"
+#include "PhoneSource.h"
 #include "PingScheduler.h"
 #include "PressSink.h"
 #include "engine/FactStream.h"
@@ -161,7 +162,8 @@ void PhoneSessions::press(ClientSession& c, const ClientMessage& m) {
     results_.drop(tag, "greyed");
   } else {
     results_.track(tag, c.row);
-    sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t});
+    sink_.press(PhonePress{c.id(), tag, team.button, m.phoneMs, t,
+                           phoneSource(c.connection().origin().transport)});
     // Whether the others pressed earlier is known sooner: the window closes sooner.
     pings_.pressed(c, book_.clients(), t);
   }

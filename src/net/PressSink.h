@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/ButtonSource.h"
+#include "net/NetworkSource.h"
 
 namespace buzznet {
 
@@ -19,6 +20,9 @@ struct PhonePress {
   int button = 0;               // 1..12: the button of the phone's row when it pressed
   double phoneMs = 0;           // the phone's performance.now() at pointerdown
   std::int64_t receivedUs = 0;  // when the frame came, on the server's clock
+  // What its event is in the press order: a phone, marked by the transport
+  // that carried it (PhoneSource). Its texts are literals.
+  buzz::SourceDescriptor source = buzz::NetworkSource::kDescriptor;
 };
 
 // What became of a press: taken by the engine's poll with the stamps it got

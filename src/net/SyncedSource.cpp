@@ -41,7 +41,7 @@ void SyncedSource::press(const PhonePress& press) {
   const auto it = phones_.find(press.phone);
   const std::uint64_t id = it == phones_.end() ? 0
                                                : net_.press(it->second, press.button, press.phoneMs,
-                                                            ticks(press.receivedUs));
+                                                            ticks(press.receivedUs), press.source);
   // Every press comes back with a fate: a refused one at once, as not released.
   if (id == 0) {
     fates_.push_back({press.tag, false, {}});
@@ -82,7 +82,7 @@ void SyncedSource::fated(const buzz::NetworkSource::PressFate& f) {
   ev.event.type = buzz::NetworkSource::kEventType;
   ev.event.mask = f.eventMask;
   ev.event.time = f.eventTicks;
-  ev.source = buzz::NetworkSource::kDescriptor;
+  ev.source = f.source;
   ev.consoleTicks = f.eventTicks;
   released_.add(out.tag, ev);
 }

@@ -16,8 +16,9 @@ fi
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DBUZZPANEL_FUZZ=ON \
   -DBUZZPANEL_GUI=OFF -DBUZZPANEL_TESTS=OFF -DBUZZPANEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target replay_fuzz link_fuzz http_fuzz frame_fuzz guard_fuzz \
-  siq_fuzz siq_content_fuzz list_fuzz relay_fuzz
-for target in replay_fuzz link_fuzz http_fuzz frame_fuzz guard_fuzz siq_fuzz siq_content_fuzz list_fuzz relay_fuzz; do
+  siq_fuzz siq_content_fuzz list_fuzz relay_fuzz envelope_fuzz
+for target in replay_fuzz link_fuzz http_fuzz frame_fuzz guard_fuzz siq_fuzz siq_content_fuzz list_fuzz relay_fuzz \
+  envelope_fuzz; do
   # New inputs go to a scratch folder: the corpus in the repo is only read.
   mkdir -p "$probe/$target"
   echo "== $target for ${secs}s"

@@ -34,7 +34,7 @@ class ArrivalSource : public PhoneButtons {
       return;
     }
     buzz::SourcedEvent ev;
-    ev.source = buzz::NetworkSource::kDescriptor;
+    ev.source = press.source;
     ev.event.mask = buzz::buttonMask(press.button);
     // The same tick scale as the box and the keyboard, wrapping at 2^32.
     ev.event.time = static_cast<std::uint32_t>(clock_.nowMs() * 10u);

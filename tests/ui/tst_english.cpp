@@ -16,12 +16,14 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <optional>
 
 #include "LanAttachment.h"
+#include "RelayListener.h"
 #include "UiTestSupport.h"
 #include "app/ConsoleApp.h"
 #include "app/DeviceAccessNotice.h"
@@ -35,12 +37,14 @@
 #include "game/QtGameTexts.h"
 #include "input/InputDeviceSource.h"
 #include "lan/LanPanel.h"
+#include "lan/OnlineChoice.h"
 #include "link/KeyboardSource.h"
 #include "log/ScoreLogError.h"
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
 #include "support/ArrivalSource.h"
 #include "support/FakeInputDevices.h"
+#include "support/FakeRelay.h"
 #include "teams/DeviceAssignColumn.h"
 #include "teams/NameValidator.h"
 #include "widgets/ErrorBox.h"
@@ -290,9 +294,17 @@ void EnglishTest::dialogsBeforeAndBesideTheGameAreEnglish() {
   buzznet::LanAttachment lan = attachLan(rig);
   buzznet::LanServer& server = *lan.server;
   const buzznet::LanSettings settings = loopbackLan();
-  LanPanel panel(server, settings);
+  // With online play on: its part of the panel is read too.
+  buzznet::testing::FakeRelay relay;
+  buzznet::RelayListener online(rig.out);
+  QTemporaryDir dir;
+  OnlineChoice choice(dir.filePath("settings.ini"));
+  choice.remember(true, relay.url());
+  LanPanel panel(server, settings, nullptr, &online, &choice);
   read << textsOf(&panel);
   panel.turnOn();
+  QVERIFY(QTest::qWaitFor([&] { return online.state() == buzznet::RelayListener::State::Online; },
+                          5000));
   QVERIFY(server.running());
   read << textsOf(&panel);
   auto* log = panel.findChild<QPlainTextEdit*>();

@@ -1,15 +1,23 @@
 // The LAN panel: what the quiz master reads off it with the server on and off.
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 #include <memory>
 
 #include "LanAttachment.h"
+#include "RelayListener.h"
 #include "UiTestSupport.h"
 #include "lan/LanPanel.h"
+#include "lan/OnlineChoice.h"
 #include "lan/QrCodeWidget.h"
 #include "support/ArrivalSource.h"
+#include "support/FakeRelay.h"
 
 class LanPanelTest : public QObject {
   Q_OBJECT
@@ -18,6 +26,9 @@ class LanPanelTest : public QObject {
   void boundAddressIsTheOnlyOneShown();
   void remoteCodeOnlyWhenAsked();
   void farPhonesShowTheirHold();
+  void playsOnlineThroughTheRelay();
+  void refusesARelayItWouldNotDial_data();
+  void refusesARelayItWouldNotDial();
 };
 
 namespace {
@@ -143,6 +154,87 @@ void LanPanelTest::farPhonesShowTheirHold() {
   phones.hold = 240;
   panel.turnOff();
   QVERIFY(!shownTexts(panel).contains(QStringLiteral("посети")));
+}
+
+void LanPanelTest::playsOnlineThroughTheRelay() {
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  buzznet::LanAttachment lan = attachLan(rig);
+  buzznet::LanServer& server = *lan.server;
+  buzznet::testing::FakeRelay relay;
+  buzznet::RelayListener link(rig.out);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("settings.ini");
+  auto choice = std::make_unique<OnlineChoice>(file);
+  {
+    LanPanel panel(server, loopbackLan(), nullptr, &link, choice.get());
+    auto* online = panel.findChild<QCheckBox*>("lanOnline");
+    auto* address = panel.findChild<QLineEdit*>("lanRelay");
+    auto* url = panel.findChild<QLabel*>("lanOnlineUrl");
+    auto* qr = panel.findChild<QrCodeWidget*>("lanOnlineQr");
+    auto* code = panel.findChild<QLabel*>("lanCode");
+    QVERIFY(online && address && url && qr && code);
+    QVERIFY(!online->isChecked());
+
+    // Online only, the LAN's port closed: the relay's room and the game's code.
+    address->setText(relay.url());
+    online->click();
+    QVERIFY(QTest::qWaitFor([&] { return !relay.room().isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return url->text().contains(relay.room()); }, 3000));
+    QVERIFY(!server.running());
+    QCOMPARE(QUrl(url->text()).host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(QUrlQuery(QUrl(url->text())).queryItemValue("room"), relay.room());
+    QCOMPARE(qr->text(), url->text());
+    QCOMPARE(code->text().remove(' '), server.joinCode());
+    QVERIFY(panel.findChild<QLabel*>("lanOnlineState")->text().contains("127.0.0.1"));
+    // The secret is nowhere on the panel, nor in the log.
+    QVERIFY(!shownTexts(panel).contains(relay.secret()));
+    QVERIFY(!panel.findChild<QPlainTextEdit*>("lanStatus")->toPlainText().contains(relay.secret()));
+    QVERIFY(!QString::fromStdString(rig.out.str()).contains(relay.secret()));
+
+    // Remembered for the next start.
+    QVERIFY(OnlineChoice(file).on());
+    QCOMPARE(OnlineChoice(file).relay(), relay.url());
+
+    online->click();
+    QCOMPARE(link.state(), buzznet::RelayListener::State::Off);
+    QVERIFY(!qr->isVisibleTo(&panel));
+    QCOMPARE(code->text(), QStringLiteral("—"));
+    QVERIFY(!OnlineChoice(file).on());
+    QCOMPARE(OnlineChoice(file).relay(), relay.url());
+  }
+  // Left on, the next panel plays online again once turned on.
+  choice->remember(true, relay.url());
+  LanPanel again(server, loopbackLan(), nullptr, &link, choice.get());
+  QCOMPARE(again.findChild<QLineEdit*>("lanRelay")->text(), relay.url());
+  again.turnOn();
+  QVERIFY(link.started());
+  QVERIFY(again.findChild<QCheckBox*>("lanOnline")->isChecked());
+  again.turnOff();
+  QVERIFY(!link.started());
+}
+
+void LanPanelTest::refusesARelayItWouldNotDial_data() {
+  QTest::addColumn<QString>("address");
+  QTest::newRow("plain ws elsewhere") << "ws://relay.example.org";
+  QTest::newRow("not an address") << "relay example";
+  QTest::newRow("empty") << "";
+}
+
+void LanPanelTest::refusesARelayItWouldNotDial() {
+  QFETCH(QString, address);
+  ConsoleRig rig(buzz::GameType::MultiBrain);
+  buzznet::LanAttachment lan = attachLan(rig);
+  buzznet::RelayListener link(rig.out);
+  QTemporaryDir dir;
+  OnlineChoice choice(dir.filePath("settings.ini"));
+  LanPanel panel(*lan.server, loopbackLan(), nullptr, &link, &choice);
+  auto* online = panel.findChild<QCheckBox*>("lanOnline");
+  panel.findChild<QLineEdit*>("lanRelay")->setText(address);
+  online->click();
+  QVERIFY(!online->isChecked());
+  QVERIFY(!link.started());
+  QVERIFY(panel.findChild<QPlainTextEdit*>("lanStatus")->toPlainText().contains("wss://"));
+  QVERIFY(!choice.on());
 }
 
 QTEST_MAIN(LanPanelTest)

@@ -46,6 +46,8 @@ class StartupTest : public QObject {
   void documentsFolderInTheWayFails();
   void commandLineTurnsTheLanOn_data();
   void commandLineTurnsTheLanOn();
+  void commandLinePlaysOnline_data();
+  void commandLinePlaysOnline();
   void displayIsFoundFromTheEnvironment_data();
   void displayIsFoundFromTheEnvironment();
   void dialogPreselectsThePort_data();
@@ -223,6 +225,37 @@ void StartupTest::commandLineTurnsTheLanOn_data() {
       << QStringList{"--lan", "--lan-bind", "192.168.1.300"} << true << 8080 << ""
       << "com2"
       << "--lan-bind takes an IP address, not \"192.168.1.300\"";
+}
+
+void StartupTest::commandLinePlaysOnline_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("relay");
+  QTest::addColumn<QString>("error");
+  const QString rule = "--relay takes wss://HOST[:PORT] (ws:// only to this machine), not ";
+  QTest::newRow("off by default") << QStringList{"con"} << ""
+                                  << "";
+  QTest::newRow("wss") << QStringList{"--relay", "wss://relay.example.org", "con"}
+                       << "wss://relay.example.org"
+                       << "";
+  QTest::newRow("joined form") << QStringList{"--relay=wss://relay.example.org:8443"}
+                               << "wss://relay.example.org:8443"
+                               << "";
+  QTest::newRow("ws to this machine")
+      << QStringList{"--relay", "ws://127.0.0.1:9000"} << "ws://127.0.0.1:9000"
+      << "";
+  QTest::newRow("ws elsewhere") << QStringList{"--relay", "ws://relay.example.org"} << ""
+                                << rule + "\"ws://relay.example.org\"";
+  QTest::newRow("no address") << QStringList{"--relay", "--lan"} << ""
+                              << "--relay needs a value: a relay's address, wss://...";
+}
+
+void StartupTest::commandLinePlaysOnline() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, relay);
+  QFETCH(QString, error);
+  const StartupOptions opt = parseCommandLine(args);
+  QCOMPARE(opt.relay, relay);
+  QCOMPARE(opt.error, error);
 }
 
 void StartupTest::commandLineTurnsTheLanOn() {

@@ -96,6 +96,11 @@ std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs) {
 
 std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
                                    std::uint32_t arrivalTicks) {
+  return press(phone, button, touchMs, arrivalTicks, kDescriptor);
+}
+
+std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
+                                   std::uint32_t arrivalTicks, const SourceDescriptor& source) {
   const auto it = phones_.find(phone);
   if (it == phones_.end() || button < 1 || button > kButtonCount) return 0;
   Phone& p = it->second;
@@ -103,7 +108,7 @@ std::uint64_t NetworkSource::press(PhoneId phone, int button, double touchMs,
   // Never after now: a later stamp would only hold the press longer.
   const std::int64_t arrival =
       std::min(t, t + static_cast<std::int32_t>(arrivalTicks - static_cast<std::uint32_t>(t)));
-  Held h{nextPress_++, phone, button, arrival, arrival, 0, false};
+  Held h{nextPress_++, phone, button, arrival, arrival, 0, false, source};
   if (const auto m = p.sync.toConsole(touchMs)) {
     const std::int64_t touch =
         arrival + static_cast<std::int32_t>(m->consoleTicks - static_cast<std::uint32_t>(arrival));
@@ -158,20 +163,41 @@ void NetworkSource::drainInto(std::vector<SourcedEvent>& out) {
     // Every held press within the two error bounds of the earliest is as
     // early as it, as far as anyone can tell.
     event.clear();
-    std::uint16_t mask = 0;
     for (auto it = pending_.begin(); it != pending_.end();) {
       if (it->touch - head.touch <= head.error + it->error) {
         event.push_back(*it);
-        mask = static_cast<std::uint16_t>(mask | buttonMask(it->button));
         it = pending_.erase(it);
       } else {
         ++it;
       }
     }
+    // One event per descriptor, in the order they first came, all at one
+    // time: the engine takes them as one tie. A button already in an
+    // earlier part stays there, so a team is in the tie once.
+    struct Part {
+      SourceDescriptor source;
+      std::uint16_t mask = 0;
+    };
+    std::vector<Part> parts;
+    std::vector<std::size_t> partOf(event.size());
+    for (std::size_t i = 0; i < event.size(); ++i) {
+      const std::uint16_t bit = buttonMask(event[i].button);
+      auto p = std::find_if(parts.begin(), parts.end(),
+                            [&](const Part& q) { return (q.mask & bit) != 0; });
+      if (p == parts.end())
+        p = std::find_if(parts.begin(), parts.end(),
+                         [&](const Part& q) { return q.source == event[i].source; });
+      if (p == parts.end()) p = parts.insert(parts.end(), Part{event[i].source, 0});
+      p->mask = static_cast<std::uint16_t>(p->mask | bit);
+      partOf[i] = static_cast<std::size_t>(p - parts.begin());
+    }
     const auto ticks = static_cast<std::uint32_t>(head.touch);
-    out.push_back(SourcedEvent{ButtonEvent{kEventType, mask, ticks}, kDescriptor, ticks});
+    for (const Part& p : parts)
+      out.push_back(SourcedEvent{ButtonEvent{kEventType, p.mask, ticks}, p.source, ticks});
     if (!fate_) continue;
-    for (const Held& h : event) {
+    for (std::size_t i = 0; i < event.size(); ++i) {
+      const Held& h = event[i];
+      const Part& part = parts[partOf[i]];
       PressFate f;
       f.press = h.id;
       f.phone = h.phone;
@@ -183,7 +209,8 @@ void NetworkSource::drainInto(std::vector<SourcedEvent>& out) {
       f.outcome = PressFate::Outcome::Released;
       f.releasedTicks = static_cast<std::uint32_t>(t);
       f.eventTicks = ticks;
-      f.eventMask = mask;
+      f.eventMask = part.mask;
+      f.source = part.source;
       f.simultaneous = static_cast<int>(event.size()) - 1;
       f.holdTicks = static_cast<std::uint32_t>(holdFor(h.phone));
       fate_(f);

@@ -82,11 +82,12 @@ class NetworkSource : public ButtonSource {
     std::uint32_t errorTicks = 0;    // touchTicks ± errorTicks; 0 when not synced
     bool synced = false;             // false: the phone's clock was unknown, touch = arrival
     Outcome outcome = Outcome::Released;
-    std::uint32_t releasedTicks = 0;  // console ticks when it left or was dropped
-    std::uint32_t eventTicks = 0;     // the time of the event it left in
-    std::uint16_t eventMask = 0;      // every button of that event
-    int simultaneous = 0;             // other presses that left in the same event
-    std::uint32_t holdTicks = 0;      // the longest it could have been held after it arrived
+    std::uint32_t releasedTicks = 0;        // console ticks when it left or was dropped
+    std::uint32_t eventTicks = 0;           // the time of the event it left in
+    std::uint16_t eventMask = 0;            // every button of that event
+    int simultaneous = 0;                   // other presses that left in the same event
+    SourceDescriptor source = kDescriptor;  // the descriptor of the event it left in
+    std::uint32_t holdTicks = 0;            // the longest it could have been held after it arrived
   };
   using FateListener = std::function<void(const PressFate&)>;
 
@@ -124,6 +125,14 @@ class NetworkSource : public ButtonSource {
   // The same, with the moment the server received it (console ticks, not
   // after now) in place of now.
   std::uint64_t press(PhoneId phone, int button, double touchMs, std::uint32_t arrivalTicks);
+  // The same, the press's event handed out with source in place of
+  // kDescriptor (a phone on another transport, marked in the press order).
+  // source must be one with commonClock and the texts of a literal. Presses
+  // of different descriptors that are as early as each other leave as one
+  // event per descriptor, all with the same time: the engine takes them as
+  // one tie.
+  std::uint64_t press(PhoneId phone, int button, double touchMs, std::uint32_t arrivalTicks,
+                      const SourceDescriptor& source);
   void onFate(FateListener listener) { fate_ = std::move(listener); }
   std::size_t held() const { return pending_.size(); }
   // The longest a press may be held now, console ticks: the longest delay
@@ -171,6 +180,7 @@ class NetworkSource : public ButtonSource {
     std::int64_t touch;
     std::int64_t error;
     bool synced;
+    SourceDescriptor source;
   };
   void heardFrom(Phone& p, double phoneMs, std::int64_t now);
   ClockSync::Pong afterSample(Phone& p, ClockSync::Pong r, double phoneMs, std::int64_t t);

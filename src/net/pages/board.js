@@ -161,6 +161,12 @@
       const li = document.createElement('li');
       if (p.judged) li.className = 'judged';
       li.append(p.name);
+      if (p.mark) {
+        const mark = document.createElement('span');
+        mark.className = 'mark';
+        mark.textContent = p.mark;
+        li.append(mark);
+      }
       if (p.gap) {
         const gap = document.createElement('span');
         gap.className = 'gap';

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 #include <QtGlobal>
 #include <cstdio>
 #include <iostream>
@@ -16,6 +17,7 @@
 
 #include "BuildInfo.h"
 #include "LanAttachment.h"
+#include "RelayListener.h"
 #include "SyncedSource.h"
 #include "app/ConsoleTimers.h"
 #include "app/DeviceAccessNotice.h"
@@ -31,6 +33,7 @@
 #include "game/GamePage.h"
 #include "game/QtGameTexts.h"
 #include "lan/LanPanel.h"
+#include "lan/OnlineChoice.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformServices.h"
 #include "platform/QtBeeper.h"
@@ -168,6 +171,19 @@ StartupOptions parseCommandLine(const QStringList& args, const buzz::FormatCatal
       }
       continue;
     }
+    if (valueOf(i, QStringLiteral("--relay"), QStringLiteral("a relay's address, wss://..."),
+                value)) {
+      QString why;
+      if (opt.error.isEmpty() && buzznet::RelayListener::acceptable(QUrl(value), &why)) {
+        opt.relay = value;
+      } else if (opt.error.isEmpty()) {
+        // The listener's reason is for the panel; the command line names the rule.
+        opt.error = QStringLiteral(
+                        "--relay takes wss://HOST[:PORT] (ws:// only to this machine), not \"%1\"")
+                        .arg(value);
+      }
+      continue;
+    }
     if (a.startsWith('-')) continue;
     if (portTaken) continue;  // only the first parameter names the port
     portTaken = true;
@@ -194,7 +210,8 @@ std::optional<Translations::Language> chosenLanguage(const StartupOptions& opt) 
 QString commandLineHelp(const buzz::FormatCatalog& catalog) {
   return QStringLiteral(
              "usage: buzzpanel [PORT] [--game N|KEY] [--board [N]] [--lan [TCP]]\n"
-             "                 [--lan-bind IP] [--lang ru|en] [--pack FILE] [--in-documents]\n"
+             "                 [--lan-bind IP] [--relay URL] [--lang ru|en] [--pack FILE]\n"
+             "                 [--in-documents]\n"
              "       buzzpanel --help | --version\n"
              "PORT is com1, com2 or con (keyboard mode) in any case, or a device path such as\n"
              "/dev/ttyUSB0; default com2. The dialog that follows still asks for both.\n"
@@ -205,6 +222,8 @@ QString commandLineHelp(const buzz::FormatCatalog& catalog) {
              "  --lan [TCP]     turn on the server for phones and boards on the LAN (TCP port\n"
              "                  8080 by default; the main window's context menu too)\n"
              "  --lan-bind IP   listen on this local address only, not on every interface\n"
+             "  --relay URL     play online through the relay at URL (wss://HOST[:PORT]):\n"
+             "                  phones anywhere join the console's room there\n"
              "  --lang ru|en    the console's language: Russian or English; by default\n"
              "                  English on an English system locale, Russian otherwise\n"
              "  --pack FILE     open this question pack once the game page stands: a .siq\n"
@@ -289,7 +308,10 @@ int ConsoleApp::run(const QStringList& args) {
     // Once the main window stands, so the board knows which screen is the console's.
     QTimer::singleShot(0, &sheet, [&sheet, &opt] { sheet.openBoard(opt.boardScreen - 1); });
   }
-  LanPanel lanPanel(lan, lanSettings, &sheet);
+  // Online play: the relay's peers served beside the LAN's, once turned on.
+  buzznet::RelayListener relay(std::cout);
+  OnlineChoice online(settingsFile_);
+  LanPanel lanPanel(lan, lanSettings, &sheet, &relay, &online);
   auto* lanAction =
       new QAction(QCoreApplication::translate("ConsoleApp", "Телефоны и табло по сети..."), &sheet);
   lanAction->setObjectName("lanAction");
@@ -301,6 +323,12 @@ int ConsoleApp::run(const QStringList& args) {
       if (GamePage* page = sheet.gamePage()) page->openPackFile(path);
     });
   }
+  if (!opt.relay.isEmpty()) {
+    QTimer::singleShot(0, &lanPanel, [&lanPanel, &online, &opt] {
+      if (lanPanel.playOnline(opt.relay)) online.remember(true, opt.relay);
+      lanPanel.present();
+    });
+  }
   lan.setResultsRoute(&sheet.results().route());
   // A top-level window in the application's one loop: no box of the game
   // runs a loop of its own, and the program ends when the window closes,
@@ -310,6 +338,8 @@ int ConsoleApp::run(const QStringList& args) {
   QApplication::exec();
   timers.stopAll();
   lan.setResultsRoute(nullptr);  // the sheet and its results go first
+  lanPanel.stopOnline();         // the room ends with the game
+  lan.unserve(relay);
   return 0;
 }
 

@@ -34,6 +34,9 @@ struct StartupOptions {
   bool lan = false;
   quint16 lanPort = 8080;
   QString lanBind;  // one local address to listen on; empty: every interface
+  // "--relay URL": play online through this relay at once (an address
+  // RelayListener::acceptable takes); empty: as the settings say.
+  QString relay;
   // "--lang X": the language asked for, as given (it may name none we have);
   // without it the system's locale decides.
   bool langGiven = false;

@@ -75,6 +75,7 @@ std::string QtGameTexts::sourceMark(std::string_view mark) const {
   static constexpr const char* kKnown[] = {
       QT_TR_NOOP("(клавиатура)"),
       QT_TR_NOOP("(геймпад)"),
+      QT_TR_NOOP("(онлайн)"),
   };
   for (const char* known : kKnown)
     if (mark == known) return utf8(tr(known));

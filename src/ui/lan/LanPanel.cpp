@@ -1,9 +1,11 @@
 #include "lan/LanPanel.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,11 +13,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "RelayListener.h"
+#include "lan/OnlineChoice.h"
 #include "lan/QrCodeWidget.h"
 
 LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& settings,
-                   QWidget* parent)
-    : QDialog(parent), server_(server), settings_(settings) {
+                   QWidget* parent, buzznet::RelayListener* relay, OnlineChoice* choice)
+    : QDialog(parent), server_(server), settings_(settings), relay_(relay), choice_(choice) {
   setObjectName("lanPanel");
   setWindowTitle(tr("Телефоны и табло по сети"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -92,11 +96,61 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   buttons->addWidget(toggle_);
   buttons->addStretch();
   buttons->addWidget(close);
+  // The LAN on the left, online play on the right: each its address and QR code.
+  auto* lanColumn = new QVBoxLayout;
+  lanColumn->addWidget(heading);
+  lanColumn->addWidget(url_);
+  lanColumn->addWidget(others_);
+  lanColumn->addWidget(qr_, 0, Qt::AlignHCenter);
+  lanColumn->addStretch();
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(lanColumn);
+  if (relay_ != nullptr) {
+    online_ = new QCheckBox(tr("Играть по сети"), this);
+    online_->setObjectName("lanOnline");
+    relayEdit_ = new QLineEdit(this);
+    relayEdit_->setObjectName("lanRelay");
+    relayEdit_->setPlaceholderText(tr("адрес сервера, wss://…"));
+    relayEdit_->setMinimumWidth(
+        QFontMetrics(relayEdit_->font()).horizontalAdvance(QString(34, 'm')));
+    if (choice_ != nullptr) relayEdit_->setText(choice_->relay());
+    onlineState_ = new QLabel(this);
+    onlineState_->setObjectName("lanOnlineState");
+    onlineState_->setWordWrap(true);
+    onlineUrl_ = new QLabel(this);
+    onlineUrl_->setObjectName("lanOnlineUrl");
+    onlineUrl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = onlineUrl_->font();
+    bold.setBold(true);
+    onlineUrl_->setFont(bold);
+    onlineQr_ = new QrCodeWidget(this);
+    onlineQr_->setObjectName("lanOnlineQr");
+    onlineOthers_ = new QLabel(this);
+    onlineOthers_->setObjectName("lanOnlineOthers");
+    onlineOthers_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(online_, &QCheckBox::clicked, this, [this](bool on) {
+      if (on) {
+        if (!playOnline(relayEdit_->text())) online_->setChecked(false);
+      } else {
+        stopOnline();
+      }
+      if (choice_ != nullptr) choice_->remember(online_->isChecked(), relayEdit_->text());
+    });
+    connect(relay_, &buzznet::RelayListener::statusLine, this, &LanPanel::addStatus);
+    connect(relay_, &buzznet::RelayListener::changed, this, &LanPanel::refresh);
+    auto* onlineColumn = new QVBoxLayout;
+    onlineColumn->addWidget(online_);
+    onlineColumn->addWidget(relayEdit_);
+    onlineColumn->addWidget(onlineState_);
+    onlineColumn->addWidget(onlineUrl_);
+    onlineColumn->addWidget(onlineQr_, 0, Qt::AlignHCenter);
+    onlineColumn->addWidget(onlineOthers_);
+    onlineColumn->addStretch();
+    columns->addSpacing(16);
+    columns->addLayout(onlineColumn);
+  }
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(heading);
-  layout->addWidget(url_);
-  layout->addWidget(others_);
-  layout->addWidget(qr_, 0, Qt::AlignHCenter);
+  layout->addLayout(columns);
   layout->addLayout(codeRow);
   layout->addWidget(board_);
   layout->addWidget(remote_);
@@ -118,8 +172,12 @@ LanPanel::LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& setti
   refresh();
 }
 
+bool LanPanel::serving() const {
+  return server_.running() || (relay_ != nullptr && relay_->started());
+}
+
 void LanPanel::showRemoteCode(bool shown) {
-  shown = shown && server_.running();
+  shown = shown && serving();
   // Hidden, the code is not in the label at all.
   if (shown) {
     const QString& code = server_.hostCode();
@@ -156,7 +214,13 @@ void LanPanel::turnOn() {
     QString error;
     server_.start(settings_, &error);
   }
+  if (relay_ != nullptr && !relay_->started() && choice_ != nullptr && choice_->on())
+    playOnline(choice_->relay());
   refresh();
+  present();
+}
+
+void LanPanel::present() {
   if (!placed_ && parentWidget() != nullptr) {
     placed_ = true;
     // Beside the main window where the screen has room, so the game page stays in view.
@@ -172,8 +236,74 @@ void LanPanel::turnOn() {
 }
 
 void LanPanel::turnOff() {
+  stopOnline();
   server_.stop();
   refresh();
+}
+
+bool LanPanel::playOnline(const QString& relayUrl) {
+  if (relay_ == nullptr) return false;
+  buzznet::RelayOptions options;
+  options.url = QUrl(relayUrl.trimmed());
+  options.language = settings_.language;
+  QString why;
+  if (!buzznet::RelayListener::acceptable(options.url, &why)) {
+    addStatus(tr("Игра по сети: %1").arg(why));
+    return false;
+  }
+  relayEdit_->setText(relayUrl.trimmed());
+  // The pages' language and the bounds, also with the LAN's port closed.
+  server_.configure(settings_);
+  server_.serve(*relay_);
+  relay_->start(options);
+  refresh();
+  return true;
+}
+
+void LanPanel::stopOnline() {
+  if (relay_ == nullptr || !relay_->started()) return;
+  relay_->stop();
+  server_.unserve(*relay_);
+  refresh();
+}
+
+void LanPanel::refreshOnline() {
+  if (relay_ == nullptr) return;
+  using State = buzznet::RelayListener::State;
+  const State state = relay_->state();
+  online_->setChecked(relay_->started() && state != State::Refused);
+  relayEdit_->setEnabled(!relay_->started());
+  const QString relay = relay_->relayAddress();
+  switch (state) {
+    case State::Off:
+      onlineState_->setText(tr("выключено"));
+      break;
+    case State::Connecting:
+      onlineState_->setText(tr("подключение к %1…").arg(relay));
+      break;
+    case State::Online:
+      onlineState_->setText(
+          tr("комната открыта на %1, подключений: %2").arg(relay).arg(relay_->peerCount()));
+      break;
+    case State::Waiting:
+      onlineState_->setText(tr("связь с %1 прервалась, новая попытка…").arg(relay));
+      break;
+    case State::Refused:
+      onlineState_->setText(tr("комнату занял другой пульт"));
+      break;
+  }
+  // The room's address stays while the link is away: phones keep it.
+  const QUrl phone = relay_->started() ? relay_->phoneUrl() : QUrl();
+  const QString url = phone.toString();
+  onlineUrl_->setText(url);
+  onlineUrl_->setVisible(!url.isEmpty());
+  if (onlineQr_->text() != url) onlineQr_->setText(url);
+  onlineQr_->setVisible(!url.isEmpty());
+  onlineOthers_->setText(
+      url.isEmpty() ? QString()
+                    : tr("Табло: %1\nПульт ведущего: %2")
+                          .arg(relay_->boardUrl().toString(), relay_->remoteUrl().toString()));
+  onlineOthers_->setVisible(!url.isEmpty());
 }
 
 void LanPanel::addStatus(const QString& line) {
@@ -182,18 +312,28 @@ void LanPanel::addStatus(const QString& line) {
 }
 
 void LanPanel::refresh() {
+  refreshOnline();
+  refreshFarHold();
   if (!server_.running()) {
     url_->setText(tr("сервер выключен"));
     others_->clear();
     qr_->setText(QString());
-    code_->setText(QStringLiteral("—"));
     board_->clear();
     remote_->clear();
-    showRemoteCode(false);
-    showRemoteCode_->setEnabled(false);
-    counts_->clear();
-    refreshFarHold();
     toggle_->setText(tr("Включить сервер"));
+    if (!serving()) {
+      code_->setText(QStringLiteral("—"));
+      showRemoteCode(false);
+      showRemoteCode_->setEnabled(false);
+      counts_->clear();
+      return;
+    }
+    // Online only: the same join code and remote's code.
+    const QString& code = server_.joinCode();
+    code_->setText(code.left(3) + QChar(' ') + code.mid(3));
+    showRemoteCode_->setEnabled(true);
+    counts_->setText(
+        tr("Телефонов: %1, табло: %2").arg(server_.phoneCount()).arg(server_.boardCount()));
     return;
   }
   const QStringList hosts = reachableAddresses(server_.settings().address);
@@ -214,12 +354,12 @@ void LanPanel::refresh() {
   showRemoteCode_->setEnabled(true);
   counts_->setText(
       tr("Телефонов: %1, табло: %2").arg(server_.phoneCount()).arg(server_.boardCount()));
-  refreshFarHold();
   toggle_->setText(tr("Выключить сервер"));
 }
 
 void LanPanel::refreshFarHold() {
-  const std::optional<int> far = server_.running() ? server_.farHoldMs() : std::optional<int>();
+  // Online phones are far even with the LAN's port closed.
+  const std::optional<int> far = serving() ? server_.farHoldMs() : std::optional<int>();
   farHold_->setText(far ? tr("по сети: ждём до %1 мс").arg(*far) : QString());
   farHold_->setVisible(far.has_value());
 }

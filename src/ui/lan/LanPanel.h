@@ -5,7 +5,14 @@
 
 #include "LanServer.h"
 
+namespace buzznet {
+class RelayListener;
+}
+
+class OnlineChoice;
+class QCheckBox;
 class QHideEvent;
+class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,16 +29,32 @@ class QrCodeWidget;
 // scan the QR code, which holds the players' address only): the remote's code
 // stays hidden until the quiz master asks for it ("Показать код пульта"), and
 // is hidden again when asked, when the panel closes and when the server stops.
+//
+// Given the relay listener, it also plays online ("Играть по сети"): the
+// relay's address, the room's address for phones and its QR code, the state
+// of the link; the server then serves the relay's peers beside the LAN's,
+// with the same join code. The choice and the address are remembered.
 class LanPanel : public QDialog {
   Q_OBJECT
  public:
-  // server must outlive the panel; settings are used each time it is turned on.
+  // server (and relay and choice, when given) must outlive the panel;
+  // settings are used each time it is turned on. Without relay there is no
+  // online part.
   LanPanel(buzznet::LanServer& server, const buzznet::LanSettings& settings,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, buzznet::RelayListener* relay = nullptr,
+           OnlineChoice* choice = nullptr);
 
-  // Starts the server if it is off, then shows and raises the panel.
+  // Starts the server if it is off (and online play, when it was left on),
+  // then shows and raises the panel.
   void turnOn();
+  // Shows and raises the panel (beside the main window the first time).
+  void present();
+  // Stops the server and online play.
   void turnOff();
+  // Online play through relayUrl, as the check box does; false (and a status
+  // line) when the address is not one to dial. remembered: kept for the next start.
+  bool playOnline(const QString& relayUrl);
+  void stopOnline();
 
   // The addresses phones can reach: the one the quiz master named, or this
   // machine's IPv4 addresses on interfaces that are up (loopback when none).
@@ -45,6 +68,8 @@ class LanPanel : public QDialog {
   void refreshFarHold();
   void addStatus(const QString& line);
   void showRemoteCode(bool shown);
+  void refreshOnline();
+  bool serving() const;
 
   buzznet::LanServer& server_;
   buzznet::LanSettings settings_;
@@ -60,5 +85,13 @@ class LanPanel : public QDialog {
   QLabel* farHold_ = nullptr;  // shown while phones far away lengthen the hold
   QPlainTextEdit* status_ = nullptr;
   QPushButton* toggle_ = nullptr;
+  buzznet::RelayListener* relay_ = nullptr;
+  OnlineChoice* choice_ = nullptr;
+  QCheckBox* online_ = nullptr;
+  QLineEdit* relayEdit_ = nullptr;
+  QLabel* onlineState_ = nullptr;
+  QLabel* onlineUrl_ = nullptr;
+  QrCodeWidget* onlineQr_ = nullptr;
+  QLabel* onlineOthers_ = nullptr;
   bool placed_ = false;
 };

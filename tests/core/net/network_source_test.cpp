@@ -170,6 +170,64 @@ INSTANTIATE_TEST_SUITE_P(Bounds, NetTie,
                                            TieCase{"TightBoundsTellATenthApart", 2, 2, 8, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A phone on another transport hands its presses out with its own
+// descriptor (the relay's phones are marked in the press order).
+constexpr SourceDescriptor kFarPhone{"phone", "(онлайн)", true};
+
+TEST_F(Net, TiedPressesOfTwoDescriptorsLeaveAsOneEventEach) {
+  const auto near = phone(10.0, 20);
+  const auto far = phone(-7.0, 20);
+  const auto alsoFar = phone(3.0, 20);
+  at(101'000);
+  press(near, 1, 100'500);
+  src.press(far, 2, phones[far].readingAt(100'505.0), static_cast<std::uint32_t>(now), kFarPhone);
+  // The same team's button from a second phone: the team is in the tie once.
+  src.press(alsoFar, 1, phones[alsoFar].readingAt(100'502.0), static_cast<std::uint32_t>(now),
+            kFarPhone);
+  at(101'200);
+  for (const auto id : {near, far, alsoFar}) hear(id);
+  const auto out = drain();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].source, NetworkSource::kDescriptor);
+  EXPECT_EQ(out[0].event.mask, buttonMask(1));
+  EXPECT_EQ(out[1].source, kFarPhone);
+  EXPECT_EQ(out[1].event.mask, buttonMask(2));
+  EXPECT_EQ(out[0].consoleTicks, out[1].consoleTicks);
+  EXPECT_EQ(out[0].event.time, out[1].event.time);
+  ASSERT_EQ(fates.size(), 3u);
+  for (const Fate& f : fates) {
+    EXPECT_EQ(f.simultaneous, 2);
+    EXPECT_EQ(f.source, f.button == 2 ? kFarPhone : NetworkSource::kDescriptor) << f.button;
+    EXPECT_EQ(f.eventMask, buttonMask(f.button));
+  }
+}
+
+TEST(NetMarks, TheEngineDrawsAmongTiedPressesOfTwoDescriptors) {
+  Rig rig(GameType::MultiBrain);
+  rig.team(0, "A", 1);
+  rig.team(1, "B", 2);
+  auto* net = static_cast<NetworkSource*>(
+      rig.console.addSource(std::make_unique<NetworkSource>(rig.clock)));
+  // No clock sync: each press is taken at its arrival, both at one tick.
+  const auto near = net->connect();
+  const auto far = net->connect();
+  rig.engine.OnStart();
+  rig.engine.OnRestart();
+  rig.run(50);
+  rig.page.verdicts = {V::Cancel};
+  net->press(near, 1, 1.0);
+  net->press(far, 2, 1.0, rig.clock.nowTicks(), kFarPhone);
+  rig.run(200);
+  const auto& presses = rig.engine.presses().presses();
+  ASSERT_EQ(presses.size(), 2u);
+  EXPECT_EQ(presses[0].event, presses[1].event);
+  const PressRecord& judged = presses[0].judged ? presses[0] : presses[1];
+  EXPECT_TRUE(judged.judged);
+  EXPECT_TRUE(judged.drawn);
+  for (const PressRecord& p : presses)
+    EXPECT_EQ(p.source, p.row == 1 ? kFarPhone : NetworkSource::kDescriptor) << p.row;
+}
+
 TEST_F(Net, APressWaitsUntilEveryOtherPhoneIsHeardPastIt) {
   const auto a = phone(0.0);
   const auto b = phone(0.0);

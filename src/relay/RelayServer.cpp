@@ -884,6 +884,7 @@ void RelayServer::remoteOpened(const QJsonObject& m) {
   remotes_[id] = Remote{from, theirs, r->code(), m.value("label").toString().left(16), false};
   remoteIds_[{from, theirs}] = id;
   r->peers.insert(id);
+  toRemote(remotes_[id], QJsonObject{{"t", "opened"}});
   if (r->console != 0) {
     announceRemote(*r, id);
   } else {
@@ -939,6 +940,8 @@ void RelayServer::onReplicaMessage(const QByteArray& data) {
       leaveRoom(*p, QStringLiteral("unread"));
       onGone(p->id());
     }
+  } else if (t == "opened") {
+    p->opened = true;
   } else if (t == "moved") {
     const QString owner = m.value("owner").toString();
     if (!owner.isEmpty() && owner != nats_->replica()) routeTo(*p, owner);
@@ -1071,6 +1074,8 @@ void RelayServer::loseRoom(const QString& code, const QString& newOwner) {
 void RelayServer::routeTo(RelayPeer& p, const QString& owner) {
   p.owner = owner;
   p.held = false;
+  p.opened = false;
+  p.openSentUs = now();
   toReplica(owner, QJsonObject{{"t", "open"},
                                {"room", p.room},
                                {"peer", static_cast<qint64>(p.id())},
@@ -1123,7 +1128,10 @@ void RelayServer::checkOwners() {
                 kCloseGoingAway, now());
       } else if (lapsed(l, nats_->leaseMs())) {
         holdPeer(*p);
-      } else if (p->held || p->owner != l.owner) {
+      } else if (p->held || p->owner != l.owner ||
+                 (!p->opened && now() - p->openSentUs >= nats_->leaseMs() * 1000 / 3)) {
+        // Also an open the owner did not answer: NATS drops what finds no
+        // subscriber (the owner not back yet after a gap).
         routeTo(*p, l.owner);
       }
     }

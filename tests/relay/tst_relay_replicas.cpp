@@ -95,6 +95,8 @@ class TestRelayReplicas : public QObject {
   static constexpr std::int64_t kLeaseMs = 1000;
   QTemporaryDir store_;
   QProcess nats_;
+  QString natsServer_;
+  quint16 natsPort_ = 0;
   QString natsUrl_;
   std::ostringstream log_;
   std::unique_ptr<buzzrelay::RelayServer> a_;
@@ -138,26 +140,31 @@ class TestRelayReplicas : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    const QString server = QStandardPaths::findExecutable("nats-server", {"/usr/sbin", "/usr/bin"});
-    if (server.isEmpty()) QSKIP("no nats-server (Debian's nats-server)");
-    QTcpServer probe;  // a free port for the server
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+  // The NATS server on natsPort_, its JetStream store in dir.
+  bool startNats(const QString& dir) {
     nats_.setProcessChannelMode(QProcess::MergedChannels);
-    nats_.start(server,
-                {"-a", "127.0.0.1", "-p", QString::number(port), "-js", "-sd", store_.path()});
-    QVERIFY(nats_.waitForStarted());
+    nats_.start(natsServer_,
+                {"-a", "127.0.0.1", "-p", QString::number(natsPort_), "-js", "-sd", dir});
+    if (!nats_.waitForStarted()) return false;
     QByteArray said;
-    QVERIFY(waitFor(
+    return waitFor(
         [&] {
           nats_.waitForReadyRead(50);
           said += nats_.readAll();
           return said.contains("Server is ready");
         },
-        10000));
-    natsUrl_ = QStringLiteral("nats://127.0.0.1:%1").arg(port);
+        10000);
+  }
+
+  void initTestCase() {
+    natsServer_ = QStandardPaths::findExecutable("nats-server", {"/usr/sbin", "/usr/bin"});
+    if (natsServer_.isEmpty()) QSKIP("no nats-server (Debian's nats-server)");
+    QTcpServer probe;  // a free port for the server
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    natsPort_ = probe.serverPort();
+    probe.close();
+    QVERIFY(startNats(store_.path()));
+    natsUrl_ = QStringLiteral("nats://127.0.0.1:%1").arg(natsPort_);
   }
   void cleanupTestCase() {
     nats_.terminate();
@@ -493,6 +500,65 @@ class TestRelayReplicas : public QObject {
     QCOMPARE(holder.take("text").value("text").toString(), QStringLiteral("once"));
     QTest::qWait(300);
     QCOMPARE((c->heard + one.heard + two.heard).filter("once").size(), 1);
+  }
+
+  void natsRestartUnderTwoReplicas_data() {
+    QTest::addColumn<bool>("keepStore");
+    QTest::newRow("the server keeps its store: the records survive") << true;
+    QTest::newRow("the server lost its store: the owners write theirs anew") << false;
+  }
+  // NATS goes down under a game and comes back. The console's link (to its
+  // owner) never drops; a phone on the other replica is opened anew to it
+  // (what the gap carried is not known), and the room is still found.
+  void natsRestartUnderTwoReplicas() {
+    QFETCH(bool, keepStore);
+    QString room;
+    QString secret;
+    auto c = console(room, secret);
+    QVERIFY(c);
+    Client phone;
+    QVERIFY(phone.open(url(*b_, "/ws?room=" + room)));
+    const qint64 id = c->take("open").value("peer").toInteger();
+    QVERIFY(id > 0);
+    phone.ws.sendTextMessage("before");
+    QCOMPARE(c->take("text").value("text").toString(), QStringLiteral("before"));
+
+    nats_.kill();
+    QVERIFY(nats_.waitForFinished(5000));
+    QTemporaryDir fresh;
+    QTest::qWait(300);
+    QVERIFY(startNats(keepStore ? store_.path() : fresh.path()));
+
+    // The console is told the phone left and is back as new; it greets it.
+    const QJsonObject closed = c->take("closed", 8000);
+    QCOMPARE(closed.value("peer").toInteger(), id);
+    QVERIFY(c->take("open", 3000).value("peer").toInteger() > id);
+    // Without the store, the phone may be held a moment more, until the owner
+    // wrote the record again: it speaks until the console hears it.
+    qint64 again = 0;
+    for (int n = 0; n < 20 && again == 0; ++n) {
+      phone.ws.sendTextMessage(QStringLiteral("after-%1").arg(n));
+      again = c->take("text", 300).value("peer").toInteger();
+    }
+    QVERIFY(again > id);
+    c->send({{"type", "send"}, {"peer", again}, {"text", "hello again"}});
+    QVERIFY(waitFor([&] { return phone.heard.contains("hello again"); }));
+    // The room's record is there again: a new phone finds it, its lease holds.
+    QTest::qWait(2 * kLeaseMs);
+    Client late;
+    QVERIFY(late.open(url(*b_, "/ws?room=" + room)));
+    QVERIFY(c->take("open", 3000).value("peer").toInteger() > 0);
+    QVERIFY(!c->closed && !phone.closed);
+    for (int n = 0; n < 20; ++n)
+      QVERIFY(c->heard.filter(QStringLiteral("after-%1\"").arg(n)).size() <= 1);
+    // With its record kept, the room never looked away to the phone.
+    if (keepStore) QCOMPARE(phone.heard.filter("console-away").size(), 0);
+    if (!keepStore) {
+      // Back on the server's old store, for the cases after this one.
+      nats_.kill();
+      QVERIFY(nats_.waitForFinished(5000));
+      QVERIFY(startNats(store_.path()));
+    }
   }
 
   void roomGoneAfterGraceTellsTheOtherReplica() {

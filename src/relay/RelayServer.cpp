@@ -1042,8 +1042,9 @@ void RelayServer::takeOver(RelayPeer& link, const QString& code, const QByteArra
   }
 }
 
-void RelayServer::loseRoom(const QString& code, const QString& newOwner) {
-  Room* r = room(code);
+void RelayServer::loseRoom(const QString& room, const QString& newOwner) {
+  const QString code = room;  // room may be the Room's own, erased here
+  Room* r = this->room(code);
   if (r == nullptr) return;
   log("room " + std::to_string(r->serial()) + ": taken over by another replica");
   if (RelayPeer* link = peer(r->console)) {

@@ -145,7 +145,7 @@ class RelayServer : public QObject {
   void takeOver(RelayPeer& link, const QString& code, const QByteArray& secret);
   // The room is another replica's now: its console link is replaced, its
   // peers here go on to the new owner, those elsewhere are told to.
-  void loseRoom(const QString& code, const QString& newOwner);
+  void loseRoom(const QString& room, const QString& newOwner);
   // Checks the owners of rooms whose peers here another replica serves:
   // held while the owner lapsed, sent on to a new one, gone with the record.
   void checkOwners();

@@ -1023,6 +1023,7 @@ void RelayServer::takeOver(RelayPeer& link, const QString& code, const QByteArra
   link.lang = lang;
   link.sendText(ConsoleEnvelope::reclaimed(code));
   log("room " + std::to_string(r.serial()) + ": taken over from another replica, console back");
+  metrics_.roomMovedIn();
   if (!before.isEmpty() && before != nats_->replica())
     toReplica(before, QJsonObject{{"t", "taken"}, {"room", code}});
   // Its peers here, that reached it through the old owner, are now its own.
@@ -1047,6 +1048,7 @@ void RelayServer::loseRoom(const QString& room, const QString& newOwner) {
   Room* r = this->room(code);
   if (r == nullptr) return;
   log("room " + std::to_string(r->serial()) + ": taken over by another replica");
+  metrics_.roomMovedOut();
   if (RelayPeer* link = peer(r->console)) {
     link->room.clear();
     link->fail(QStringLiteral("replaced"), QStringLiteral("the room was taken over"), kClosePolicy,

@@ -309,6 +309,12 @@ class TestRelayReplicas : public QObject {
     back.send({{"type", "send"}, {"peer", id}, {"text", "hi"}});
     QCOMPARE(onA.next(), QStringLiteral("hi"));
     QVERIFY(!onA.closed);
+    QVERIFY(b_->metrics()
+                .text(b_->holding())
+                .contains("buzzpanel_relay_rooms_moved_total{way=\"in\"} 1"));
+    QVERIFY(a_->metrics()
+                .text(a_->holding())
+                .contains("buzzpanel_relay_rooms_moved_total{way=\"out\"} 1"));
     Client onB;
     QVERIFY(onB.open(url(*b_, "/ws?room=" + room)));
     QVERIFY(back.take("open").value("peer").toInteger() > 0);

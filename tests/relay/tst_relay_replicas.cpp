@@ -287,12 +287,17 @@ class TestRelayReplicas : public QObject {
   // A console whose link moved to another replica takes its room there; the
   // old link is replaced, and phones on either replica reach the new one.
   void reclaimOnAnotherReplicaTakesTheRoom() {
+    std::unique_ptr<buzzrelay::RelayServer> third = replica();
+    QVERIFY(third);
     QString room;
     QString secret;
     auto c = console(room, secret);
     QVERIFY(c);
     Client onA;
     QVERIFY(onA.open(url(*a_, "/ws?room=" + room)));
+    QVERIFY(!c->take("open").isEmpty());
+    Client onThird;  // through A, and then through whoever holds the room
+    QVERIFY(onThird.open(url(*third, "/ws?room=" + room)));
     QVERIFY(!c->take("open").isEmpty());
     Client back;
     QVERIFY(back.open(url(*b_, "/console")));
@@ -301,14 +306,18 @@ class TestRelayReplicas : public QObject {
     QCOMPARE(c->take("error").value("code").toString(), QStringLiteral("replaced"));
     QVERIFY(waitFor([&] { return c->closed; }));
     // The phone on the old owner goes on to the new one, its socket open.
-    const qint64 id = back.take("open").value("peer").toInteger();
-    QVERIFY(id > 0);
-    onA.ws.sendTextMessage(R"({"type":"resume","token":"t1"})");
-    const QJsonObject text = back.take("text");
-    QCOMPARE(text.value("peer").toInteger(), id);
-    back.send({{"type", "send"}, {"peer", id}, {"text", "hi"}});
-    QCOMPARE(onA.next(), QStringLiteral("hi"));
-    QVERIFY(!onA.closed);
+    // Both phones go on to the new owner, their sockets open.
+    QVERIFY(!back.take("open").isEmpty());
+    QVERIFY(!back.take("open").isEmpty());
+    for (Client* phone : {&onA, &onThird}) {
+      const QString mark = phone == &onA ? "from-a" : "from-third";
+      phone->ws.sendTextMessage(mark);
+      const QJsonObject text = back.take("text");
+      QCOMPARE(text.value("text").toString(), mark);
+      back.send({{"type", "send"}, {"peer", text.value("peer")}, {"text", "hi " + mark}});
+      QVERIFY(waitFor([&] { return phone->heard.contains("hi " + mark); }));
+      QVERIFY(!phone->closed);
+    }
     QVERIFY(b_->metrics()
                 .text(b_->holding())
                 .contains("buzzpanel_relay_rooms_moved_total{way=\"in\"} 1"));

@@ -32,6 +32,10 @@ QByteArray RelayMetrics::text(const Now& now) const {
   sample(out, "buzzpanel_relay_rooms_waiting", {}, static_cast<std::uint64_t>(now.roomsWaiting));
   metric(out, "buzzpanel_relay_rooms_opened_total", "counter", "Rooms opened.");
   sample(out, "buzzpanel_relay_rooms_opened_total", {}, roomsOpened_);
+  metric(out, "buzzpanel_relay_rooms_moved_total", "counter",
+         "Rooms taken over between replicas: in, for their console; out, by another.");
+  sample(out, "buzzpanel_relay_rooms_moved_total", "way=\"in\"", roomsIn_);
+  sample(out, "buzzpanel_relay_rooms_moved_total", "way=\"out\"", roomsOut_);
   metric(out, "buzzpanel_relay_connections", "gauge", "WebSocket connections open, by kind.");
   sample(out, "buzzpanel_relay_connections", "kind=\"console\"",
          static_cast<std::uint64_t>(now.consoles));

@@ -39,6 +39,9 @@ class RelayMetrics {
   void drop(Drop why) { ++drops_[static_cast<std::size_t>(why)]; }
   void refuse(Refusal why) { ++refusals_[static_cast<std::size_t>(why)]; }
   void roomOpened() { ++roomsOpened_; }
+  // --nats: a room taken over here for its console, or taken by another replica.
+  void roomMovedIn() { ++roomsIn_; }
+  void roomMovedOut() { ++roomsOut_; }
 
   std::uint64_t drops(Drop why) const { return drops_[static_cast<std::size_t>(why)]; }
   std::uint64_t refusals(Refusal why) const { return refusals_[static_cast<std::size_t>(why)]; }
@@ -50,6 +53,8 @@ class RelayMetrics {
   std::uint64_t toConsole_ = 0;
   std::uint64_t toPeer_ = 0;
   std::uint64_t roomsOpened_ = 0;
+  std::uint64_t roomsIn_ = 0;
+  std::uint64_t roomsOut_ = 0;
   std::array<std::uint64_t, static_cast<std::size_t>(Drop::Count)> drops_{};
   std::array<std::uint64_t, static_cast<std::size_t>(Refusal::Count)> refusals_{};
 };

@@ -43,6 +43,9 @@ class RelayPeer {
 
   QString room;                         // the room's code, empty while in none
   QString owner;                        // --nats: the replica that owns room, when another does
+  bool held = false;                    // --nats: room's owner lapsed; waits for a new one
+  bool opened = false;                  // --nats: the owner answered its open
+  std::int64_t openSentUs = 0;          // --nats: when the open was sent
   QString lang = QStringLiteral("ru");  // the room's, for the relay's own words
   bool announced = false;               // Peer: the room's console was told it opened
   std::int64_t lastHeardUs = 0;         // Console: its last frame or pong

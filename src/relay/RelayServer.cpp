@@ -34,6 +34,7 @@ constexpr int kCloseGoingAway = 1001;
 constexpr int kCloseUnsupported = 1003;
 constexpr int kClosePolicy = 1008;
 constexpr int kCloseTooLarge = 1009;
+constexpr int kCloseTryAgain = 1013;
 
 std::int64_t steadyMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -50,6 +51,15 @@ std::string addressKey(const QHostAddress& address) {
   Q_IPV6ADDR ip6 = address.toIPv6Address();
   for (int i = 8; i < 16; ++i) ip6[i] = 0;
   return QHostAddress(ip6).toString().toStdString() + "/64";
+}
+
+// A record's owner that has not renewed it for a lease is taken for dead; the
+// record outlives it by the owner's grace period, for a reclaim elsewhere.
+bool lapsed(const NatsBridge::Lease& l, std::int64_t leaseMs) {
+  return l.renewedMs > leaseMs;
+}
+bool expired(const NatsBridge::Lease& l, std::int64_t leaseMs) {
+  return l.renewedMs > leaseMs + l.graceMs;
 }
 
 using Refusal = RelayMetrics::Refusal;
@@ -93,13 +103,15 @@ bool RelayServer::start(const RelaySettings& settings, QString* error) {
   QString why;
   if (!settings.natsUrl.isEmpty()) {
     const QByteArray replica = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    nats_ = std::make_unique<NatsBridge>(QString::fromLatin1(replica), settings.leaseMs);
+    nats_ = std::make_unique<NatsBridge>(QString::fromLatin1(replica), settings.leaseMs,
+                                         settings.graceMs);
     if (!nats_->open(settings.natsUrl, &why)) {
       nats_.reset();
       if (error != nullptr) *error = why;
       return false;
     }
     connect(nats_.get(), &NatsBridge::message, this, &RelayServer::onReplicaMessage);
+    connect(nats_.get(), &NatsBridge::reconnected, this, &RelayServer::onNatsBack);
   }
   if (!gate_->listen(settings.address, settings.port, settings.maxPendingHttp,
                      settings.headTimeoutMs, &why)) {
@@ -127,9 +139,7 @@ void RelayServer::stop() {
       s->deleteLater();
     }
   }
-  if (nats_ != nullptr) {
-    for (const auto& [code, r] : rooms_) nats_->release(code);
-  }
+  // The records stay: each room's console may take it over on another replica.
   rooms_.clear();
   remotes_.clear();
   remoteIds_.clear();
@@ -381,14 +391,20 @@ void RelayServer::joinRoom(RelayPeer& p, const QString& code) {
   Room* r = RoomKeys::wellFormedCode(code) ? room(code) : nullptr;
   if (r == nullptr && nats_ != nullptr && RoomKeys::wellFormedCode(code)) {
     // Another replica's room: its owner judges the limits and tells the console.
-    const QString owner = nats_->owner(code);
-    if (!owner.isEmpty() && owner != nats_->replica()) {
+    NatsBridge::Lease l;
+    const NatsBridge::Found found = nats_->find(code, &l);
+    const bool theirs = found == NatsBridge::Found::Yes && l.owner != nats_->replica() &&
+                        !expired(l, nats_->leaseMs());
+    if (theirs || found == NatsBridge::Found::Unknown) {
       p.room = code;
-      p.owner = owner;
-      toReplica(owner, QJsonObject{{"t", "open"},
-                                   {"room", code},
-                                   {"peer", static_cast<qint64>(p.id())},
-                                   {"label", labels_.label(address)}});
+      if (!l.lang.isEmpty()) p.lang = l.lang;
+      if (theirs && !lapsed(l, nats_->leaseMs())) {
+        routeTo(p, l.owner);
+      } else {
+        // Its owner is dead or NATS does not answer: held until it is known.
+        p.owner = l.owner;
+        holdPeer(p);
+      }
       return;
     }
   }
@@ -428,6 +444,10 @@ void RelayServer::announce(Room& r, RelayPeer& p) {
 }
 
 void RelayServer::onPeerText(RelayPeer& p, const QString& text) {
+  if (p.held) {
+    metrics_.drop(Drop::ConsoleAway);
+    return;
+  }
   if (!p.owner.isEmpty()) {
     toReplica(p.owner, QJsonObject{{"t", "text"},
                                    {"room", p.room},
@@ -558,12 +578,17 @@ void RelayServer::createRoom(RelayPeer& link, const QString& lang) {
               QStringLiteral("this address holds its most rooms already"), kClosePolicy, now());
     return;
   }
+  const QByteArray secret = RoomKeys::newSecret();
+  NatsBridge::Lease record;
+  record.check = RoomKeys::check(secret);
+  record.lang = lang;
+  record.graceMs = settings_.graceMs;
   QString code = RoomKeys::newCode();
   std::uint64_t lease = 0;
   for (int tries = 0; tries < 8; ++tries) {
     if (rooms_.count(code) == 0) {
       // With replicas, the code is this replica's once its lease is had.
-      if (nats_ == nullptr || (lease = nats_->claim(code)) != 0) break;
+      if (nats_ == nullptr || (lease = nats_->claim(code, record)) != 0) break;
     }
     code = RoomKeys::newCode();
   }
@@ -572,7 +597,7 @@ void RelayServer::createRoom(RelayPeer& link, const QString& lang) {
     link.fail(QStringLiteral("busy"), RelayWords::text("busy", "en"), kClosePolicy, now());
     return;
   }
-  auto made = std::make_unique<Room>(code, RoomKeys::newSecret(), lang, address, nextRoom_++);
+  auto made = std::make_unique<Room>(code, secret, lang, address, nextRoom_++);
   Room& r = *made;
   r.lease = lease;
   r.renewedUs = now();
@@ -596,17 +621,12 @@ void RelayServer::reclaimRoom(RelayPeer& link, const QString& code, const QByteA
     return;
   }
   Room* r = RoomKeys::wellFormedCode(code) ? room(code) : nullptr;
+  if (r == nullptr && nats_ != nullptr && RoomKeys::wellFormedCode(code))
+    return takeOver(link, code, secret);
   // The same comparison whether the room exists or not.
   static const QByteArray kNone(2 * RoomKeys::kSecretBytes, '-');
   const bool same = RoomKeys::sameSecret(r != nullptr ? r->secret() : kNone, secret);
-  if (r == nullptr || !same) {
-    failures_.failed(address, now());
-    metrics_.refuse(Refusal::BadSecret);
-    log("a console was refused a room");
-    link.fail(QStringLiteral("refused"), QStringLiteral("no such room, or not its secret"),
-              kClosePolicy, now());
-    return;
-  }
+  if (r == nullptr || !same) return refuseReclaim(link);
   if (RelayPeer* old = peer(r->console); old != nullptr && old != &link) {
     // A link the relay still believes in, and the console is already back.
     old->room.clear();
@@ -631,6 +651,14 @@ void RelayServer::reclaimRoom(RelayPeer& link, const QString& code, const QByteA
     }
     if (r->console == 0) return;
   }
+}
+
+void RelayServer::refuseReclaim(RelayPeer& link) {
+  failures_.failed(link.address().toString().toStdString(), now());
+  metrics_.refuse(Refusal::BadSecret);
+  log("a console was refused a room");
+  link.fail(QStringLiteral("refused"), QStringLiteral("no such room, or not its secret"),
+            kClosePolicy, now());
 }
 
 void RelayServer::endRoom(Room& r, RelayPeer& link) {
@@ -742,39 +770,38 @@ void RelayServer::tick() {
     log("room " + std::to_string(r->serial()) + " gone: its console did not return");
     forgetRoom(code);
   }
-  // Leases: renewed at a third of their life; one lost is taken again if it can be.
+  // Leases: renewed at a third of their life. One that NATS lost is taken
+  // again; one another replica holds went with the console that took it.
   if (nats_ != nullptr) {
     const std::int64_t every = nats_->leaseMs() * 1000 / 3;
+    std::vector<std::pair<QString, QString>> lost;  // room, its new owner
     for (auto& [code, r] : rooms_) {
       if (t - r->renewedUs < every) continue;
       r->renewedUs = t;
-      r->lease = nats_->renew(code, r->lease);
-      if (r->lease == 0) r->lease = nats_->claim(code);
-      if (r->lease == 0) log("room " + std::to_string(r->serial()) + ": its lease is another's");
+      if (const std::uint64_t rev = nats_->renew(code, leaseOf(*r), r->lease); rev != 0) {
+        r->lease = rev;
+        continue;
+      }
+      NatsBridge::Lease l;
+      switch (nats_->find(code, &l)) {
+        case NatsBridge::Found::Unknown:  // tried again at the next third
+          break;
+        case NatsBridge::Found::No:
+          r->lease = nats_->claim(code, leaseOf(*r));
+          break;
+        case NatsBridge::Found::Yes:
+          if (l.owner == nats_->replica()) {
+            r->lease = nats_->renew(code, leaseOf(*r), l.revision);
+          } else {
+            lost.emplace_back(code, l.owner);
+          }
+          break;
+      }
     }
-    // Phones here of rooms whose owner is gone (its lease expired with it).
+    for (const auto& [code, owner] : lost) loseRoom(code, owner);
     if (t - ownersCheckedUs_ >= every) {
       ownersCheckedUs_ = t;
-      std::map<QString, QString> owners;  // room -> the owner its peers here believe in
-      for (const auto& [id, p] : peers_) {
-        if (p->open() && !p->owner.isEmpty()) owners[p->room] = p->owner;
-      }
-      for (auto& [code, owner] : owners) {
-        if (nats_->owner(code) == owner) continue;
-        log("a room of another replica is gone with its owner");
-        std::vector<std::uint64_t> ids;
-        for (const auto& [id, p] : peers_) {
-          if (p->open() && p->room == code && p->owner == owner) ids.push_back(id);
-        }
-        for (const std::uint64_t id : ids) {
-          RelayPeer* p = peer(id);
-          if (p == nullptr) continue;
-          p->owner.clear();
-          p->room.clear();
-          p->fail(QStringLiteral("room-gone"), RelayWords::text("room-gone", p->lang),
-                  kCloseGoingAway, t);
-        }
-      }
+      checkOwners();
     }
   }
 }
@@ -835,6 +862,14 @@ void RelayServer::remoteOpened(const QJsonObject& m) {
                                 {"code", code},
                                 {"close", closeCode}});
   };
+  if (const auto known = remoteIds_.find({from, theirs}); known != remoteIds_.end()) {
+    // Its replica lost track of it (a gap in NATS, its owner taken for dead): new again.
+    const std::uint64_t old = known->second;
+    const bool tell = remotes_[old].announced;
+    Room* was = room(remotes_[old].room);
+    dropRemote(old);
+    if (was != nullptr && tell) sendToConsole(*was, ConsoleEnvelope::closed(old, "left"));
+  }
   Room* r = room(m.value("room").toString());
   if (r == nullptr) return refuse("bad-room", kClosePolicy);
   if (!r->joins.allow(now())) {
@@ -845,11 +880,11 @@ void RelayServer::remoteOpened(const QJsonObject& m) {
     metrics_.refuse(Refusal::Full);
     return refuse("full", kClosePolicy);
   }
-  if (remoteIds_.count({from, theirs}) != 0) return;
   const std::uint64_t id = nextId_++;
   remotes_[id] = Remote{from, theirs, r->code(), m.value("label").toString().left(16), false};
   remoteIds_[{from, theirs}] = id;
   r->peers.insert(id);
+  toRemote(remotes_[id], QJsonObject{{"t", "opened"}});
   if (r->console != 0) {
     announceRemote(*r, id);
   } else {
@@ -864,6 +899,15 @@ void RelayServer::onReplicaMessage(const QByteArray& data) {
   const auto id = static_cast<std::uint64_t>(m.value("peer").toInteger());
   // To the owner: a peer on another replica opened, spoke, or left.
   if (t == "open") return remoteOpened(m);
+  if (t == "taken") {
+    // Its console took the room over elsewhere; the record says where.
+    const QString code = m.value("room").toString();
+    NatsBridge::Lease l;
+    if (room(code) != nullptr && nats_->find(code, &l) == NatsBridge::Found::Yes &&
+        l.owner != nats_->replica())
+      loseRoom(code, l.owner);
+    return;
+  }
   if (t == "text" || t == "closed") {
     const auto it = remoteIds_.find({from, id});
     if (it == remoteIds_.end()) return;
@@ -896,6 +940,11 @@ void RelayServer::onReplicaMessage(const QByteArray& data) {
       leaveRoom(*p, QStringLiteral("unread"));
       onGone(p->id());
     }
+  } else if (t == "opened") {
+    p->opened = true;
+  } else if (t == "moved") {
+    const QString owner = m.value("owner").toString();
+    if (!owner.isEmpty() && owner != nats_->replica()) routeTo(*p, owner);
   } else if (t == "away") {
     p->sendText(ConsoleEnvelope::error(QStringLiteral("console-away"),
                                        RelayWords::text("console-away", p->lang)));
@@ -911,6 +960,204 @@ void RelayServer::onReplicaMessage(const QByteArray& data) {
       p->fail(error, RelayWords::text(error, p->lang), code, now());
     }
   }
+}
+
+}  // namespace buzzrelay
+
+namespace buzzrelay {
+
+// ---------------------------------------------------------------------------
+// Takeover
+
+NatsBridge::Lease RelayServer::leaseOf(const Room& r) const {
+  NatsBridge::Lease l;
+  l.check = RoomKeys::check(r.secret());
+  l.lang = r.lang();
+  l.graceMs = settings_.graceMs;
+  return l;
+}
+
+void RelayServer::takeOver(RelayPeer& link, const QString& code, const QByteArray& secret) {
+  NatsBridge::Lease l;
+  const NatsBridge::Found found = nats_->find(code, &l);
+  if (found == NatsBridge::Found::Unknown) {
+    link.fail(QStringLiteral("busy"), QStringLiteral("the rooms' store does not answer"),
+              kCloseTryAgain, now());
+    return;
+  }
+  // The same comparison whether the record exists or not.
+  static const QByteArray kNone(RoomKeys::check({}).size(), '-');
+  const bool same = RoomKeys::sameSecret(found == NatsBridge::Found::Yes ? l.check : kNone,
+                                         RoomKeys::check(secret));
+  if (found == NatsBridge::Found::No || !same || expired(l, nats_->leaseMs()))
+    return refuseReclaim(link);
+  if (static_cast<int>(rooms_.size()) >= settings_.maxRooms) {
+    metrics_.refuse(Refusal::Full);
+    link.fail(QStringLiteral("busy"), RelayWords::text("busy", "en"), kClosePolicy, now());
+    return;
+  }
+  const QString lang = l.lang == QLatin1String("en") ? l.lang : QStringLiteral("ru");
+  auto made = std::make_unique<Room>(code, secret, lang, addressKey(link.address()), nextRoom_++);
+  // Compare and set on the revision read: of two replicas taking one room,
+  // one wins. An owner that renewed meanwhile is overtaken on the next try.
+  const QString before = l.owner;
+  std::uint64_t rev = 0;
+  for (int tries = 0; tries < 3 && rev == 0; ++tries) {
+    rev = nats_->renew(code, leaseOf(*made), l.revision);
+    NatsBridge::Lease again;
+    if (rev != 0 || nats_->find(code, &again) != NatsBridge::Found::Yes || again.owner != before)
+      break;
+    l.revision = again.revision;
+  }
+  if (rev == 0) {
+    link.fail(QStringLiteral("busy"), QStringLiteral("the room was taken at the same moment"),
+              kCloseTryAgain, now());
+    return;
+  }
+  Room& r = *made;
+  r.lease = rev;
+  r.renewedUs = now();
+  rooms_[code] = std::move(made);
+  r.console = link.id();
+  link.room = code;
+  link.lang = lang;
+  link.sendText(ConsoleEnvelope::reclaimed(code));
+  log("room " + std::to_string(r.serial()) + ": taken over from another replica, console back");
+  metrics_.roomMovedIn();
+  if (!before.isEmpty() && before != nats_->replica())
+    toReplica(before, QJsonObject{{"t", "taken"}, {"room", code}});
+  // Its peers here, that reached it through the old owner, are now its own.
+  std::vector<std::uint64_t> here;
+  for (const auto& [id, p] : peers_) {
+    if (p->open() && p->kind() == RelayPeer::Kind::Peer && p->room == code) here.push_back(id);
+  }
+  for (const std::uint64_t id : here) {
+    RelayPeer* p = peer(id);
+    if (p == nullptr) continue;
+    p->owner.clear();
+    p->held = false;
+    p->announced = false;
+    r.peers.insert(id);
+    announce(r, *p);
+    if (r.console == 0) return;  // announce may cut the link
+  }
+}
+
+void RelayServer::loseRoom(const QString& room, const QString& newOwner) {
+  const QString code = room;  // room may be the Room's own, erased here
+  Room* r = this->room(code);
+  if (r == nullptr) return;
+  log("room " + std::to_string(r->serial()) + ": taken over by another replica");
+  metrics_.roomMovedOut();
+  if (RelayPeer* link = peer(r->console)) {
+    link->room.clear();
+    link->fail(QStringLiteral("replaced"), QStringLiteral("the room was taken over"), kClosePolicy,
+               now());
+  }
+  std::vector<std::uint64_t> here;
+  const std::set<std::uint64_t> members = r->peers;
+  for (const std::uint64_t id : members) {
+    if (peer(id) != nullptr) {
+      here.push_back(id);
+    } else if (Remote* far = remote(id)) {
+      toRemote(*far, QJsonObject{{"t", "moved"}, {"owner", newOwner}});
+      dropRemote(id);
+    }
+  }
+  rooms_.erase(code);  // not forgetRoom: the record is the new owner's
+  for (const std::uint64_t id : here) {
+    if (RelayPeer* p = peer(id)) {
+      p->announced = false;
+      p->room = code;
+      routeTo(*p, newOwner);
+    }
+  }
+}
+
+void RelayServer::routeTo(RelayPeer& p, const QString& owner) {
+  p.owner = owner;
+  p.held = false;
+  p.opened = false;
+  p.openSentUs = now();
+  toReplica(owner, QJsonObject{{"t", "open"},
+                               {"room", p.room},
+                               {"peer", static_cast<qint64>(p.id())},
+                               {"label", labels_.label(addressKey(p.address()))}});
+}
+
+void RelayServer::holdPeer(RelayPeer& p) {
+  if (p.held) return;
+  p.held = true;
+  p.announced = false;
+  p.sendText(ConsoleEnvelope::error(QStringLiteral("console-away"),
+                                    RelayWords::text("console-away", p.lang)));
+}
+
+void RelayServer::checkOwners() {
+  std::set<QString> codes;
+  for (const auto& [id, p] : peers_) {
+    if (p->open() && p->kind() == RelayPeer::Kind::Peer && !p->room.isEmpty() &&
+        room(p->room) == nullptr)
+      codes.insert(p->room);
+  }
+  for (const QString& code : codes) {
+    NatsBridge::Lease l;
+    const NatsBridge::Found found = nats_->find(code, &l);
+    if (found == NatsBridge::Found::Unknown) continue;
+    // A server that lost its store: for a lease, owners may not have written theirs yet.
+    const bool rewriting = natsBackUs_ != 0 && now() - natsBackUs_ < nats_->leaseMs() * 1000;
+    if (found == NatsBridge::Found::No && rewriting) {
+      for (const auto& [id, p] : peers_) {
+        if (p->open() && p->kind() == RelayPeer::Kind::Peer && p->room == code) holdPeer(*p);
+      }
+      continue;
+    }
+    const bool gone = found == NatsBridge::Found::No || expired(l, nats_->leaseMs()) ||
+                      l.owner == nats_->replica();
+    if (gone) log("a room of another replica is gone");
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, p] : peers_) {
+      if (p->open() && p->kind() == RelayPeer::Kind::Peer && p->room == code) ids.push_back(id);
+    }
+    for (const std::uint64_t id : ids) {
+      RelayPeer* p = peer(id);
+      if (p == nullptr) continue;
+      if (!l.lang.isEmpty()) p->lang = l.lang;
+      if (gone) {
+        p->owner.clear();
+        p->room.clear();
+        p->held = false;
+        p->fail(QStringLiteral("room-gone"), RelayWords::text("room-gone", p->lang),
+                kCloseGoingAway, now());
+      } else if (lapsed(l, nats_->leaseMs())) {
+        holdPeer(*p);
+      } else if (p->held || p->owner != l.owner ||
+                 (!p->opened && now() - p->openSentUs >= nats_->leaseMs() * 1000 / 3)) {
+        // Also an open the owner did not answer: NATS drops what finds no
+        // subscriber (the owner not back yet after a gap).
+        routeTo(*p, l.owner);
+      }
+    }
+  }
+}
+
+void RelayServer::onNatsBack() {
+  log("NATS is back");
+  nats_->rebind();
+  // What the gap lost is not known: each peer here opens at its owner again,
+  // so the console greets it and the page resumes (and sends again a press
+  // it was not told it got).
+  std::vector<std::uint64_t> routed;
+  for (const auto& [id, p] : peers_) {
+    if (p->open() && !p->held && !p->owner.isEmpty() && room(p->room) == nullptr)
+      routed.push_back(id);
+  }
+  for (const std::uint64_t id : routed) {
+    if (RelayPeer* p = peer(id)) routeTo(*p, p->owner);
+  }
+  for (auto& [code, r] : rooms_) r->renewedUs = 0;
+  ownersCheckedUs_ = 0;
+  natsBackUs_ = now();
 }
 
 }  // namespace buzzrelay

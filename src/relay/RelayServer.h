@@ -115,6 +115,8 @@ class RelayServer : public QObject {
   void onConsoleText(RelayPeer& link, const QString& text);
   void createRoom(RelayPeer& link, const QString& lang);
   void reclaimRoom(RelayPeer& link, const QString& code, const QByteArray& secret);
+  // A wrong secret or an unknown room, alike.
+  void refuseReclaim(RelayPeer& link);
   void endRoom(Room& room, RelayPeer& link);
   void announce(Room& room, RelayPeer& peer);
   // The room's console is gone: its peers are told and held.
@@ -137,6 +139,20 @@ class RelayServer : public QObject {
     bool announced = false;
   };
   void onReplicaMessage(const QByteArray& data);
+  NatsBridge::Lease leaseOf(const Room& room) const;
+  // --nats: a reclaim of a room this replica does not hold; takes it over
+  // when the record's check matches the secret.
+  void takeOver(RelayPeer& link, const QString& code, const QByteArray& secret);
+  // The room is another replica's now: its console link is replaced, its
+  // peers here go on to the new owner, those elsewhere are told to.
+  void loseRoom(const QString& room, const QString& newOwner);
+  // Checks the owners of rooms whose peers here another replica serves:
+  // held while the owner lapsed, sent on to a new one, gone with the record.
+  void checkOwners();
+  // A peer here is (again) the owner's: it opens there as new.
+  void routeTo(RelayPeer& peer, const QString& owner);
+  void holdPeer(RelayPeer& peer);
+  void onNatsBack();
   void remoteOpened(const QJsonObject& m);
   void toReplica(const QString& replica, QJsonObject message);
   void toRemote(const Remote& r, QJsonObject message);
@@ -169,6 +185,7 @@ class RelayServer : public QObject {
   std::uint64_t nextRoom_ = 1;
   bool reapQueued_ = false;
   std::int64_t ownersCheckedUs_ = 0;
+  std::int64_t natsBackUs_ = 0;  // when NATS came back: owners write their records anew
 };
 
 }  // namespace buzzrelay

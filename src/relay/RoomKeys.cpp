@@ -1,5 +1,6 @@
 #include "RoomKeys.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <cstring>
 
@@ -35,6 +36,14 @@ bool RoomKeys::sameSecret(const QByteArray& a, const QByteArray& b) {
   unsigned char diff = 0;
   for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
+}
+
+}  // namespace buzzrelay
+
+namespace buzzrelay {
+
+QByteArray RoomKeys::check(const QByteArray& secret) {
+  return QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex();
 }
 
 }  // namespace buzzrelay

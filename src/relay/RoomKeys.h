@@ -25,6 +25,10 @@ class RoomKeys {
   static bool wellFormedCode(const QString& code);
   // Compares two secrets in time that depends on their lengths only.
   static bool sameSecret(const QByteArray& a, const QByteArray& b);
+  // What replicas keep of a secret to check a reclaim (--nats): its SHA-256
+  // as lowercase hex. A secret is 256 random bits, so the hash gives nothing
+  // to guess from; compare two with sameSecret.
+  static QByteArray check(const QByteArray& secret);
 };
 
 }  // namespace buzzrelay

@@ -26,8 +26,11 @@ HttpRoute RelayRoutes::route(const HttpRequest& req, HttpRequest::State state) c
   if (req.wantsWebSocket()) {
     if (req.path() == kPeerPath) {
       // A page may open a phone's WebSocket only from the relay's own pages.
-      const QByteArray own = QByteArray(secure_ ? "https://" : "http://") + req.header("host");
-      if (!origin.isEmpty() && origin != own)
+      // A plain port is on loopback, so its pages reach browsers either as
+      // they are or through a proxy in front that speaks TLS: both are ours.
+      const QByteArray host = req.header("host");
+      const bool own = origin == "https://" + host || (!secure_ && origin == "http://" + host);
+      if (!origin.isEmpty() && !own)
         return HttpRoute::answer(403, "Forbidden", "forbidden\n", head,
                                  HttpRoute::Refusal::ForeignOrigin);
     } else if (req.path() == kConsolePath) {

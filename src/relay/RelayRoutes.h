@@ -20,7 +20,8 @@ class RelayRoutes {
 
   // hosts: the names (and addresses) the relay answers to, lowercase, as in
   // a Host header without its port. secure: the port speaks TLS, so a page's
-  // origin is https.
+  // origin is https (without it, on loopback, a page's origin may be http, or
+  // https through a proxy in front that speaks TLS).
   RelayRoutes(QList<QByteArray> hosts, bool secure);
 
   // state is what request.parse() returned, Complete or Bad.

@@ -383,8 +383,12 @@ class TestRelay : public QObject {
     QTest::newRow("phone socket, foreign page")
         << QByteArray("/ws?room=x") << ws + "Origin: http://evil.example\r\n"
         << 403;
+    // A plain port is behind a proxy that speaks TLS: its pages are https.
     QTest::newRow("phone socket, https origin on a plain port")
         << QByteArray("/ws?room=x") << ws + "Origin: https://HOST\r\n"
+        << 101;
+    QTest::newRow("phone socket, https origin of another name")
+        << QByteArray("/ws?room=x") << ws + "Origin: https://evil.example\r\n"
         << 403;
     QTest::newRow("console socket from a page")
         << QByteArray("/console") << ws + "Origin: http://HOST\r\n"

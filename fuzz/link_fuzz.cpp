@@ -10,6 +10,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -27,9 +28,14 @@
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
+// Which check failed, on stderr, before the crash: an input that fails one
+// only after others may not fail it alone.
+void checkAt(bool ok, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "link_fuzz: check at line %d failed\n", line);
+  std::abort();
 }
+#define check(ok) checkAt((ok), __LINE__)
 
 // A wait gets 200 ms of clock, and its last read may start just before that.
 constexpr std::uint32_t kMaxWaitMs = 2 * buzz::Link::kReplyWaitMs;

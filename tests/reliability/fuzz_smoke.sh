@@ -31,7 +31,8 @@ for target in replay_fuzz link_fuzz http_fuzz frame_fuzz guard_fuzz siq_fuzz siq
     tail -40 "$probe/out"
     echo "FAIL: $target exited $status; crashing input:"
     for f in "$probe"/crash-* "$probe"/timeout-* "$probe"/leak-*; do
-      [[ -e "$f" ]] && od -c "$f" | head -20
+      # Whole, so a CI log is enough to run it again: base64 -d > input.
+      [[ -e "$f" ]] && { echo "$(basename "$f"), $(stat -c %s "$f") bytes, base64:"; base64 -w 76 "$f"; }
     done
     exit 1
   fi

@@ -40,8 +40,9 @@ void checkAt(bool ok, int line) {
 // A wait gets 200 ms of clock, and its last read may start just before that.
 constexpr std::uint32_t kMaxWaitMs = 2 * buzz::Link::kReplyWaitMs;
 
+// As the merge has it: exactly half the circle apart, neither is earlier.
 bool earlier(std::uint32_t a, std::uint32_t b) {
-  return static_cast<std::int32_t>(a - b) < 0;
+  return a != b && b - a < 0x80000000u;
 }
 
 }  // namespace

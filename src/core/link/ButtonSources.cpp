@@ -7,11 +7,13 @@ namespace buzz {
 
 namespace {
 
-// a comes before b on a clock that wraps at 2^32: the forward distance from b
-// to a is more than half the circle. Events of one poll lie milliseconds
+// a comes before b on a clock that wraps at 2^32: the forward distance from a
+// to b is less than half the circle. Exactly half the circle apart neither
+// comes first (a signed difference would say each does, and a merge of two
+// such heads would break its own order). Events of one poll lie milliseconds
 // apart, never near half of 2^32 ticks (about 5 days).
 bool earlier(std::uint32_t a, std::uint32_t b) {
-  return static_cast<std::int32_t>(a - b) < 0;
+  return a != b && b - a < 0x80000000u;
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"EqualTicksLaterSourceCannotOvertake", {{20}, {10, 20, 20}}, {100, 0, 101, 102}},
         // 0xFFFFFFF0 < 0xFFFFFFFA < 5 < 0x10 on a clock that wraps.
         MergeCase{"AcrossTheWrap", {{0xFFFFFFF0u, 5}, {0xFFFFFFFAu, 0x10}}, {0, 100, 1, 101}},
+        // Half the circle apart neither is earlier: the source added first
+        // goes first, as on equal ticks (not the other way round).
+        MergeCase{"HalfTheCircleApartIsATie", {{0x80000000u}, {0}}, {0, 100}},
+        MergeCase{"HalfTheCircleApartEitherWay", {{0}, {0x80000000u}}, {0, 100}},
         // A source whose stamps go backwards keeps its own order; the other
         // source slots in by comparing heads only.
         MergeCase{"BackwardsStampsKeepTheirOrder", {{50, 10, 30}, {20, 60}}, {100, 0, 1, 2, 101}},

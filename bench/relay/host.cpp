@@ -2,8 +2,10 @@
 // its memory and CPU are its own: the relay (RelayServer as buzzpanel-relay
 // runs it) or the bare WebSocket echo the relay's hop is compared with.
 //
-//   bench-relay-host relay|echo
+//   bench-relay-host relay [--nats URL]|echo
 //
+// With --nats URL the relay is one of several replicas that meet through
+// that NATS server, as `buzzpanel-relay --nats URL` runs it.
 // Prints "listening on PORT" once it listens; runs until killed.
 
 #include <QCoreApplication>
@@ -30,10 +32,12 @@ int main(int argc, char** argv) {
     // Every client of the bench comes from 127.0.0.1: the bounds per address
     // and in all are lifted above its thousands of connections; the rest
     // (heads pending, frame rates, sizes) are the program's.
-    settings.maxRooms = 2000;
-    settings.roomsPerAddress = 2000;
-    settings.maxConnections = 20000;
-    settings.maxConnectionsPerAddress = 20000;
+    settings.maxRooms = 20000;
+    settings.roomsPerAddress = 20000;
+    settings.maxConnections = 200000;
+    settings.maxConnectionsPerAddress = 200000;
+    const int nats = static_cast<int>(args.indexOf(QStringLiteral("--nats")));
+    if (nats > 0 && nats + 1 < args.size()) settings.natsUrl = args[nats + 1];
     QString error;
     if (!relay.start(settings, &error)) {
       std::fprintf(stderr, "bench-relay-host: %s\n", error.toLocal8Bit().constData());
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
     }
     port = relay.port();
   } else {
-    std::fprintf(stderr, "usage: bench-relay-host relay|echo\n");
+    std::fprintf(stderr, "usage: bench-relay-host relay [--nats URL]|echo\n");
     return 2;
   }
   std::printf("listening on %u\n", port);

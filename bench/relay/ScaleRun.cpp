@@ -1,5 +1,6 @@
 #include "ScaleRun.h"
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -163,7 +165,8 @@ double percentile(const std::vector<std::int64_t>& h, double q) {
 
 // One configuration at one step: `relays` relay processes (NATS when more
 // than one), the rooms over `workers` load processes.
-Figures measure(int rooms, int relays, int workers, int phones, int seconds, const QString& label) {
+Figures measure(int rooms, int relays, int workers, int phones, int seconds, int setupSeconds,
+                const QString& label) {
   Figures f;
   const long perPort = (static_cast<long>(rooms) * (phones + 1) + relays - 1) / relays;
   const long ports = ephemeralPorts();
@@ -242,9 +245,10 @@ Figures measure(int rooms, int relays, int workers, int phones, int seconds, con
             {QStringLiteral("--worker"), QStringLiteral("--ports"), portList.join(QLatin1Char(',')),
              QStringLiteral("--first"), QString::number(first), QStringLiteral("--rooms"),
              QString::number(share), QStringLiteral("--phones"), QString::number(phones),
-             QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--concurrent"),
-             QString::number(std::max(1, 32 * relays / workers)), QStringLiteral("--out"),
-             dir.filePath(QStringLiteral("hops-%1").arg(w))});
+             QStringLiteral("--seconds"), QString::number(seconds),
+             QStringLiteral("--setup-seconds"), QString::number(setupSeconds),
+             QStringLiteral("--concurrent"), QString::number(std::max(1, 32 * relays / workers)),
+             QStringLiteral("--out"), dir.filePath(QStringLiteral("hops-%1").arg(w))});
     first += share;
   }
   std::vector<QByteArray> out(load.size());
@@ -265,8 +269,9 @@ Figures measure(int rooms, int relays, int workers, int phones, int seconds, con
       pump(50);
     }
   };
-  if (!waitAll("ready", 900000)) {
-    std::printf("  %s: the rooms did not open (see above)\n", label.toLocal8Bit().constData());
+  if (!waitAll("ready", setupSeconds * 1000 + 30000)) {
+    std::printf("  %s: the rooms did not open within %d s (each load process's count above)\n",
+                label.toLocal8Bit().constData(), setupSeconds);
     return f;
   }
   const double openSeconds = opening.elapsed() / 1000.0;
@@ -353,6 +358,7 @@ int runScale(const QStringList& args) {
   const int seconds = option(args, QStringLiteral("--seconds"), QStringLiteral("20")).toInt();
   const int phones = option(args, QStringLiteral("--phones"), QStringLiteral("8")).toInt();
   const int replicas = option(args, QStringLiteral("--replicas"), QStringLiteral("3")).toInt();
+  const int setup = option(args, QStringLiteral("--setup-seconds"), QStringLiteral("180")).toInt();
   std::printf(
       "relay scale-out: rooms of a console and %d phones, a press per phone every 5 s, pings at "
       "the console's pace; %d replicas and nats-server beside one relay without NATS; %d load "
@@ -361,8 +367,8 @@ int runScale(const QStringList& args) {
   int status = 0;
   for (const int rooms : steps) {
     std::printf("\n%d rooms (%d phones)\n", rooms, rooms * phones);
-    const Figures one = measure(rooms, 1, workers, phones, seconds, QStringLiteral("one"));
-    const Figures many = measure(rooms, replicas, workers, phones, seconds,
+    const Figures one = measure(rooms, 1, workers, phones, seconds, setup, QStringLiteral("one"));
+    const Figures many = measure(rooms, replicas, workers, phones, seconds, setup,
                                  QStringLiteral("%1 + NATS").arg(replicas));
     if (!one.ran || !many.ran) {
       status = 1;
@@ -396,10 +402,12 @@ int runScaleWorker(const QStringList& args) {
     return 2;
   }
   raiseOpenFileLimit();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);  // a run cut short leaves no load behind
   ScaleLoad load(ports, first, phones);
   // Rooms set up at once: all processes together under a relay's 64 pending heads.
   const int concurrent = option(args, QStringLiteral("--concurrent"), QStringLiteral("8")).toInt();
-  if (!load.open(rooms, concurrent, 900000)) return 1;
+  const int setup = option(args, QStringLiteral("--setup-seconds"), QStringLiteral("180")).toInt();
+  if (!load.open(rooms, concurrent, setup * 1000)) return 1;
   std::printf("ready\n");
   std::fflush(stdout);
   {

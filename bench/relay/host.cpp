@@ -8,7 +8,10 @@
 // that NATS server, as `buzzpanel-relay --nats URL` runs it.
 // Prints "listening on PORT" once it listens; runs until killed.
 
+#include <sys/prctl.h>
+
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -19,6 +22,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   buzz::bench::raiseOpenFileLimit();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the bench that started it
   const QStringList args = app.arguments();
   const QString mode = args.size() > 1 ? args[1] : QString();
   buzz::bench::EchoServer echo;

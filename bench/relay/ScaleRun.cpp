@@ -1,7 +1,10 @@
 #include "ScaleRun.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -166,7 +169,7 @@ double percentile(const std::vector<std::int64_t>& h, double q) {
 // One configuration at one step: `relays` relay processes (NATS when more
 // than one), the rooms over `workers` load processes.
 Figures measure(int rooms, int relays, int workers, int phones, int seconds, int setupSeconds,
-                const QString& label) {
+                bool nodelay, const QString& label) {
   Figures f;
   const long perPort = (static_cast<long>(rooms) * (phones + 1) + relays - 1) / relays;
   const long ports = ephemeralPorts();
@@ -214,12 +217,15 @@ Figures measure(int rooms, int relays, int workers, int phones, int seconds, int
     }
     natsUrl = QStringLiteral("nats://127.0.0.1:%1").arg(port);
   }
+  // --nodelay: the relays' sockets and the load's without Nagle.
+  const QStringList extra = nodelay ? QStringList{QStringLiteral("--nodelay")} : QStringList{};
   std::vector<std::unique_ptr<Child>> hosts;
   QStringList portList;
   for (int i = 0; i < relays; ++i) {
     hosts.push_back(std::make_unique<Child>());
     QStringList a{QStringLiteral("relay")};
     if (!natsUrl.isEmpty()) a << QStringLiteral("--nats") << natsUrl;
+    a << extra;
     if (!hosts.back()->startHost(a)) {
       std::printf("  %s: bench-relay-host did not start\n", label.toLocal8Bit().constData());
       return f;
@@ -332,6 +338,12 @@ Figures measure(int rooms, int relays, int workers, int phones, int seconds, int
   f.downP99 = percentile(down, 0.99);
   f.upP50 = percentile(up, 0.5);
   f.upP99 = percentile(up, 0.99);
+  std::printf(
+      "  %-9s hop p90 / p95 / p99.9: console->phone %.2f / %.2f / %.2f ms, phone->console "
+      "%.2f / %.2f / %.2f ms\n",
+      label.toLocal8Bit().constData(), percentile(down, 0.9) / 1000, percentile(down, 0.95) / 1000,
+      percentile(down, 0.999) / 1000, percentile(up, 0.9) / 1000, percentile(up, 0.95) / 1000,
+      percentile(up, 0.999) / 1000);
   for (const auto& p : load) p->waitForFinished(60000);
   f.ran = true;
   std::printf(
@@ -359,6 +371,7 @@ int runScale(const QStringList& args) {
   const int phones = option(args, QStringLiteral("--phones"), QStringLiteral("8")).toInt();
   const int replicas = option(args, QStringLiteral("--replicas"), QStringLiteral("3")).toInt();
   const int setup = option(args, QStringLiteral("--setup-seconds"), QStringLiteral("180")).toInt();
+  const bool nodelay = args.contains(QStringLiteral("--nodelay"));
   std::printf(
       "relay scale-out: rooms of a console and %d phones, a press per phone every 5 s, pings at "
       "the console's pace; %d replicas and nats-server beside one relay without NATS; %d load "
@@ -367,8 +380,9 @@ int runScale(const QStringList& args) {
   int status = 0;
   for (const int rooms : steps) {
     std::printf("\n%d rooms (%d phones)\n", rooms, rooms * phones);
-    const Figures one = measure(rooms, 1, workers, phones, seconds, setup, QStringLiteral("one"));
-    const Figures many = measure(rooms, replicas, workers, phones, seconds, setup,
+    const Figures one =
+        measure(rooms, 1, workers, phones, seconds, setup, nodelay, QStringLiteral("one"));
+    const Figures many = measure(rooms, replicas, workers, phones, seconds, setup, nodelay,
                                  QStringLiteral("%1 + NATS").arg(replicas));
     if (!one.ran || !many.ran) {
       status = 1;
@@ -408,6 +422,14 @@ int runScaleWorker(const QStringList& args) {
   const int concurrent = option(args, QStringLiteral("--concurrent"), QStringLiteral("8")).toInt();
   const int setup = option(args, QStringLiteral("--setup-seconds"), QStringLiteral("180")).toInt();
   if (!load.open(rooms, concurrent, setup * 1000)) return 1;
+  if (args.contains(QStringLiteral("--nodelay"))) {
+    // Every TCP socket of this process without Nagle, as browsers send.
+    for (const QString& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+      const int one = 1;
+      setsockopt(fd.toInt(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+  }
   std::printf("ready\n");
   std::fflush(stdout);
   {

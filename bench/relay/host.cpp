@@ -2,15 +2,20 @@
 // its memory and CPU are its own: the relay (RelayServer as buzzpanel-relay
 // runs it) or the bare WebSocket echo the relay's hop is compared with.
 //
-//   bench-relay-host relay [--nats URL]|echo
+//   bench-relay-host relay [--nats URL] [--nodelay]|echo
 //
 // With --nats URL the relay is one of several replicas that meet through
 // that NATS server, as `buzzpanel-relay --nats URL` runs it.
 // Prints "listening on PORT" once it listens; runs until killed.
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -51,6 +56,20 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "usage: bench-relay-host relay [--nats URL]|echo\n");
     return 2;
+  }
+  // --nodelay: every TCP socket of the process set to TCP_NODELAY, each
+  // within 50 ms of its accept (the relay's own sockets leave Nagle on):
+  // what the hop costs without Nagle's wait for an ACK.
+  QTimer nodelay;
+  if (args.contains(QStringLiteral("--nodelay"))) {
+    QObject::connect(&nodelay, &QTimer::timeout, [] {
+      for (const QString& fd :
+           QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const int one = 1;
+        setsockopt(fd.toInt(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      }
+    });
+    nodelay.start(50);
   }
   std::printf("listening on %u\n", port);
   std::fflush(stdout);

@@ -12,7 +12,7 @@
 //
 //   bench-relay [--rooms N] [--samples N] [--phones N] [--seconds S] [--wrap "PROGRAM ARGS"]
 //   bench-relay --scale [--steps 1000,3000,10000] [--replicas 3] [--workers 6] [--seconds 20]
-//               [--setup-seconds 180]
+//               [--setup-seconds 180] [--nodelay]
 
 #include <unistd.h>
 #include <QCoreApplication>

@@ -8,8 +8,11 @@
 //  3. CPU: the relay's, with those rooms idle, then with a press per phone
 //     every 5 s, each answered by its console.
 // Prints the figures and their ratios to the goals; not a test.
+// With --scale, the scale-out over replicas instead (ScaleRun.h).
 //
 //   bench-relay [--rooms N] [--samples N] [--phones N] [--seconds S] [--wrap "PROGRAM ARGS"]
+//   bench-relay --scale [--steps 1000,3000,10000] [--replicas 3] [--workers 6] [--seconds 20]
+//               [--setup-seconds 180] [--nodelay]
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "RoomLoad.h"
+#include "ScaleRun.h"
 #include "support/LatencyStats.h"
 #include "support/OpenFileLimit.h"
 
@@ -145,6 +149,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is known, also into a pipe
   const QStringList args = app.arguments();
+  if (args.contains(QStringLiteral("--scale"))) return buzz::bench::runScale(args);
+  if (args.contains(QStringLiteral("--worker"))) return buzz::bench::runScaleWorker(args);
   auto value = [&](const QString& name, int def) {
     const int i = static_cast<int>(args.indexOf(name));
     return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : def;

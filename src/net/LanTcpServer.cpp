@@ -10,6 +10,9 @@ void LanTcpServer::incomingConnection(qintptr handle) {
     delete socket;
     return;
   }
+  // Frames are small and each waits for an answer: Nagle's wait for an ACK
+  // the peer delays would hold them up to 40 ms.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   addPendingConnection(socket);
 }
 

@@ -13,6 +13,8 @@ void RelayTlsServer::incomingConnection(qintptr handle) {
     delete socket;
     return;
   }
+  // Small frames forwarded at once, never held for a delayed ACK (Nagle).
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   // A handshake that fails ends the connection; one that stalls is cut with
   // the request head's timeout.
   connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->abort(); });

@@ -10,6 +10,13 @@ class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
   virtual void play(const std::string& fileName) = 0;
+  // A sound of its own at `path` (UTF-8, a file the caller made, such as a
+  // question's sound copied out of its pack), played asynchronously until its
+  // end or stop(); it cuts off a cue, and a cue cuts it off. False when this
+  // system cannot play such a file (its format), and nothing plays.
+  virtual bool playFile(const std::string& path) = 0;
+  // Stops whatever plays; nothing when nothing does.
+  virtual void stop() = 0;
 };
 
 }  // namespace buzz

@@ -99,6 +99,23 @@
     return td;
   }
 
+  // The question's pictures from the console (/pack/media/...): the same
+  // paths keep their elements, so a redraw does not fetch them again.
+  function drawPictures(paths) {
+    const box = $('pack-pictures');
+    const shown = Array.from(box.children, (img) => img.getAttribute('src'));
+    if (shown.length === paths.length && shown.every((s, i) => s === paths[i])) return;
+    box.replaceChildren();
+    for (const path of paths) {
+      const img = document.createElement('img');
+      img.alt = '';
+      img.src = path;
+      // One the console no longer serves leaves no broken mark.
+      img.onerror = () => { img.hidden = true; };
+      box.append(img);
+    }
+  }
+
   // The question pack: the grid between questions, else the question, its
   // answer only once the quiz master shows it.
   function drawPack(p) {
@@ -123,6 +140,8 @@
     const question = !grid && q;
     $('pack-head').textContent = question ? q.head + (q.mark ? ' — ' + q.mark : '') : '';
     $('pack-text').textContent = question && q.shown ? q.text || '' : '';
+    drawPictures(question && q.shown ? q.media || [] : []);
+    $('pack-notice').textContent = question && q.shown ? (q.notices || []).join('\n') : '';
     let answer = '';
     if (question && q.answerShown) {
       answer = A + (q.answers || []).join('; ');

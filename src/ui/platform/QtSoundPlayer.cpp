@@ -1,8 +1,10 @@
 #include "platform/QtSoundPlayer.h"
 
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -31,7 +33,7 @@ QString QtSoundPlayer::resolve(const QString& fileName) const {
 void QtSoundPlayer::play(const std::string& fileName) {
   const QString path = resolve(QString::fromStdString(fileName));
   if (path.isEmpty()) return;
-  if (playing_ != nullptr) playing_->stop();
+  stop();
   QSoundEffect*& effect = effects_[path];
   if (effect == nullptr) {
     // Loaded once and kept: QSoundEffect decodes in the background and plays
@@ -42,4 +44,27 @@ void QtSoundPlayer::play(const std::string& fileName) {
   effect->play();
   playing_ = effect;
   lastStarted_ = path;
+}
+
+bool QtSoundPlayer::playFile(const std::string& path) {
+  const QString file = QString::fromStdString(path);
+  if (!QFileInfo(file).isFile()) return false;
+  stop();
+  if (media_ == nullptr) {
+    media_ = new QMediaPlayer(this);
+    output_ = new QAudioOutput(this);
+    media_->setAudioOutput(output_);
+  }
+  media_->setSource(QUrl::fromLocalFile(file));
+  if (media_->error() != QMediaPlayer::NoError) return false;
+  media_->play();
+  lastStarted_ = file;
+  return true;
+}
+
+void QtSoundPlayer::stop() {
+  if (playing_ != nullptr) playing_->stop();
+  playing_ = nullptr;
+  // The file stays the caller's to remove: the player lets go of it here.
+  if (media_ != nullptr) media_->setSource(QUrl());
 }

@@ -30,6 +30,14 @@
         <source>Раунд %1</source>
         <translation>Round %1</translation>
     </message>
+    <message>
+        <source>(видео на этом экране не показывается)</source>
+        <translation>(the video is not shown on this screen)</translation>
+    </message>
+    <message>
+        <source>(страница на этом экране не показывается)</source>
+        <translation>(the page is not shown on this screen)</translation>
+    </message>
 </context>
 <context>
     <name>BrainRingPage</name>
@@ -308,6 +316,14 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>Вопрос %1</source>
         <translation>Question %1</translation>
+    </message>
+    <message>
+        <source>(видео на этом экране не показывается)</source>
+        <translation>(the video is not shown on this screen)</translation>
+    </message>
+    <message>
+        <source>(страница на этом экране не показывается)</source>
+        <translation>(the page is not shown on this screen)</translation>
     </message>
 </context>
 <context>
@@ -718,6 +734,14 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>Выберите вопрос в таблице.</source>
         <translation>Pick a question in the grid.</translation>
+    </message>
+    <message>
+        <source>Звучит: %1</source>
+        <translation>Playing: %1</translation>
+    </message>
+    <message>
+        <source>Звук не удалось воспроизвести: %1</source>
+        <translation>The sound could not be played: %1</translation>
     </message>
 </context>
 <context>

@@ -15,8 +15,9 @@ class QSoundEffect;
 // first (a quiz master's own sounds win), else in the default set: beside the
 // program in a build, in the data folder when installed. Playback is
 // asynchronous; a new cue stops the one playing; a missing file plays nothing.
-// A sound of its own (playFile: a question's, in any format the system's
-// Qt Multimedia decodes) plays through a QMediaPlayer, and a cue stops it.
+// A sound of its own (playFile: a question's) plays as a cue does when it is
+// a WAVE file, else through a QMediaPlayer where GStreamer's base plugins are
+// installed (else it is refused); the cues play over it.
 class QtSoundPlayer : public QObject, public buzz::SoundPlayer {
   Q_OBJECT
  public:
@@ -41,7 +42,8 @@ class QtSoundPlayer : public QObject, public buzz::SoundPlayer {
   QStringList dirs_;  // empty entry: the working directory at the time of the cue
   QHash<QString, QSoundEffect*> effects_;
   QSoundEffect* playing_ = nullptr;
-  QMediaPlayer* media_ = nullptr;  // made at the first playFile
+  QSoundEffect* own_ = nullptr;    // playFile's WAVE file
+  QMediaPlayer* media_ = nullptr;  // made at the first playFile of another format
   QAudioOutput* output_ = nullptr;
   QString lastStarted_;
 };

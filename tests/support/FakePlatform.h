@@ -36,11 +36,12 @@ class FakeSounds : public SoundPlayer {
   void play(const std::string& f) override { played.push_back(f); }
   bool playFile(const std::string& path) override {
     files.push_back(path);
-    return true;
+    return playable;
   }
   void stop() override { ++stops; }
   std::vector<std::string> played;
   std::vector<std::string> files;  // playFile's paths, in order
+  bool playable = true;            // what playFile answers
   int stops = 0;
 };
 

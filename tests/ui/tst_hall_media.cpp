@@ -69,6 +69,7 @@ class TestHallMedia : public QObject {
   Q_OBJECT
  private slots:
   void theShownQuestionsPictureAndSoundOnlyUntilItEnds();
+  void aSoundThatCannotPlayIsSaid();
 };
 
 void TestHallMedia::theShownQuestionsPictureAndSoundOnlyUntilItEnds() {
@@ -141,6 +142,31 @@ void TestHallMedia::theShownQuestionsPictureAndSoundOnlyUntilItEnds() {
   hall.onFact(buzz::fact::Pack{over.pack}, over);
   QCOMPARE(get(hall, buzznet::PackMediaRoute::pathFor(second, 1)).status, 404);
   QCOMPARE(hall.route().pictureCount(), 0);
+}
+
+void TestHallMedia::aSoundThatCannotPlayIsSaid() {
+  buzz::testing::ConsoleRig rig(buzz::GameType::OwnGame);
+  buzz::Console& console = *rig.console;
+  HallMedia hall(console.facts());
+  buzz::testing::FakeSounds sounds;
+  sounds.playable = false;  // winmm and an MP3, or no GStreamer plugins
+  hall.setSounds(&sounds);
+  hall.setSource({[](const std::string&, qint64) { return QByteArray(); },
+                  [](const std::string&, QIODevice& sink, qint64) {
+                    return sink.write("ID3\x04 sound") > 0;
+                  }});
+  PackPanel panel(console);
+  panel.setHallMedia(&hall);
+  auto* line = panel.findChild<QLabel*>("packSound");
+  QVERIFY(console.command(buzz::cmd::OpenPack{twoQuestions(), nullptr, "/packs/м.siq"}).accepted());
+  QVERIFY(console.command(buzz::cmd::PickCell{0, 0, 0}).accepted());
+  QCOMPARE(sounds.files.size(), std::size_t{1});
+  QCOMPARE(line->text(), QString::fromUtf8("Звук не удалось воспроизвести: Audio/гимн.mp3"));
+  QVERIFY(!QFile::exists(QString::fromStdString(sounds.files[0])));
+  // Nothing plays, so nothing is stopped at the next question.
+  QVERIFY(console.command(buzz::cmd::PickCell{0, 0, 1}).accepted());
+  QCOMPARE(sounds.stops, 0);
+  QVERIFY(line->isHidden());
 }
 
 QTEST_MAIN(TestHallMedia)

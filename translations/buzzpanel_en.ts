@@ -1102,6 +1102,14 @@ Correct the text and save again.</translation>
         <source>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</source>
         <translation>The game record %1 is damaged: line %2 does not read (damaged lines: %3). The results are incomplete and cannot be saved until the line is mended or removed.</translation>
     </message>
+    <message>
+        <source>Раунд: %1</source>
+        <translation>Round: %1</translation>
+    </message>
+    <message>
+        <source>Тема: %1</source>
+        <translation>Theme: %1</translation>
+    </message>
 </context>
 <context>
     <name>buzznet::LanServer</name>

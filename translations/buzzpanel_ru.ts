@@ -1102,6 +1102,14 @@
         <source>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</source>
         <translation>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</translation>
     </message>
+    <message>
+        <source>Раунд: %1</source>
+        <translation>Раунд: %1</translation>
+    </message>
+    <message>
+        <source>Тема: %1</source>
+        <translation>Тема: %1</translation>
+    </message>
 </context>
 <context>
     <name>buzznet::LanServer</name>

@@ -30,6 +30,14 @@
         <source>Раунд %1</source>
         <translation>Round %1</translation>
     </message>
+    <message>
+        <source>(видео на этом экране не показывается)</source>
+        <translation>(the video is not shown on this screen)</translation>
+    </message>
+    <message>
+        <source>(страница на этом экране не показывается)</source>
+        <translation>(the page is not shown on this screen)</translation>
+    </message>
 </context>
 <context>
     <name>BrainRingPage</name>
@@ -308,6 +316,14 @@ What to do: install the buzzpanel package (its udev rule opens gamepads to whoev
     <message>
         <source>Вопрос %1</source>
         <translation>Question %1</translation>
+    </message>
+    <message>
+        <source>(видео на этом экране не показывается)</source>
+        <translation>(the video is not shown on this screen)</translation>
+    </message>
+    <message>
+        <source>(страница на этом экране не показывается)</source>
+        <translation>(the page is not shown on this screen)</translation>
     </message>
 </context>
 <context>
@@ -761,6 +777,14 @@ Quiz master&apos;s remote: %2</translation>
         <source>Выберите вопрос в таблице.</source>
         <translation>Pick a question in the grid.</translation>
     </message>
+    <message>
+        <source>Звучит: %1</source>
+        <translation>Playing: %1</translation>
+    </message>
+    <message>
+        <source>Звук не удалось воспроизвести: %1</source>
+        <translation>The sound could not be played: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolPage</name>
@@ -1123,6 +1147,14 @@ Correct the text and save again.</translation>
     <message>
         <source>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</source>
         <translation>The game record %1 is damaged: line %2 does not read (damaged lines: %3). The results are incomplete and cannot be saved until the line is mended or removed.</translation>
+    </message>
+    <message>
+        <source>Раунд: %1</source>
+        <translation>Round: %1</translation>
+    </message>
+    <message>
+        <source>Тема: %1</source>
+        <translation>Theme: %1</translation>
     </message>
 </context>
 <context>

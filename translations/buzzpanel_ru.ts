@@ -30,6 +30,14 @@
         <source>Раунд %1</source>
         <translation>Раунд %1</translation>
     </message>
+    <message>
+        <source>(видео на этом экране не показывается)</source>
+        <translation>(видео на этом экране не показывается)</translation>
+    </message>
+    <message>
+        <source>(страница на этом экране не показывается)</source>
+        <translation>(страница на этом экране не показывается)</translation>
+    </message>
 </context>
 <context>
     <name>BrainRingPage</name>
@@ -308,6 +316,14 @@
     <message>
         <source>Вопрос %1</source>
         <translation>Вопрос %1</translation>
+    </message>
+    <message>
+        <source>(видео на этом экране не показывается)</source>
+        <translation>(видео на этом экране не показывается)</translation>
+    </message>
+    <message>
+        <source>(страница на этом экране не показывается)</source>
+        <translation>(страница на этом экране не показывается)</translation>
     </message>
 </context>
 <context>
@@ -761,6 +777,14 @@
         <source>Выберите вопрос в таблице.</source>
         <translation>Выберите вопрос в таблице.</translation>
     </message>
+    <message>
+        <source>Звучит: %1</source>
+        <translation>Звучит: %1</translation>
+    </message>
+    <message>
+        <source>Звук не удалось воспроизвести: %1</source>
+        <translation>Звук не удалось воспроизвести: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolPage</name>
@@ -1123,6 +1147,14 @@
     <message>
         <source>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</source>
         <translation>Запись игры %1 повреждена: строка %2 не читается (повреждённых строк: %3). Итоги неполны; сохранить их нельзя, пока строка не исправлена или не удалена.</translation>
+    </message>
+    <message>
+        <source>Раунд: %1</source>
+        <translation>Раунд: %1</translation>
+    </message>
+    <message>
+        <source>Тема: %1</source>
+        <translation>Тема: %1</translation>
     </message>
 </context>
 <context>

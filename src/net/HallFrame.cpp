@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "PackMediaRoute.h"
 #include "engine/FormatWords.h"
 
 namespace buzznet {
@@ -130,6 +131,21 @@ QJsonObject HallFrame::pack(const buzz::PackView& p, bool quizMaster) {
     if (!q.picture.empty()) pictures.append(QString::fromStdString(q.picture));
     question.insert("text", texts.join('\n'));
     question.insert("pictures", pictures);
+    // Where the board page fetches them (PackMediaRoute, while the hall sees it).
+    QJsonArray media;
+    const std::vector<std::string> names = PackMediaRoute::pictureNames(q);
+    for (int n = 0; n < static_cast<int>(names.size()) && n < PackMediaRoute::kMaxPictures; ++n)
+      media.append(QString::fromLatin1(PackMediaRoute::pathFor(q, n)));
+    question.insert("media", media);
+    // The board page plays no video and shows no page: it says so instead.
+    QJsonArray notices;
+    for (const buzz::pack::ContentItem& item : q.content) {
+      if (item.kind == buzz::pack::ContentItem::Kind::Video)
+        notices.append(tr("(видео на этом экране не показывается)"));
+      if (item.kind == buzz::pack::ContentItem::Kind::Html)
+        notices.append(tr("(страница на этом экране не показывается)"));
+    }
+    question.insert("notices", notices);
   }
   if (q.answerToHall || quizMaster) {
     question.insert("answers", strings(q.rightAnswers));

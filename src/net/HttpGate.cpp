@@ -169,6 +169,11 @@ void HttpGate::onReadable(QTcpSocket* socket) {
     respond(socket, a.status, a.reason, a.contentType, a.body, route.head);
     return;
   }
+  if (media_ != nullptr && PackMediaRoute::serves(route.path)) {
+    const PackMediaRoute::Answer a = media_->answer(req);
+    respond(socket, a.status, a.reason, a.contentType, a.body, route.head);
+    return;
+  }
   EmbeddedFiles::File file;
   if (!EmbeddedFiles::find(route.path, file)) {
     respond(socket, 404, "Not Found", "text/plain", "not found\n", route.head);

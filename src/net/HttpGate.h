@@ -11,6 +11,7 @@
 
 #include "HttpRequest.h"
 #include "HttpRoute.h"
+#include "PackMediaRoute.h"
 #include "ResultsRoute.h"
 
 class QTcpServer;
@@ -59,6 +60,8 @@ class HttpGate : public QObject {
   void setServerFactory(ServerFactory factory) { factory_ = std::move(factory); }
   // Serves "/results.json" from route (not owned, outlives the gate); null: 404.
   void setResultsRoute(const ResultsRoute* route) { results_ = route; }
+  // Serves "/pack/media/..." from route (not owned, outlives the gate); null: 404.
+  void setPackMediaRoute(const PackMediaRoute* route) { media_ = route; }
 
  private:
   struct Pending {
@@ -84,6 +87,7 @@ class HttpGate : public QObject {
   int headTimeoutMs_ = 5000;
   std::vector<Pending> pending_;
   const ResultsRoute* results_ = nullptr;
+  const PackMediaRoute* media_ = nullptr;
 };
 
 }  // namespace buzznet

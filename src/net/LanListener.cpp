@@ -22,6 +22,10 @@ LanListener::~LanListener() {
   close();
 }
 
+void LanListener::setPackMediaRoute(const PackMediaRoute* route) {
+  gate_->setPackMediaRoute(route);
+}
+
 void LanListener::setResultsRoute(const ResultsRoute* route) {
   gate_->setResultsRoute(route);
 }

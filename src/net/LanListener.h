@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LanSettings.h"
+#include "PackMediaRoute.h"
 #include "PeerListener.h"
 #include "ResultsRoute.h"
 
@@ -45,6 +46,8 @@ class LanListener : public QObject, public PeerListener {
   void expire(std::int64_t nowUs);
   // Serves "/results.json" from route (not owned, outlives the listener); null: 404.
   void setResultsRoute(const ResultsRoute* route);
+  // Serves the hall's question pictures from route (the same); null: 404.
+  void setPackMediaRoute(const PackMediaRoute* route);
 
  private:
   void upgrade(QTcpSocket* socket);

@@ -46,6 +46,10 @@ LanServer::LanServer(buzz::FactStream& facts, PressSink& sink, std::ostream& out
   connect(tick_, &QTimer::timeout, this, &LanServer::tick);
 }
 
+void LanServer::setPackMediaRoute(const PackMediaRoute* route) {
+  lan_->setPackMediaRoute(route);
+}
+
 void LanServer::setResultsRoute(const ResultsRoute* route) {
   lan_->setResultsRoute(route);
 }

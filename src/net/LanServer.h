@@ -13,6 +13,7 @@
 #include "ConnectionBook.h"
 #include "FrameReader.h"
 #include "LanSettings.h"
+#include "PackMediaRoute.h"
 #include "PeerListener.h"
 #include "PhoneSessions.h"
 #include "PingScheduler.h"
@@ -114,6 +115,9 @@ class LanServer : public QObject, private buzz::FactListener {
   std::uint64_t resultsQueued() const { return sessions_.resultsQueued(); }
   // Serves "/results.json" from route (not owned, outlives the server); null: 404.
   void setResultsRoute(const ResultsRoute* route);
+  // Serves the pictures of the question the hall sees, "/pack/media/..."
+  // (PackMediaRoute.h), from route (not owned, outlives the server); null: 404.
+  void setPackMediaRoute(const PackMediaRoute* route);
 
  signals:
   void statusLine(const QString& line);

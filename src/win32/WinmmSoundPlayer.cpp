@@ -29,6 +29,14 @@ std::wstring joined(std::wstring dir, const std::wstring& name) {
   return dir + name;
 }
 
+bool isWave(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  char head[12] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == sizeof head && std::string(head, 4) == "RIFF" &&
+         std::string(head + 8, 4) == "WAVE";
+}
+
 }  // namespace
 
 WinmmSoundPlayer::WinmmSoundPlayer(std::vector<std::wstring> searchDirs)
@@ -64,4 +72,16 @@ void WinmmSoundPlayer::play(const std::string& fileName) {
   PlaySoundW(reinterpret_cast<LPCWSTR>(it->second.data()), nullptr,
              SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
   lastStarted_ = path;
+}
+
+bool WinmmSoundPlayer::playFile(const std::string& path) {
+  const std::wstring file = widen(path);
+  if (!isFile(file) || !isWave(file)) return false;
+  if (!PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT)) return false;
+  lastStarted_ = file;
+  return true;
+}
+
+void WinmmSoundPlayer::stop() {
+  PlaySoundW(nullptr, nullptr, 0);
 }

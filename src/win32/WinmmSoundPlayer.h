@@ -10,7 +10,9 @@
 // cuts off the one playing, a missing file plays nothing. A cue is looked up
 // in the given folders in order (an empty entry: the working directory at the
 // time of the cue, so a quiz master's own sounds win). Each file is read once
-// and kept, as PlaySound reads the memory while the cue plays.
+// and kept, as PlaySound reads the memory while the cue plays. A sound of its
+// own (playFile) plays from its file, and only a RIFF WAVE one: winmm's
+// PlaySound decodes nothing else.
 class WinmmSoundPlayer : public buzz::SoundPlayer {
  public:
   explicit WinmmSoundPlayer(std::vector<std::wstring> searchDirs);
@@ -19,6 +21,8 @@ class WinmmSoundPlayer : public buzz::SoundPlayer {
   WinmmSoundPlayer& operator=(const WinmmSoundPlayer&) = delete;
 
   void play(const std::string& fileName) override;
+  bool playFile(const std::string& path) override;
+  void stop() override;
 
   // The file a cue would play now (UTF-8 name), empty when there is none.
   std::wstring resolve(const std::string& fileName) const;

@@ -6,7 +6,10 @@
 //
 //   lan_host [--game N] [--teams A,B,...] [--box-ms MS] [--verdict yes|no]
 //            [--seconds S] [--stop-file PATH] [--auto] [--lang en --qm FILE]
+//            [--pack FILE.siq [--pick ROUND,THEME,QUESTION]]
 //
+// --pack opens a "Своя Игра" package (--game 3) and serves the pictures of
+// the question --pick shows the hall, as the program's HallMedia does.
 // --lang tells the pages their language; --qm installs the console's
 // translation of the server's own words, as the console would.
 //
@@ -22,8 +25,10 @@
 #include <memory>
 
 #include "LanAttachment.h"
+#include "SiqFile.h"
 #include "SyncedSource.h"
 #include "console/Console.h"
+#include "game/HallMedia.h"
 #include "game/QtGameTexts.h"
 #include "platform/StdRandomSource.h"
 #include "platform/SteadyMillisClock.h"
@@ -82,6 +87,38 @@ int main(int argc, char** argv) {
   // "/results.json", as the program serves it.
   ResultsFeed results(console);
   server.setResultsRoute(&results.route());
+
+  // The pack's media as the program serves them.
+  HallMedia media(console.facts());
+  server.setPackMediaRoute(&media.route());
+  std::shared_ptr<buzz::pack::SiqFile> pack;
+  if (const QString path = value("--pack", ""); !path.isEmpty()) {
+    auto opened = buzz::pack::SiqFile::open(path);
+    if (!opened) {
+      std::cerr << "lan_host: " << opened.error().message().toStdString() << std::endl;
+      return 2;
+    }
+    pack = std::move(opened.value());
+    media.setSource({[&](const std::string& name, qint64 max) {
+                       auto bytes = pack->readEntry(name, max);
+                       return bytes ? bytes.value() : QByteArray();
+                     },
+                     [&](const std::string& entry, QIODevice& sink, qint64 max) {
+                       return static_cast<bool>(pack->copyEntry(entry, sink, max));
+                     }});
+    auto shared = std::make_shared<const buzz::pack::QuestionPack>(pack->pack());
+    if (!console.command(buzz::cmd::OpenPack{shared, nullptr, path.toStdString()}).accepted()) {
+      std::cerr << "lan_host: the console refused the pack" << std::endl;
+      return 2;
+    }
+    const QStringList cell = value("--pick", "").split(',', Qt::SkipEmptyParts);
+    if (cell.size() == 3 &&
+        !console.command(buzz::cmd::PickCell{cell[0].toInt(), cell[1].toInt(), cell[2].toInt()})
+             .accepted()) {
+      std::cerr << "lan_host: the console refused the cell" << std::endl;
+      return 2;
+    }
+  }
 
   buzz::QuestionEngine* engine = nullptr;
   buzz::testing::QtTimerHost timers(engine);
@@ -156,6 +193,7 @@ int main(int argc, char** argv) {
   });
   if (!stopFile.isEmpty()) stopWatch.start(100);
   const int rc = app.exec();
+  server.setPackMediaRoute(nullptr);
   server.stop();
   return rc;
 }

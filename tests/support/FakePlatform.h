@@ -34,7 +34,15 @@ class FakeBeeper : public Beeper {
 class FakeSounds : public SoundPlayer {
  public:
   void play(const std::string& f) override { played.push_back(f); }
+  bool playFile(const std::string& path) override {
+    files.push_back(path);
+    return playable;
+  }
+  void stop() override { ++stops; }
   std::vector<std::string> played;
+  std::vector<std::string> files;  // playFile's paths, in order
+  bool playable = true;            // what playFile answers
+  int stops = 0;
 };
 
 // Timers by id, due at a time of the fake clock.

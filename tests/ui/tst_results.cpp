@@ -117,6 +117,7 @@ class ResultsTest : public QObject {
   void medianOfEveryCount();
   void rangesEndWithTheGame_data();
   void rangesEndWithTheGame();
+  void packPointsByRoundAndTheme();
 };
 
 void ResultsTest::resultsFollowTheGame_data() {
@@ -442,6 +443,30 @@ void ResultsTest::rangesEndWithTheGame() {
   QCOMPARE(t.rows[0].last(), QString::number(questions - 30));
   const std::string html = buzz::htmlReport(results, buzz::ReportLanguage::Russian);
   QVERIFY2(html.find(report.toStdString()) != std::string::npos, qPrintable(report));
+}
+
+void ResultsTest::packPointsByRoundAndTheme() {
+  // Without a pack there is nothing to show.
+  QVERIFY(ResultsWords::packTable(buzz::Results{}).columns.isEmpty());
+  buzz::Results r;
+  r.rounds = {"Первый раунд", "Финал"};
+  r.themes = {"Первый раунд: Реки", "Первый раунд: Горы", "Финал: Последняя тема"};
+  buzz::TeamResult ivan;
+  ivan.name = "Иван";
+  ivan.pointsByRound = {50, 0};
+  ivan.pointsByTheme = {300, -250, 0};
+  buzz::TeamResult petr;
+  petr.name = "Пётр";
+  petr.pointsByRound = {250};  // a team may hold fewer than the pack's
+  petr.pointsByTheme = {0, 250};
+  r.standings = {petr, ivan};
+  const buzznet::ResultsTable t = ResultsWords::packTable(r);
+  QCOMPARE(t.columns, (QStringList{"Команда", "Раунд: Первый раунд", "Раунд: Финал",
+                                   "Тема: Первый раунд: Реки", "Тема: Первый раунд: Горы",
+                                   "Тема: Финал: Последняя тема"}));
+  QCOMPARE(t.rows.size(), 2);
+  QCOMPARE(t.rows[0], (QStringList{"Пётр", "250", "0", "0", "250", "0"}));
+  QCOMPARE(t.rows[1], (QStringList{"Иван", "50", "0", "300", "-250", "0"}));
 }
 
 QTEST_MAIN(ResultsTest)

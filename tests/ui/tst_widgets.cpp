@@ -19,6 +19,8 @@ class WidgetsTest : public QObject {
   void fontOperationsKeepTheOtherFields();
   void soundLookupPrefersTheWorkingDirectory_data();
   void soundLookupPrefersTheWorkingDirectory();
+  void questionSoundPlaysFromItsOwnFile_data();
+  void questionSoundPlaysFromItsOwnFile();
   void defaultSoundsAreFoundBuiltAndInstalled_data();
   void defaultSoundsAreFoundBuiltAndInstalled();
   void shippedCuesAreMonoPcmWaves_data();
@@ -127,6 +129,28 @@ void WidgetsTest::soundLookupPrefersTheWorkingDirectory() {
     QCOMPARE(QFileInfo(started).canonicalFilePath(),
              QFileInfo(dir + "/" + name).canonicalFilePath());
   }
+}
+
+void WidgetsTest::questionSoundPlaysFromItsOwnFile_data() {
+  // A pack's sound is played by its path, whatever its name, never looked up.
+  QTest::addColumn<QString>("file");  // made in a temporary folder from a cue; "" for none
+  QTest::addColumn<bool>("plays");
+  QTest::newRow("a wave under another name") << "вопрос-XXXX.bin" << true;
+  QTest::newRow("no such file") << "" << false;
+}
+
+void WidgetsTest::questionSoundPlaysFromItsOwnFile() {
+  QFETCH(QString, file);
+  QFETCH(bool, plays);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(file.isEmpty() ? "gone.wav" : file);
+  if (!file.isEmpty()) QVERIFY(QFile::copy(QString(BUZZPANEL_SOUND_DIR) + "/1sec.wav", path));
+  // No search folders: a cue of that name would not be found.
+  QtSoundPlayer player(QStringList{}, nullptr);
+  QCOMPARE(player.playFile(path.toStdString()), plays);
+  QCOMPARE(player.lastStarted(), plays ? path : QString());
+  player.stop();
+  player.stop();  // twice, or with nothing playing: nothing happens
 }
 
 void WidgetsTest::defaultSoundsAreFoundBuiltAndInstalled_data() {

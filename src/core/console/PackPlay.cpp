@@ -39,7 +39,9 @@ std::string mediaNote(const ContentItem& item) {
     case ContentItem::Kind::Image:
       return item.entry.empty() && !item.url.empty() ? "картинка по ссылке: " + item.url : "";
     case ContentItem::Kind::Audio:
-      return "звук (консоль его не играет): " + name;
+      // The front end plays a package's own sound when the hall is shown the question.
+      return item.entry.empty() ? "звук по ссылке (консоль его не играет): " + name
+                                : "звук (играет, когда вопрос показан залу): " + name;
     case ContentItem::Kind::Video:
       return "видео (консоль его не играет): " + name;
     case ContentItem::Kind::Html:

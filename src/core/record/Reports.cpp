@@ -285,6 +285,11 @@ std::string standingsCsvReport(const Results& r, ReportLanguage language) {
   if (several)
     for (const Results::Game& g : r.games)
       head.push_back(csvText(std::string(w.gamePoints) + " " + g.name));
+  // A question pack's rounds, then its themes, as the HTML report's tables.
+  for (const std::string& round : r.rounds)
+    head.push_back(csvText(std::string(w.byRound) + ": " + round));
+  for (const std::string& theme : r.themes)
+    head.push_back(csvText(std::string(w.byTheme) + ": " + theme));
   out.row(head);
   const auto ms = [&w](const std::optional<std::int64_t>& ticks) {
     return ticks ? formatMs(*ticks, w.decimal) : std::string();
@@ -297,6 +302,10 @@ std::string standingsCsvReport(const Results& r, ReportLanguage language) {
     if (several)
       for (std::size_t g = 0; g < r.games.size(); ++g)
         cells.push_back(g < t.scoreByGame.size() ? std::to_string(t.scoreByGame[g]) : "");
+    for (std::size_t i = 0; i < r.rounds.size(); ++i)
+      cells.push_back(i < t.pointsByRound.size() ? std::to_string(t.pointsByRound[i]) : "");
+    for (std::size_t i = 0; i < r.themes.size(); ++i)
+      cells.push_back(i < t.pointsByTheme.size() ? std::to_string(t.pointsByTheme[i]) : "");
     out.row(cells);
   }
   return out.done();

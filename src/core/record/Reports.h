@@ -22,7 +22,9 @@ std::string csvReport(const Results& results, ReportLanguage language);
 // The standings, one row per team by place: place, team, points, right,
 // wrong, false starts, first presses, median and best reaction (empty
 // without one); over several games, then each game's points, a column per
-// game headed with its name.
+// game headed with its name; with a question pack, then the points in each
+// round and each theme (Results::rounds, ::themes), a column each headed
+// "Очки по раундам: <round>", "Очки по темам: <round>: <theme>".
 std::string standingsCsvReport(const Results& results, ReportLanguage language);
 // One self-contained page (no outside files, scripts or links), well-formed
 // XML, printable on A4.

@@ -99,6 +99,38 @@
     return td;
   }
 
+  // The question's pictures from the console (/pack/media/...): the same
+  // paths keep their elements, so a redraw does not fetch them again.
+  function drawPictures(paths) {
+    const box = $('pack-pictures');
+    const shown = Array.from(box.children, (img) => img.getAttribute('src'));
+    if (shown.length === paths.length && shown.every((s, i) => s === paths[i])) {
+      fitPictures();
+      return;
+    }
+    box.replaceChildren();
+    for (const path of paths) {
+      const img = document.createElement('img');
+      img.alt = '';
+      img.src = path;
+      // One the console no longer serves leaves no broken mark.
+      img.onerror = () => { img.hidden = true; };
+      img.onload = fitPictures;
+      box.append(img);
+    }
+    fitPictures();
+  }
+
+  // Each picture as tall as the window has room for below its top, so the
+  // whole picture is seen however large the package made it.
+  function fitPictures() {
+    for (const img of $('pack-pictures').children) {
+      const room = window.innerHeight - img.getBoundingClientRect().top - 8;
+      img.style.maxHeight = Math.max(64, Math.floor(room)) + 'px';
+    }
+  }
+  window.addEventListener('resize', fitPictures);
+
   // The question pack: the grid between questions, else the question, its
   // answer only once the quiz master shows it.
   function drawPack(p) {
@@ -123,6 +155,8 @@
     const question = !grid && q;
     $('pack-head').textContent = question ? q.head + (q.mark ? ' — ' + q.mark : '') : '';
     $('pack-text').textContent = question && q.shown ? q.text || '' : '';
+    drawPictures(question && q.shown ? q.media || [] : []);
+    $('pack-notice').textContent = question && q.shown ? (q.notices || []).join('\n') : '';
     let answer = '';
     if (question && q.answerShown) {
       answer = A + (q.answers || []).join('; ');

@@ -31,6 +31,7 @@
 #include "app/Translations.h"
 #include "console/Console.h"
 #include "game/GamePage.h"
+#include "game/HallMedia.h"
 #include "game/QtGameTexts.h"
 #include "lan/LanPanel.h"
 #include "lan/OnlineChoice.h"
@@ -330,6 +331,8 @@ int ConsoleApp::run(const QStringList& args) {
     });
   }
   lan.setResultsRoute(&sheet.results().route());
+  sheet.hallMedia().setSounds(&platform->sounds());
+  lan.setPackMediaRoute(&sheet.hallMedia().route());
   // A top-level window in the application's one loop: no box of the game
   // runs a loop of its own, and the program ends when the window closes,
   // whatever other window (the board, "Итоги") is still open.
@@ -338,7 +341,8 @@ int ConsoleApp::run(const QStringList& args) {
   QApplication::exec();
   timers.stopAll();
   lan.setResultsRoute(nullptr);  // the sheet and its results go first
-  lanPanel.stopOnline();         // the room ends with the game
+  lan.setPackMediaRoute(nullptr);
+  lanPanel.stopOnline();  // the room ends with the game
   lan.unserve(relay);
   return 0;
 }

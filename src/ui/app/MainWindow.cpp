@@ -22,6 +22,7 @@
 #include "game/BrainRingPage.h"
 #include "game/GameBoxes.h"
 #include "game/GamePage.h"
+#include "game/HallMedia.h"
 #include "log/ProtocolPage.h"
 #include "results/ResultsFeed.h"
 #include "results/ResultsWindow.h"
@@ -100,6 +101,15 @@ MainWindow::MainWindow(const QString& caption, buzz::Console& console, QWidget* 
   addAction(boardAction_);
 
   results_ = new ResultsFeed(console, this);
+  hallMedia_ = new HallMedia(console.facts(), this);
+  hallMedia_->setSource(
+      {[this](const std::string& name, qint64 maxBytes) {
+         return m_pGame != nullptr ? m_pGame->packBytes(name, maxBytes) : QByteArray();
+       },
+       [this](const std::string& entry, QIODevice& sink, qint64 maxBytes) {
+         return m_pGame != nullptr && m_pGame->copyPackEntry(entry, sink, maxBytes);
+       }});
+  if (m_pGame != nullptr) m_pGame->setHallMedia(hallMedia_);
   auto* resultsAction = new QAction(tr("Итоги"), this);
   resultsAction->setObjectName("resultsAction");
   resultsAction->setShortcut(QKeySequence(Qt::Key_F3));

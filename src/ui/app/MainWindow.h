@@ -15,6 +15,7 @@ class RegistrationPage;
 class ProtocolPage;
 class DeviceAssignColumn;
 class DeviceBindingStore;
+class HallMedia;
 class ResultsFeed;
 class ResultsWindow;
 namespace buzz {
@@ -84,6 +85,8 @@ class MainWindow : public QDialog, public buzz::TeamViews {
   void showResults();
   ResultsWindow* resultsWindow() const { return resultsWindow_; }
   ResultsFeed& results() const { return *results_; }
+  // The pack question's media for the LAN's boards and the sound port.
+  HallMedia& hallMedia() const { return *hallMedia_; }
   // "Итоги на экране для зала" (F4): the hall's board shows the results
   // instead of the game (opening the board if it is closed), or the game again.
   void setBoardResults(bool on);
@@ -113,6 +116,7 @@ class MainWindow : public QDialog, public buzz::TeamViews {
   AudienceBoard* board_ = nullptr;
   QAction* boardAction_ = nullptr;
   ResultsFeed* results_ = nullptr;
+  HallMedia* hallMedia_ = nullptr;
   ResultsWindow* resultsWindow_ = nullptr;
   QAction* boardResultsAction_ = nullptr;
   bool boardResults_ = false;

@@ -397,6 +397,13 @@ QString AudienceBoard::packQuestionText() const {
       if (item.kind == buzz::pack::ContentItem::Kind::Text && !item.text.empty())
         texts << utf(item.text);
     if (!texts.isEmpty()) lines << texts.join('\n');
+    // What this screen cannot show is said, never dropped without a word.
+    for (const buzz::pack::ContentItem& item : q.content) {
+      if (item.kind == buzz::pack::ContentItem::Kind::Video)
+        lines << tr("(видео на этом экране не показывается)");
+      if (item.kind == buzz::pack::ContentItem::Kind::Html)
+        lines << tr("(страница на этом экране не показывается)");
+    }
   }
   return lines.join('\n');
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -147,7 +148,10 @@ void GamePage::openPackFile(const QString& path) {
     return;
   }
   packFile_ = std::move(file);
-  if (packPanel_ == nullptr) packPanel_ = new PackPanel(console_, this);
+  if (packPanel_ == nullptr) {
+    packPanel_ = new PackPanel(console_, this);
+    packPanel_->setHallMedia(hallMedia_);
+  }
   packPanel_->show();
   packPanel_->raise();
 }
@@ -163,6 +167,23 @@ QImage GamePage::packPicture(const std::string& name) const {
   auto image =
       buzz::pack::loadImageFile(list.dir().filePath(QString::fromStdString(name)), list.fileName());
   return image ? image.value() : QImage();
+}
+
+QByteArray GamePage::packBytes(const std::string& name, qint64 maxBytes) const {
+  if (packFile_ != nullptr) {
+    auto bytes = packFile_->readEntry(name, maxBytes);
+    return bytes ? bytes.value() : QByteArray();
+  }
+  const buzz::PackView& pack = console_.facts().snapshot().pack;
+  if (pack.kind != buzz::PackView::Kind::List) return {};
+  QFile file(
+      QFileInfo(QString::fromStdString(pack.path)).dir().filePath(QString::fromStdString(name)));
+  if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
+  return file.read(maxBytes);
+}
+
+bool GamePage::copyPackEntry(const std::string& entry, QIODevice& sink, qint64 maxBytes) const {
+  return packFile_ != nullptr && packFile_->copyEntry(entry, sink, maxBytes);
 }
 
 void GamePage::onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) {

@@ -17,7 +17,9 @@ class QLabel;
 class QPushButton;
 class DisplayLabel;
 class GameBoxes;
+class HallMedia;
 class PackPanel;
+class QIODevice;
 class PressOrderView;
 namespace buzz {
 namespace pack {
@@ -106,6 +108,14 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
   // list), for the hall's board; a null image when there is none or it
   // cannot be read.
   QImage packPicture(const std::string& name) const;
+  // The same's bytes, at most maxBytes; empty when there are none or more.
+  QByteArray packBytes(const std::string& name, qint64 maxBytes) const;
+  // A package's entry streamed to sink, at most maxBytes; false without a
+  // package or when the entry could not be read whole.
+  bool copyPackEntry(const std::string& entry, QIODevice& sink, qint64 maxBytes) const;
+  // The hall's media, whose sound the pack's window tells; not owned, set
+  // before the pack's window is first opened.
+  void setHallMedia(HallMedia* media) { hallMedia_ = media; }
 
   // A score-log error a command let out, in the boxes' error box.
   void showLogError(const buzz::ScoreLogError& e);
@@ -171,6 +181,7 @@ class GamePage : public QWidget, public buzz::GameView, public buzz::FactListene
 
   QPushButton* openPack_ = nullptr;
   PackPanel* packPanel_ = nullptr;
+  HallMedia* hallMedia_ = nullptr;
   std::shared_ptr<buzz::pack::SiqFile> packFile_;  // the open package's media
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;

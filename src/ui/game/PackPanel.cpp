@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "console/Console.h"
+#include "game/HallMedia.h"
 
 namespace {
 
@@ -78,7 +79,12 @@ PackPanel::PackPanel(buzz::Console& console, QWidget* parent)
   notes_->setStyleSheet("color: #a33;");
   top->addWidget(hall_, 1);
   top->addWidget(answer_, 1);
+  sound_ = new QLabel(this);
+  sound_->setObjectName("packSound");
+  sound_->setWordWrap(true);
+  sound_->hide();
   top->addWidget(notes_);
+  top->addWidget(sound_);
 
   auto* tools = new QHBoxLayout;
   toHall_ = new QCheckBox(tr("Ответ на экран"), this);
@@ -263,4 +269,22 @@ void PackPanel::redraw(const buzz::GameSnapshot& now) {
     if (!t.name.empty() && t.button != 0) team_->addItem(QString::fromStdString(t.name), i);
   }
   drawing_ = false;
+}
+
+void PackPanel::setHallMedia(HallMedia* media) {
+  if (media_ != nullptr) media_->disconnect(this);
+  media_ = media;
+  if (media_ != nullptr) connect(media_, &HallMedia::soundChanged, this, &PackPanel::showSound);
+  showSound();
+}
+
+void PackPanel::showSound() {
+  QString line;
+  if (media_ != nullptr && !media_->playing().isEmpty()) {
+    line = tr("Звучит: %1").arg(media_->playing());
+  } else if (media_ != nullptr && !media_->failed().isEmpty()) {
+    line = tr("Звук не удалось воспроизвести: %1").arg(media_->failed());
+  }
+  sound_->setText(line);
+  sound_->setVisible(!line.isEmpty());
 }

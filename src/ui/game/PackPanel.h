@@ -24,6 +24,8 @@ struct CommandResult;
 // a secret or stake question goes to, and whether the hall's screen shows the
 // answer. A view of the facts: every click is a console command naming what
 // it saw, and a refusal is shown under the grid. console must outlive it.
+class HallMedia;
+
 class PackPanel : public QWidget, public buzz::FactListener {
   Q_OBJECT
  public:
@@ -31,8 +33,12 @@ class PackPanel : public QWidget, public buzz::FactListener {
   ~PackPanel() override;
 
   void onFact(const buzz::GameFact& fact, const buzz::GameSnapshot& now) override;
+  // Shows the question's sound as media plays it ("Звучит: ..."); not owned,
+  // must outlive the panel; null: no line.
+  void setHallMedia(HallMedia* media);
 
  private:
+  void showSound();
   void redraw(const buzz::GameSnapshot& now);
   void rebuildGrid(const buzz::GameSnapshot& now);
   void tell(const buzz::CommandResult& r);
@@ -54,5 +60,7 @@ class PackPanel : public QWidget, public buzz::FactListener {
   QComboBox* team_ = nullptr;
   QPushButton* give_ = nullptr;
   QLabel* refusal_ = nullptr;
+  QLabel* sound_ = nullptr;
+  HallMedia* media_ = nullptr;
   bool drawing_ = false;
 };

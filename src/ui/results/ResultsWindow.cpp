@@ -12,6 +12,7 @@
 
 #include "HtmlPdf.h"
 #include "results/ResultsFeed.h"
+#include "results/ResultsWords.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/OpenModal.h"
@@ -30,6 +31,13 @@ ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setStretchLastSection(false);
+  packTable_ = new QTableWidget(this);
+  packTable_->setObjectName("resultsByPack");
+  packTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  packTable_->setSelectionMode(QAbstractItemView::NoSelection);
+  packTable_->verticalHeader()->hide();
+  packTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  packTable_->hide();
   empty_ = new QLabel(tr("Ни одного вопроса ещё не сыграно."), this);
   empty_->setObjectName("resultsEmpty");
   damage_ = new QLabel(this);
@@ -53,6 +61,7 @@ ResultsWindow::ResultsWindow(ResultsFeed& feed, QWidget* parent)
   layout->addWidget(damage_);
   layout->addWidget(empty_);
   layout->addWidget(table_, 1);
+  layout->addWidget(packTable_, 1);
   layout->addLayout(buttons);
   resize(900, 360);
 
@@ -69,18 +78,23 @@ void ResultsWindow::setBoardShowsResults(bool on) {
 }
 
 void ResultsWindow::refresh() {
-  const buzznet::ResultsTable& t = feed_.table();
-  table_->setColumnCount(static_cast<int>(t.columns.size()));
-  table_->setHorizontalHeaderLabels(t.columns);
-  table_->setRowCount(static_cast<int>(t.rows.size()));
-  for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
-    for (int c = 0; c < static_cast<int>(t.rows[r].size()); ++c) {
-      auto* item = new QTableWidgetItem(t.rows[r][c]);
-      item->setTextAlignment((c == t.nameColumn ? Qt::AlignLeft : Qt::AlignRight) |
-                             Qt::AlignVCenter);
-      table_->setItem(r, c, item);
+  const auto fill = [](QTableWidget* view, const buzznet::ResultsTable& t) {
+    view->setColumnCount(static_cast<int>(t.columns.size()));
+    view->setHorizontalHeaderLabels(t.columns);
+    view->setRowCount(static_cast<int>(t.rows.size()));
+    for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+      for (int c = 0; c < static_cast<int>(t.rows[r].size()); ++c) {
+        auto* item = new QTableWidgetItem(t.rows[r][c]);
+        item->setTextAlignment((c == t.nameColumn ? Qt::AlignLeft : Qt::AlignRight) |
+                               Qt::AlignVCenter);
+        view->setItem(r, c, item);
+      }
     }
-  }
+  };
+  fill(table_, feed_.table());
+  const buzznet::ResultsTable pack = ResultsWords::packTable(feed_.results());
+  fill(packTable_, pack);
+  packTable_->setVisible(!pack.columns.isEmpty());
   std::uint64_t played = 0;
   for (const buzz::Results::Game& g : feed_.results().games) played += g.questions;
   empty_->setVisible(played == 0);

@@ -44,6 +44,7 @@ class ResultsWindow : public QDialog {
 
   ResultsFeed& feed_;
   QTableWidget* table_ = nullptr;
+  QTableWidget* packTable_ = nullptr;  // a question pack's rounds and themes
   QLabel* empty_ = nullptr;
   QLabel* damage_ = nullptr;
   QPushButton* save_ = nullptr;

@@ -45,6 +45,27 @@ buzznet::ResultsTable ResultsWords::table(const buzz::Results& results) {
   return t;
 }
 
+buzznet::ResultsTable ResultsWords::packTable(const buzz::Results& results) {
+  buzznet::ResultsTable t;
+  if (results.rounds.empty() && results.themes.empty()) return t;
+  t.columns << tr("Команда");
+  t.nameColumn = 0;
+  for (const std::string& round : results.rounds)
+    t.columns << tr("Раунд: %1").arg(QString::fromStdString(round));
+  for (const std::string& theme : results.themes)
+    t.columns << tr("Тема: %1").arg(QString::fromStdString(theme));
+  const auto points = [](const std::vector<std::int32_t>& p, std::size_t i) {
+    return QString::number(i < p.size() ? p[i] : 0);
+  };
+  for (const buzz::TeamResult& team : results.standings) {
+    QStringList row{QString::fromStdString(team.name)};
+    for (std::size_t i = 0; i < results.rounds.size(); ++i) row << points(team.pointsByRound, i);
+    for (std::size_t i = 0; i < results.themes.size(); ++i) row << points(team.pointsByTheme, i);
+    t.rows << row;
+  }
+  return t;
+}
+
 QString ResultsWords::damage(const buzz::RecordContents& contents, const QString& file) {
   if (contents.newer)
     return tr("Запись игры %1 сделана более новой версией buzzpanel (версия записи %2, эта "

@@ -24,6 +24,10 @@ class ResultsWords {
 
  public:
   static buzznet::ResultsTable table(const buzz::Results& results);
+  // A question pack's points: "Команда", then a column per round ("Раунд:
+  // <name>") and per theme ("Тема: <round>: <theme>"), a row per team in the
+  // order of the standings. No columns without a pack.
+  static buzznet::ResultsTable packTable(const buzz::Results& results);
   // What the "Итоги" window says over the table when the record read from
   // file is damaged (lines in the middle that do not read) or of a newer
   // version: which file and line, and that the results are short of them and

@@ -433,6 +433,20 @@ TEST_F(OwnGamePack, ResultsAddUpPointsByThemeAndRound) {
   EXPECT_NE(json.find("\"points_by_theme\":[0,250,40]"), std::string::npos);
   EXPECT_NE(htmlReport(r, ReportLanguage::Russian).find("<h2>Очки по темам</h2>"),
             std::string::npos);
+  // The standings' CSV: a column per round, then per theme, for each team.
+  const std::string csv = standingsCsvReport(r, ReportLanguage::Russian);
+  const auto csvLine = [&csv](const std::string& start) {
+    const std::size_t at = csv.find(start);
+    return at == std::string::npos ? std::string() : csv.substr(at, csv.find("\r\n", at) - at);
+  };
+  EXPECT_NE(csvLine("Место").find(";Очки по раундам: Первый раунд;Очки по раундам: Финал;"
+                                  "Очки по темам: Первый раунд: Реки;"
+                                  "Очки по темам: Первый раунд: Горы;"
+                                  "Очки по темам: Финал: Последняя тема"),
+            std::string::npos)
+      << csv;
+  EXPECT_TRUE(csvLine("Ivan").ends_with(";50;0;300;-250;0")) << csvLine("Ivan");
+  EXPECT_TRUE(csvLine("Petr").ends_with(";250;40;0;250;40")) << csvLine("Petr");
   // Two games summed add up by name.
   const Results both = sumResults({r, r});
   EXPECT_EQ(both.themes, r.themes);

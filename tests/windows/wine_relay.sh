@@ -20,9 +20,17 @@ wineserver="$(dirname "$wine")/wineserver"
 [[ -x "$wineserver" ]] || wineserver="$(command -v wineserver)"
 command -v openssl >/dev/null || { echo "SKIP: no openssl program"; exit 77; }
 source "$src/scripts/windows-common.sh"
-qt="${BUZZPANEL_QT_MINGW:-$win_qt_cached}"
-[[ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]] || {
-  echo "SKIP: no Qt for Windows (BUZZPANEL_QT_MINGW unset, none in $win_cache)"; exit 77; }
+qt="${BUZZPANEL_QT_MINGW:-}"
+if [[ -z "$qt" ]]; then
+  qt="$win_qt_cached"
+  if [[ ! -x "$qt/bin/qt-cmake" ]]; then
+    echo "SKIP: no Qt for Windows (BUZZPANEL_QT_MINGW unset, none in $win_cache);" \
+      "build it with: bash scripts/windows-qt.sh"
+    exit 77
+  fi
+fi
+# A Qt that was given must be one: a wrong path fails rather than skips.
+[[ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]] || { echo "FAIL: no Qt for mingw in $qt"; exit 1; }
 [[ -f "$qt/plugins/tls/qschannelbackend.dll" ]] || {
   echo "FAIL: $qt has no Schannel TLS backend (plugins/tls/qschannelbackend.dll)"; exit 1; }
 

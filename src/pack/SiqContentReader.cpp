@@ -35,8 +35,8 @@ struct RawLevel {
   Info info;
 };
 
-// A price spec as version 4 writes a "cost" and version 5 a numberSet.
-struct PriceSpec {
+// A price rule as version 4 writes a "cost" and version 5 a numberSet.
+struct PriceRule {
   std::optional<std::int32_t> fixed;
   std::optional<PriceRange> range;
   bool roundEnds = false;  // version 4's "0": the round's lowest or highest price
@@ -127,10 +127,10 @@ class Parser {
   }
 
   // "300", "[100;500]" or "[100;500]/100".
-  std::optional<PriceSpec> priceText(const QString& s) {
+  std::optional<PriceRule> priceText(const QString& s) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\[\s*(-?\d+)\s*;\s*(-?\d+)\s*\](?:\s*/\s*(\d+))?$)"));
-    PriceSpec spec;
+    PriceRule rule;
     const auto m = re.match(s);
     if (m.hasMatch()) {
       bool a = false, b = false, c = true;
@@ -147,21 +147,21 @@ class Parser {
     const auto v = toInt(s);
     if (!v) return std::nullopt;
     if (*v == 0) {
-      spec.roundEnds = true;
+      rule.roundEnds = true;
     } else {
-      spec.fixed = *v;
+      rule.fixed = *v;
     }
-    return spec;
+    return rule;
   }
 
-  static PriceSpec range(const PriceRange& r) {
-    PriceSpec spec;
+  static PriceRule range(const PriceRange& r) {
+    PriceRule rule;
     if (r.minimum == r.maximum) {
-      if (r.minimum != 0) spec.fixed = r.minimum;  // 0..0: the cell's own price
+      if (r.minimum != 0) rule.fixed = r.minimum;  // 0..0: the cell's own price
     } else {
-      spec.range = r;
+      rule.range = r;
     }
-    return spec;
+    return rule;
   }
 
   // --- levels
@@ -348,7 +348,7 @@ class Parser {
       if (!v) return;
       q.price = *v;
     }
-    std::optional<PriceSpec> secretPrice;
+    std::optional<PriceRule> secretPrice;
     if (pack_.formatVersion >= 5) setKindV5(q, xml_.attribute(u"type"));
     while (xml_.nextChild()) {
       const auto n = xml_.name();
@@ -403,7 +403,7 @@ class Parser {
     }
   }
 
-  void readTypeV4(Question& q, std::optional<PriceSpec>& secretPrice) {
+  void readTypeV4(Question& q, std::optional<PriceRule>& secretPrice) {
     const QString type = xml_.attribute(u"name");
     q.typeName = utf8(type);
     if (type.isEmpty() || type == u"simple") {
@@ -442,7 +442,7 @@ class Parser {
     }
   }
 
-  void readParams(Question& q, std::optional<PriceSpec>& secretPrice) {
+  void readParams(Question& q, std::optional<PriceRule>& secretPrice) {
     while (xml_.nextChild()) {
       if (xml_.name() != u"param") {
         xml_.skip();
@@ -457,9 +457,9 @@ class Parser {
           xml_.skip();  // a content the console has no place for
         }
       } else if (type == u"numberSet") {
-        std::optional<PriceSpec> spec;
+        std::optional<PriceRule> rule;
         while (xml_.nextChild()) {
-          if (xml_.name() == u"numberSet" && !spec) {
+          if (xml_.name() == u"numberSet" && !rule) {
             PriceRange r;
             const QString loText = xml_.attribute(u"minimum");
             const auto lo = toInt(loText);
@@ -475,12 +475,12 @@ class Parser {
               xml_.fail(Code::BadValue, loText);
               return;
             }
-            spec = range(r);
+            rule = range(r);
           } else {
             xml_.skip();
           }
         }
-        if (name == u"price" && q.secret) secretPrice = spec;
+        if (name == u"price" && q.secret) secretPrice = rule;
       } else {
         const QString value = xml_.readText();
         if (!q.secret) continue;
@@ -652,12 +652,12 @@ class Parser {
       const QString link = s.mid(1);
       const qsizetype hash = link.indexOf(u'#');
       const QString id = hash < 0 ? link : link.left(hash);
-      const QString spec = hash < 0 ? QString() : link.mid(hash + 1).trimmed();
+      const QString rule = hash < 0 ? QString() : link.mid(hash + 1).trimmed();
       const auto it = g.constFind(id);
       if (it == g.constEnd()) {
         out.append(s);  // an id the package does not list: shown as written
       } else {
-        out.append(spec.isEmpty() ? *it : *it + QStringLiteral(", ") + spec);
+        out.append(rule.isEmpty() ? *it : *it + QStringLiteral(", ") + rule);
       }
     }
     return out;

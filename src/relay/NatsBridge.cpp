@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
+#include <mutex>
 
 namespace buzzrelay {
 
@@ -18,8 +19,12 @@ constexpr const char* kBucket = "buzzpanel-relay-rooms-v2";
 constexpr int kRequestMs = 2000;
 
 // What the delivery threads hand on: the bridge, reached only on its thread.
+// It lives on the heap until the connection's last callback (closed), as
+// NATS may still call one while the bridge is being taken down; from then
+// on context is null and nothing more is posted.
 struct Mailbox {
-  QPointer<NatsBridge> bridge;
+  std::mutex lock;
+  QPointer<NatsBridge> bridge;  // read only under lock, while context is set
   QObject* context = nullptr;
 };
 
@@ -27,6 +32,8 @@ void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) 
   auto* box = static_cast<Mailbox*>(closure);
   const QByteArray data(natsMsg_GetData(msg), natsMsg_GetDataLength(msg));
   natsMsg_Destroy(msg);
+  const std::lock_guard<std::mutex> held(box->lock);
+  if (box->context == nullptr) return;
   QPointer<NatsBridge> bridge = box->bridge;
   QMetaObject::invokeMethod(
       box->context,
@@ -38,6 +45,8 @@ void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) 
 
 void onReconnected(natsConnection*, void* closure) {
   auto* box = static_cast<Mailbox*>(closure);
+  const std::lock_guard<std::mutex> held(box->lock);
+  if (box->context == nullptr) return;
   QPointer<NatsBridge> bridge = box->bridge;
   QMetaObject::invokeMethod(
       box->context,
@@ -45,6 +54,11 @@ void onReconnected(natsConnection*, void* closure) {
         if (bridge != nullptr) emit bridge->reconnected();
       },
       Qt::QueuedConnection);
+}
+
+// The connection's last callback: nothing reaches the mailbox after it.
+void onClosed(natsConnection*, void* closure) {
+  delete static_cast<Mailbox*>(closure);
 }
 
 }  // namespace
@@ -56,9 +70,17 @@ struct NatsBridge::Handles {
   kvStore* kv = nullptr;
   natsOptions* opts = nullptr;
   std::unique_ptr<QObject> context = std::make_unique<QObject>();
-  Mailbox box;
+  Mailbox* box = new Mailbox;  // the connection's once it is made (onClosed)
+
+  Handles() = default;
+  Handles(const Handles&) = delete;
+  Handles& operator=(const Handles&) = delete;
 
   ~Handles() {
+    {
+      const std::lock_guard<std::mutex> held(box->lock);
+      box->context = nullptr;
+    }
     if (sub != nullptr) {
       // Waits for a handler that runs now: none is left to reach the mailbox.
       if (natsSubscription_Drain(sub) == NATS_OK)
@@ -70,6 +92,8 @@ struct NatsBridge::Handles {
     if (nc != nullptr) {
       natsConnection_Close(nc);
       natsConnection_Destroy(nc);
+    } else {
+      delete box;  // no connection, no callback to free it
     }
     if (opts != nullptr) natsOptions_Destroy(opts);
   }
@@ -93,15 +117,16 @@ bool NatsBridge::open(const QString& url, QString* error) {
                         QString::fromUtf8(nats_GetLastError(nullptr)));
     return false;
   };
-  h->box.bridge = this;
-  h->box.context = h->context.get();
+  h->box->bridge = this;
+  h->box->context = h->context.get();
   h->context->moveToThread(thread());
   natsStatus s = natsOptions_Create(&h->opts);
   if (s == NATS_OK) s = natsOptions_SetURL(h->opts, url.toUtf8().constData());
   // A server that restarts is waited for without end; the rooms live on here.
   if (s == NATS_OK) s = natsOptions_SetMaxReconnect(h->opts, -1);
   if (s == NATS_OK) s = natsOptions_SetReconnectWait(h->opts, 250);
-  if (s == NATS_OK) s = natsOptions_SetReconnectedCB(h->opts, onReconnected, &h->box);
+  if (s == NATS_OK) s = natsOptions_SetReconnectedCB(h->opts, onReconnected, h->box);
+  if (s == NATS_OK) s = natsOptions_SetClosedCB(h->opts, onClosed, h->box);
   if (s == NATS_OK) s = natsOptions_SetTimeout(h->opts, kRequestMs);
   if (s == NATS_OK) s = natsConnection_Connect(&h->nc, h->opts);
   if (s != NATS_OK) return fail("cannot connect to NATS", s);
@@ -117,7 +142,7 @@ bool NatsBridge::open(const QString& url, QString* error) {
     return fail("no key-value bucket", s);
   }
   h = std::move(h_);
-  s = natsConnection_Subscribe(&h->sub, h->nc, subject(replica_).constData(), onMessage, &h->box);
+  s = natsConnection_Subscribe(&h->sub, h->nc, subject(replica_).constData(), onMessage, h->box);
   if (s == NATS_OK) s = natsConnection_Flush(h->nc);
   if (s != NATS_OK) return fail("cannot subscribe", s);
   h_ = std::move(h);
